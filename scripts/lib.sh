@@ -1,0 +1,83 @@
+# Shared helpers for the project's scripts. Source it; it defines functions only.
+
+GS_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Starts a private Xvfb on the first free display number from 90 on and exports DISPLAY.
+# Sets XVFB_PID; stop it with xvfb_stop (by PID, never by name).
+xvfb_start() {
+  local size=${1:-1280x1024x24} n
+  for n in $(seq 90 250); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "$size" -nolisten tcp -ac >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null
+  done
+  echo "xvfb_start: no free display" >&2
+  return 1
+}
+
+xvfb_stop() {
+  [ -n "${XVFB_PID:-}" ] || return 0
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=
+}
+
+# Wine's 64-bit loader, called directly: the `wine` wrapper would pick the 32-bit one.
+wine64_bin() {
+  local c
+  for c in /usr/lib/wine/wine64 "$(command -v wine64 2>/dev/null)"; do
+    [ -n "$c" ] && [ -x "$c" ] && { echo "$c"; return 0; }
+  done
+  return 1
+}
+
+wine32_bin() {
+  local c=/usr/lib/wine/wine
+  [ -x "$c" ] || return 1
+  # The 32-bit loader is only useful where the kernel runs i386 binaries.
+  "$c" --version >/dev/null 2>&1 || return 1
+  echo "$c"
+}
+
+# Environment every Wine run of ours uses: a prefix of its own, code page 936, quiet.
+wine_env() {
+  export WINEPREFIX=${WINEPREFIX:-$GS_ROOT/build/wineprefix}
+  export WINEDEBUG=${WINEDEBUG:--all}
+  # No Mono or Gecko installers popping up on first start.
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=}
+}
+
+# Runs a Windows program under the given loader with the ANSI code page 936.
+# `env` sets the locale for Wine only; no generated locale is needed for that.
+wine_run() {  # loader exe args...
+  env LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8 "$@"
+}
+
+# Initialises the prefix once (needs DISPLAY).
+wine_prefix_init() {
+  wine_env
+  local w; w=$(wine64_bin) || return 1
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    WINEDLLOVERRIDES="mscoree=;mshtml=" wine_run "$w" wineboot -i >/dev/null 2>&1
+    "$(dirname "$w")/wineserver" -w 2>/dev/null || wineserver -w 2>/dev/null || true
+  fi
+}
+
+# Counts a GoogleTest run's output (file $1) and exit code ($2) into the globals
+# LAYER_PASS and LAYER_FAIL. A run that printed no summary counts as one failure.
+count_gtest() {
+  local out=$1 rc=$2 p f
+  p=$(tr -d '\r' <"$out" | sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' | tail -1)
+  f=$(tr -d '\r' <"$out" | sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' | tail -1)
+  p=${p:-0}; f=${f:-0}
+  if [ "$rc" != 0 ] && [ "$f" = 0 ]; then f=1; fi
+  if [ "$p" = 0 ] && [ "$f" = 0 ]; then f=1; fi
+  LAYER_PASS=$((LAYER_PASS + p)); LAYER_FAIL=$((LAYER_FAIL + f))
+}

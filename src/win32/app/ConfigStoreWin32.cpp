@@ -1,0 +1,30 @@
+// The Windows side of ConfigStore: the process-wide instance (which starts COM for the
+// GUI thread), the file load and the login background path beside the executable.
+#include "core/app/ConfigStore.h"
+
+#include "core/app/ConfigText.h"
+#include "win32/Win32.h"
+#include "win32/app/MsxmlConfigReader.h"
+
+#include <objbase.h>
+
+ConfigStore* ConfigStore::Instance() {
+    static ConfigStore* s_store = nullptr;
+    if (!s_store) {
+        s_store = new ConfigStore;  // never destroyed: lookups stay valid until exit
+        ::CoInitialize(nullptr);
+    }
+    return s_store;
+}
+
+void ConfigStore::Load() {
+    ReadConfigWithMsxml(L"config.xml", *this);
+}
+
+std::string ConfigStore::LoginBackgroundPath() {
+    char path[MAX_PATH] = {};
+    const DWORD n = ::GetModuleFileNameA(::GetModuleHandleA(nullptr), path, MAX_PATH);
+    // A truncated path would name the wrong folder; treat it like no path at all.
+    if (n == 0 || n >= MAX_PATH) return {};
+    return gs::LoginBackgroundPathFor(std::string_view(path, n), Get("login_bg"));
+}
