@@ -1,0 +1,58 @@
+#include "win32/app/CWinApp.h"
+
+#include <ole2.h>
+
+namespace {
+CWinApp* g_app = nullptr;
+}
+
+CWinApp::CWinApp() : m_hInstance(::GetModuleHandleA(nullptr)) {
+    g_app = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_app == this) g_app = nullptr;
+}
+
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+int CWinApp::ExitInstance() {
+    return m_quit_code;
+}
+
+void CWinApp::SetRegistryKey(const char* key) {
+    m_registry_key = key;
+}
+
+int CWinApp::Run() {
+    if (InitInstance()) {
+        MSG msg;
+        BOOL r;
+        while ((r = ::GetMessageA(&msg, nullptr, 0, 0)) != 0) {
+            if (r == -1) break;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        if (r == 0) m_quit_code = static_cast<int>(msg.wParam);
+    }
+    return ExitInstance();
+}
+
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+
+HINSTANCE AfxGetInstanceHandle() {
+    return g_app ? g_app->m_hInstance : ::GetModuleHandleA(nullptr);
+}
+
+void AfxEnableControlContainer() {
+    // OleInitialize after CoInitialize on the same thread only adds the OLE layer.
+    static bool s_done = false;
+    if (!s_done) {
+        s_done = true;
+        ::OleInitialize(nullptr);
+    }
+}
