@@ -13,7 +13,14 @@ namespace {
 
 bool IsBoundary(std::string_view text, size_t pos) {
     size_t i = 0;
-    while (i < pos) i += gs::IsLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    while (i < pos) {
+        const auto b = static_cast<uint8_t>(text[i]);
+        const bool pair = gs::IsLeadByte(b) && i + 1 < text.size() &&
+                          static_cast<uint8_t>(text[i + 1]) >= 0x40 &&
+                          static_cast<uint8_t>(text[i + 1]) != 0x7F &&
+                          static_cast<uint8_t>(text[i + 1]) != 0xFF;
+        i += pair ? 2 : 1;
+    }
     return i == pos;
 }
 

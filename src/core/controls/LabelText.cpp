@@ -13,9 +13,15 @@ int Saturate(long long v) {
     return static_cast<int>(v);
 }
 
-// Length in bytes of the character starting at pos (a lead byte at the very end stands alone).
+bool IsTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+
+// Length in bytes of the character starting at pos. A lead byte without a valid trail byte
+// after it (at the end, or before a CR or LF) stands alone.
 size_t CharLength(std::string_view text, size_t pos) {
-    return IsLeadByte(static_cast<uint8_t>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
+    return IsLeadByte(static_cast<uint8_t>(text[pos])) && pos + 1 < text.size() &&
+                   IsTrailByte(static_cast<uint8_t>(text[pos + 1]))
+               ? 2
+               : 1;
 }
 
 // The longest prefix of text[start..] of at most `limit` bytes that ends on a character

@@ -84,6 +84,8 @@ TEST(LabelText, HardCutsKeepDoubleByteCharactersWhole) {
         {"trail byte that looks like a space-free ASCII letter", "\x81\x41\x81\x41", 30,
          {"\x81\x41", "\x81\x41"}},
         {"lead byte alone at the end", "ab\x81", 20, {"ab", "\x81"}},
+        {"lead byte before a line break stands alone", "\x81\r\nab", 10, {"\x81", "", "a", "b"}},
+        {"lead byte before an invalid trail", "\x81\x20\x81\x41", 10, {"\x81", " ", "\x81\x41"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
