@@ -72,10 +72,15 @@ std::vector<LabelLine> BreakLines(std::string_view text, int width, const Measur
             s += space + 1;
         } else {
             size_t cut = WholeCharacters(text, s, k);
-            // Narrower than one character: one character per line, so the scan always moves.
-            if (cut == 0) cut = CharLength(text, s);
-            lines.push_back({s, cut, 0});
-            s += cut;
+            size_t dropped = 0;
+            if (cut == 0) {
+                // Narrower than one character: one character per line, so the scan always
+                // moves. A line-break pair is still a break, never a line of its own.
+                cut = IsBreakPair(text[s], s + 1 < n ? text[s + 1] : '\0') ? 0 : CharLength(text, s);
+                if (n - s - cut >= 2 && IsBreakPair(text[s + cut], text[s + cut + 1])) dropped = 2;
+            }
+            lines.push_back({s, cut, dropped});
+            s += cut + dropped;
         }
         i = 1;
     }

@@ -11,7 +11,8 @@
 
 namespace gs {
 
-// Pixel width of a piece of text in the label's font.
+// Pixel width of a piece of text in the label's font. Prefixes are measured byte by byte, so
+// one may end in the first byte of a double-byte character.
 using MeasureFn = std::function<int(std::string_view)>;
 
 enum class WordWrap { Off, On };

@@ -69,6 +69,8 @@ TEST(GifSplitter, OpenReadsHeaderAndRefusesWhatIsNotAGif) {
         EXPECT_FALSE(reader.ExtractNextFrame().has_value());
     }
     EXPECT_FALSE(reader.Open(nullptr, 100));
+    // Refused on the size alone, before any byte is read.
+    EXPECT_FALSE(reader.Open(gif.data(), GifSplitter::kMaxDataSize + 1));
 }
 
 TEST(GifSplitter, BlockKindsAndLengths) {

@@ -59,6 +59,9 @@ TEST(LabelText, BreakLines) {
         {"leading space before the fitting word", " abcd", 30, {"", "abc", "d"}},
         {"narrower than one byte: one byte per line", "abc", 5, {"a", "b", "c"}},
         {"negative width behaves the same", "ab", -3, {"a", "b"}},
+        {"narrow label keeps CR LF a break", "a\r\nb\n\rc", 5, {"a", "b", "c"}},
+        {"narrow label, text starting with a pair", "\r\n\r\nab", 5, {"", "", "a", "b"}},
+        {"narrow label, lone CR is a character", "a\rb", 5, {"a", "\r", "b"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
