@@ -4,10 +4,12 @@
 // only convert script values to narrow text and back.
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/browser/BridgePort.h"

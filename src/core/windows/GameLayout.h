@@ -4,6 +4,7 @@
 // the minimised icon and the title colour.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>

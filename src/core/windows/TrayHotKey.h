@@ -2,6 +2,7 @@
 // Tray icon and F4 hot key of the game window: the hide/show transitions, the tray
 // notification answers and menu, and the icon tip shortened to its fixed field.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
