@@ -1,0 +1,7 @@
+#include "core/browser/CachePurge.h"
+
+namespace gs {
+
+PurgeStats PurgeCache(UrlCachePort& port) { port.Close(); return {}; }
+
+}  // namespace gs

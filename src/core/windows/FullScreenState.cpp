@@ -1,0 +1,7 @@
+#include "core/windows/FullScreenState.h"
+
+namespace gs {
+
+FullScreenStep Next(bool on, FullScreenEvent) { return {on, FullScreenAction::None}; }
+
+}  // namespace gs
