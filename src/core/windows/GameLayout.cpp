@@ -1,23 +1,119 @@
 #include "core/windows/GameLayout.h"
 
+#include <climits>
+
 #include "core/app/ConfigStore.h"
 
 namespace gs {
+namespace {
 
-const std::array<GameButton, kGameButtonCount> kLayoutOrder{};
-const std::array<GameButton, kGameButtonCount> kInitOrder{};
-const GameButtonInfo& InfoOf(GameButton) { static const GameButtonInfo i{GameButton::Close, 1010, "game_closebtn_", true, false, nullptr}; return i; }
-const GameButtonInfo* ButtonForId(int) { return nullptr; }
-std::string ButtonKey(GameButton, std::string_view) { return {}; }
-std::array<ButtonPlacement, kGameButtonCount> LayoutButtons(int, ConfigStore&) { return {}; }
-Box BrowserCreationBox(int, int) { return {}; }
-Box BrowserLayoutBox(int, int) { return {}; }
-Box TitleBox(ConfigStore&) { return {}; }
-Box PictureBox(ConfigStore&) { return {}; }
-Box WindowModeTarget(bool, const Rect&) { return {}; }
-int HitZone(int, int, const Rect&) { return 0; }
-Point MinimisedIconPos(int, int, int, int) { return {}; }
-Rgb TitleColour(ConfigStore&) { return {}; }
-uint32_t PackPoint(int, int) { return 0; }
+int Saturate(long long v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+const GameButtonInfo kButtons[kGameButtonCount] = {
+    {GameButton::Close, 1010, "game_closebtn_", true, false, nullptr},
+    {GameButton::Cache, 1011, "game_cachebtn_", true, false, nullptr},
+    {GameButton::Tray, 1014, "game_traybtn_", false, false, nullptr},
+    {GameButton::Window, 1015, "game_winbtn_", true, false, nullptr},
+    {GameButton::Minimise, 1016, "game_minibtn_", true, false, nullptr},
+    {GameButton::Pay, 1018, "game_paybtn_", true, true, "game_paybtn_url"},
+    {GameButton::Web, 1019, "game_webbtn_", true, true, "game_webbtn_url"},
+    {GameButton::Service, 1020, "game_servicebtn_", true, false, "game_servicebtn_url"},
+    {GameButton::Forum, 1021, "game_forumbtn_", true, false, "game_forumbtn_url"},
+    {GameButton::Refresh, 1022, "game_refreshbtn_", true, false, nullptr},
+};
+
+}  // namespace
+
+const std::array<GameButton, kGameButtonCount> kLayoutOrder = {
+    GameButton::Close,   GameButton::Window,  GameButton::Minimise, GameButton::Tray,
+    GameButton::Cache,   GameButton::Refresh, GameButton::Service,  GameButton::Forum,
+    GameButton::Web,     GameButton::Pay,
+};
+
+const std::array<GameButton, kGameButtonCount> kInitOrder = {
+    GameButton::Refresh, GameButton::Cache, GameButton::Close, GameButton::Window,
+    GameButton::Minimise, GameButton::Tray, GameButton::Pay,   GameButton::Web,
+    GameButton::Forum,   GameButton::Service,
+};
+
+const GameButtonInfo& InfoOf(GameButton button) {
+    return kButtons[static_cast<size_t>(button)];
+}
+
+const GameButtonInfo* ButtonForId(int id) {
+    for (const auto& info : kButtons) {
+        if (info.id == id) return &info;
+    }
+    return nullptr;
+}
+
+std::string ButtonKey(GameButton button, std::string_view suffix) {
+    std::string key = InfoOf(button).key_prefix;
+    key.append(suffix);
+    return key;
+}
+
+std::array<ButtonPlacement, kGameButtonCount> LayoutButtons(int client_width, ConfigStore& config) {
+    std::array<ButtonPlacement, kGameButtonCount> out{};
+    for (size_t k = 0; k < kGameButtonCount; ++k) {
+        const GameButton b = kLayoutOrder[k];
+        const int posx = config.Number(ButtonKey(b, "posx"));
+        const int posy = config.Number(ButtonKey(b, "posy"));
+        const int width = config.Number(ButtonKey(b, "width"));
+        const int height = config.Number(ButtonKey(b, "height"));
+        out[k] = {b, {Saturate(static_cast<long long>(client_width) - posx), posy, width, height}};
+    }
+    return out;
+}
+
+Box BrowserCreationBox(int client_width, int client_height) {
+    return {0, 24, client_width, Saturate(static_cast<long long>(client_height) - 25)};
+}
+
+Box BrowserLayoutBox(int cx, int cy) {
+    return {0, kBandHeight, cx, Saturate(static_cast<long long>(cy) - kBandHeight)};
+}
+
+Box TitleBox(ConfigStore& config) {
+    return {config.Number("game_title_posx"), config.Number("game_title_posy"), 70, 18};
+}
+
+Box PictureBox(ConfigStore& config) {
+    return {config.Number("game_gamepic_posx"), config.Number("game_gamepic_posy"), 80, 31};
+}
+
+Box WindowModeTarget(bool fill_work_area, const Rect& wa) {
+    const long long w = static_cast<long long>(wa.right) - wa.left;
+    const long long h = static_cast<long long>(wa.bottom) - wa.top;
+    if (fill_work_area) return {wa.left, wa.top, Saturate(w), Saturate(h)};
+    // Counted from the screen origin, not the work area's: a task bar on the left or top
+    // does not shift the window.
+    return {Saturate((w - 1000) / 2), Saturate((h - 800) / 2), 1000, 800};
+}
+
+int HitZone(int x, int y, const Rect& client) {
+    const bool corner = static_cast<long long>(x) <= static_cast<long long>(client.left) + 100 &&
+                        static_cast<long long>(y) <= static_cast<long long>(client.top) + 31;
+    return corner ? kHitZoneTopLeft : kHitZoneNone;
+}
+
+Point MinimisedIconPos(int client_width, int client_height, int icon_width, int icon_height) {
+    return {Saturate((static_cast<long long>(client_width) - icon_width + 1) / 2),
+            Saturate((static_cast<long long>(client_height) - icon_height + 1) / 2)};
+}
+
+Rgb TitleColour(ConfigStore& config) {
+    return {ColourComponent(config.Number("game_title_r")),
+            ColourComponent(config.Number("game_title_g")),
+            ColourComponent(config.Number("game_title_b"))};
+}
+
+uint32_t PackPoint(int x, int y) {
+    return (static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFFu);
+}
 
 }  // namespace gs

@@ -40,6 +40,7 @@ enum TrayEffect : uint32_t {
     kHideWindow = 1u << 1,   // SW_HIDE
     kShowWindow = 1u << 2,   // SW_SHOW
     kRemoveIcon = 1u << 3,   // NIM_DELETE
+    kReleaseHotKey = 1u << 4,  // UnregisterHotKey (idempotent)
 };
 
 struct TrayStep {
@@ -63,7 +64,7 @@ struct TrayMenuItem {
 extern const TrayMenuItem kTrayMenu[2];
 constexpr uint32_t kTrayOpenCommand = 24;
 
-// The tip cut to at most 127 bytes at a character boundary, so it fits the 128-byte field
+// The tip up to any embedded NUL, cut to at most 127 bytes at a character boundary, so it fits the 128-byte field
 // with its terminator and never ends in half a double-byte character.
 std::string TrayTip(std::string_view tips);
 

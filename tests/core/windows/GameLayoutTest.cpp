@@ -1,0 +1,156 @@
+#include "core/windows/GameLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+
+#include "core/app/ConfigStore.h"
+
+using namespace gs;
+
+TEST(GameButtons, TablesAndKeys) {
+    struct Row {
+        GameButton button;
+        int id;
+        const char* prefix;
+    };
+    const Row rows[] = {
+        {GameButton::Close, 1010, "game_closebtn_"},     {GameButton::Cache, 1011, "game_cachebtn_"},
+        {GameButton::Tray, 1014, "game_traybtn_"},       {GameButton::Window, 1015, "game_winbtn_"},
+        {GameButton::Minimise, 1016, "game_minibtn_"},   {GameButton::Pay, 1018, "game_paybtn_"},
+        {GameButton::Web, 1019, "game_webbtn_"},         {GameButton::Service, 1020, "game_servicebtn_"},
+        {GameButton::Forum, 1021, "game_forumbtn_"},     {GameButton::Refresh, 1022, "game_refreshbtn_"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.prefix);
+        EXPECT_EQ(InfoOf(r.button).id, r.id);
+        EXPECT_STREQ(InfoOf(r.button).key_prefix, r.prefix);
+        ASSERT_NE(ButtonForId(r.id), nullptr);
+        EXPECT_EQ(ButtonForId(r.id)->button, r.button);
+        EXPECT_EQ(InfoOf(r.button).has_tip, r.button != GameButton::Tray);
+        EXPECT_EQ(InfoOf(r.button).hidden, r.button == GameButton::Pay || r.button == GameButton::Web);
+    }
+    EXPECT_EQ(ButtonForId(1012), nullptr);
+    EXPECT_EQ(ButtonForId(1017), nullptr);
+    EXPECT_STREQ(InfoOf(GameButton::Forum).url_key, "game_forumbtn_url");
+    EXPECT_EQ(InfoOf(GameButton::Close).url_key, nullptr);
+    EXPECT_EQ(ButtonKey(GameButton::Window, "posx"), "game_winbtn_posx");
+
+    const std::array<GameButton, 10> layout = {GameButton::Close,   GameButton::Window,  GameButton::Minimise,
+                                              GameButton::Tray,    GameButton::Cache,   GameButton::Refresh,
+                                              GameButton::Service, GameButton::Forum,   GameButton::Web,
+                                              GameButton::Pay};
+    const std::array<GameButton, 10> init = {GameButton::Refresh, GameButton::Cache, GameButton::Close,
+                                            GameButton::Window,  GameButton::Minimise, GameButton::Tray,
+                                            GameButton::Pay,     GameButton::Web,   GameButton::Forum,
+                                            GameButton::Service};
+    EXPECT_EQ(kLayoutOrder, layout);
+    EXPECT_EQ(kInitOrder, init);
+}
+
+class GameLayoutTest : public ::testing::Test {
+protected:
+    void Place(GameButton b, const char* x, const char* y, const char* w, const char* h) {
+        m_config.Set(ButtonKey(b, "posx"), x);
+        m_config.Set(ButtonKey(b, "posy"), y);
+        m_config.Set(ButtonKey(b, "width"), w);
+        m_config.Set(ButtonKey(b, "height"), h);
+    }
+    Box BoxOf(const std::array<ButtonPlacement, 10>& all, GameButton b) {
+        for (const auto& p : all) {
+            if (p.button == b) return p.box;
+        }
+        ADD_FAILURE() << "button missing";
+        return {};
+    }
+    ConfigStore m_config;
+};
+
+TEST_F(GameLayoutTest, ButtonsAnchoredToTheRightEdge) {
+    Place(GameButton::Close, "30", "2", "25", "20");
+    Place(GameButton::Window, " 60", "2", "25", "20");
+    Place(GameButton::Minimise, "12px", "3", "25", "20");   // digits up to the first other byte
+    Place(GameButton::Tray, "px12", "4", "25", "20");       // no leading digits: 0
+    Place(GameButton::Cache, "2000", "-5", "25", "20");     // left of the client area
+    Place(GameButton::Refresh, "-2147483648", "0", "1", "1");
+
+    for (int cx : {1024, 0, 1}) {
+        SCOPED_TRACE(cx);
+        const auto all = LayoutButtons(cx, m_config);
+        for (size_t k = 0; k < 10; ++k) EXPECT_EQ(all[k].button, kLayoutOrder[k]);
+        EXPECT_EQ(BoxOf(all, GameButton::Close), (Box{cx - 30, 2, 25, 20}));
+        EXPECT_EQ(BoxOf(all, GameButton::Window), (Box{cx - 60, 2, 25, 20}));
+        EXPECT_EQ(BoxOf(all, GameButton::Minimise), (Box{cx - 12, 3, 25, 20}));
+        EXPECT_EQ(BoxOf(all, GameButton::Tray), (Box{cx, 4, 25, 20}));
+        EXPECT_EQ(BoxOf(all, GameButton::Cache), (Box{cx - 2000, -5, 25, 20}));
+        EXPECT_EQ(BoxOf(all, GameButton::Refresh), (Box{INT_MAX, 0, 1, 1}));  // saturates
+        // Buttons without keys land on the right edge with no size.
+        EXPECT_EQ(BoxOf(all, GameButton::Pay), (Box{cx, 0, 0, 0}));
+    }
+    // The keys are read afresh at every layout.
+    Place(GameButton::Close, "40", "2", "25", "20");
+    EXPECT_EQ(BoxOf(LayoutButtons(800, m_config), GameButton::Close), (Box{760, 2, 25, 20}));
+}
+
+TEST_F(GameLayoutTest, FixedElementsAndTitleColour) {
+    m_config.Set("game_title_posx", "90");
+    m_config.Set("game_title_posy", "6");
+    m_config.Set("game_gamepic_posx", "3");
+    EXPECT_EQ(TitleBox(m_config), (Box{90, 6, 70, 18}));
+    EXPECT_EQ(PictureBox(m_config), (Box{3, 0, 80, 31}));
+
+    m_config.Set("game_title_r", "300");
+    m_config.Set("game_title_g", "-1");
+    m_config.Set("game_title_b", "17");
+    EXPECT_EQ(TitleColour(m_config), (Rgb{44, 255, 17}));
+    m_config.Clear();
+    EXPECT_EQ(TitleColour(m_config), (Rgb{0, 0, 0}));
+}
+
+TEST(GameGeometry, BrowserBoxes) {
+    EXPECT_EQ(BrowserCreationBox(1024, 700), (Box{0, 24, 1024, 675}));
+    EXPECT_EQ(BrowserLayoutBox(1024, 700), (Box{0, 31, 1024, 669}));
+    EXPECT_EQ(BrowserLayoutBox(0, 0), (Box{0, 31, 0, -31}));  // minimised
+    EXPECT_EQ(BrowserLayoutBox(5, INT_MIN), (Box{0, 31, 5, INT_MIN}));
+}
+
+TEST(GameGeometry, WindowModeTarget) {
+    struct Case {
+        const char* name;
+        Rect work;
+        Box window;
+    };
+    const Case cases[] = {
+        {"1365 wide", {0, 0, 1365, 740}, {182, -30, 1000, 800}},
+        {"999 wide truncates toward zero", {0, 0, 999, 799}, {0, 0, 1000, 800}},
+        {"800 wide", {0, 0, 800, 600}, {-100, -100, 1000, 800}},
+        {"task bar on the left", {100, 0, 1920, 1080}, {410, 140, 1000, 800}},
+        {"task bar on top", {0, 40, 1920, 1080}, {460, 120, 1000, 800}},
+        {"odd spare height", {0, 0, 1920, 1041}, {460, 120, 1000, 800}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowModeTarget(false, c.work), c.window);
+        const Box fill = WindowModeTarget(true, c.work);
+        EXPECT_EQ(fill, (Box{c.work.left, c.work.top, c.work.right - c.work.left, c.work.bottom - c.work.top}));
+    }
+    EXPECT_EQ(WindowModeTarget(true, {INT_MIN, 0, INT_MAX, 10}).width, INT_MAX);
+}
+
+TEST(GameGeometry, HitZoneIconAndPointPacking) {
+    const Rect client{0, 0, 1024, 700};
+    EXPECT_EQ(HitZone(100, 31, client), 13);
+    EXPECT_EQ(HitZone(101, 31, client), 0);
+    EXPECT_EQ(HitZone(100, 32, client), 0);
+    EXPECT_EQ(HitZone(0, 0, client), 13);
+    EXPECT_EQ(HitZone(-5, -5, client), 13);  // signed comparison
+    EXPECT_EQ(HitZone(INT_MAX, 0, {INT_MAX, 0, 0, 0}), 13);
+
+    EXPECT_EQ(MinimisedIconPos(100, 50, 32, 32), (Point{34, 9}));
+    EXPECT_EQ(MinimisedIconPos(0, 0, 32, 32), (Point{-15, -15}));  // -31 / 2 truncates
+
+    EXPECT_EQ(PackPoint(100, 31), 0x001F0064u);
+    EXPECT_EQ(PackPoint(-1, 2), 0x0002FFFFu);
+    EXPECT_EQ(PackPoint(3, -1), 0xFFFF0003u);
+}
