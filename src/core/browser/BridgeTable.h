@@ -19,7 +19,8 @@ enum class BridgeAction {
 };
 
 // Which window a method acts on. A method called from the other window's page does nothing
-// and still succeeds, the same answer as a call whose owner window is gone.
+// and still succeeds, the same answer as a call whose owner window is gone. home (the calling
+// page's own host), clear_cache and get_mini_ver need no window.
 enum class BridgeTarget { Either, Login, Game };
 
 struct BridgeMethod {

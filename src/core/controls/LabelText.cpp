@@ -1,12 +1,148 @@
 #include "core/controls/LabelText.h"
 
-namespace gs {
+#include <climits>
 
-std::vector<LabelLine> BreakLines(std::string_view, int, const MeasureFn&, WordWrap) { return {}; }
-uint32_t TextFlagsForStyle(uint32_t, std::string_view) { return 0; }
-int FirstLineTop(int, int, size_t, int, bool) { return 0; }
-LabelLayout LayoutLabel(std::string_view, int, int, int, int, uint32_t, const MeasureFn&, WordWrap) { return {}; }
-bool IsDroppedBitmapName(std::string_view) { return false; }
-bool AcceptDroppedFiles(size_t, std::string_view) { return false; }
+#include "core/app/ConfigText.h"
+
+namespace gs {
+namespace {
+
+int Saturate(long long v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+bool IsTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+
+// Length in bytes of the character starting at pos. A lead byte without a valid trail byte
+// after it (at the end, or before a CR or LF) stands alone.
+size_t CharLength(std::string_view text, size_t pos) {
+    return IsLeadByte(static_cast<uint8_t>(text[pos])) && pos + 1 < text.size() &&
+                   IsTrailByte(static_cast<uint8_t>(text[pos + 1]))
+               ? 2
+               : 1;
+}
+
+// The longest prefix of text[start..] of at most `limit` bytes that ends on a character
+// boundary; start is a boundary.
+size_t WholeCharacters(std::string_view text, size_t start, size_t limit) {
+    size_t pos = start;
+    while (pos < start + limit) {
+        const size_t len = CharLength(text, pos);
+        if (pos + len > start + limit) break;
+        pos += len;
+    }
+    return pos - start;
+}
+
+bool IsBreakPair(char a, char b) {
+    return (a == '\r' && b == '\n') || (a == '\n' && b == '\r');
+}
+
+}  // namespace
+
+std::vector<LabelLine> BreakLines(std::string_view text, int width, const MeasureFn& measure,
+                                  WordWrap wrap) {
+    std::vector<LabelLine> lines;
+    const size_t n = text.size();
+    if (n == 0) return lines;
+    if (wrap == WordWrap::Off) {
+        lines.push_back({0, n, 0});
+        return lines;
+    }
+    size_t s = 0;  // start of the remaining text; always a character boundary
+    size_t i = 1;  // length of the prefix under test
+    while (s < n && i <= n - s) {
+        if (i >= 2 && IsBreakPair(text[s + i - 2], text[s + i - 1])) {
+            lines.push_back({s, i - 2, 2});
+            s += i;
+            i = 1;
+            continue;
+        }
+        if (measure(text.substr(s, i)) <= width) {
+            ++i;
+            continue;
+        }
+        const size_t k = i - 1;
+        const std::string_view fits = text.substr(s, k);
+        const size_t space = fits.rfind(' ');
+        if (k > 0 && space != std::string_view::npos && fits.back() != ' ') {
+            lines.push_back({s, space, 1});
+            s += space + 1;
+        } else {
+            size_t cut = WholeCharacters(text, s, k);
+            // Narrower than one character: one character per line, so the scan always moves.
+            if (cut == 0) cut = CharLength(text, s);
+            lines.push_back({s, cut, 0});
+            s += cut;
+        }
+        i = 1;
+    }
+    if (s < n) lines.push_back({s, n - s, 0});
+    return lines;
+}
+
+uint32_t TextFlagsForStyle(uint32_t initial_style, std::string_view text) {
+    uint32_t flags = 0;
+    if (initial_style & kSsCenter) flags |= kDtCenter;
+    if (initial_style & kSsRight) flags |= kDtRight;
+    if (initial_style & kSsNoPrefix) flags |= kDtNoPrefix;
+    switch (initial_style & kSsEllipsisMask) {
+    case kSsEndEllipsis: flags |= kDtEndEllipsis; break;
+    case kSsPathEllipsis: flags |= kDtPathEllipsis; break;
+    case kSsWordEllipsis: flags |= kDtWordEllipsis; break;
+    default: break;
+    }
+    if (text.find('\t') != std::string_view::npos) flags |= kDtExpandTabs;
+    return flags;
+}
+
+int FirstLineTop(int rect_top, int rect_bottom, size_t line_count, int line_height,
+                 bool centre_image) {
+    if (!centre_image) return rect_top;
+    // Lines beyond any sane count saturate the block height instead of wrapping.
+    const long long lines = line_count > (1u << 24) ? (1ll << 24) : static_cast<long long>(line_count);
+    const long long spare = static_cast<long long>(rect_bottom) - lines * line_height - rect_top;
+    return Saturate(spare / 2);
+}
+
+LabelLayout LayoutLabel(std::string_view text, int rect_top, int rect_bottom, int width,
+                        int line_height, uint32_t initial_style, const MeasureFn& measure,
+                        WordWrap wrap) {
+    LabelLayout layout;
+    layout.flags = TextFlagsForStyle(initial_style, text);
+    const auto lines = BreakLines(text, width, measure, wrap);
+    const long long first = FirstLineTop(rect_top, rect_bottom, lines.size(), line_height,
+                                         (initial_style & kSsCenterImage) != 0);
+    layout.lines.reserve(lines.size());
+    long long top = first;
+    for (const auto& line : lines) {
+        layout.lines.push_back({line.In(text), Saturate(top)});
+        top += line_height;
+        if (top > INT_MAX) top = INT_MAX;
+        if (top < INT_MIN) top = INT_MIN;
+    }
+    return layout;
+}
+
+bool IsDroppedBitmapName(std::string_view path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view ext = path.substr(dot);
+    if (ext.size() != 4) return false;
+    const char want[] = ".bmp";
+    for (size_t k = 0; k < 4; ++k) {
+        char c = ext[k];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != want[k]) return false;
+    }
+    return true;
+}
+
+bool AcceptDroppedFiles(size_t file_count, std::string_view first_path) {
+    return file_count == 1 && first_path.size() <= kMaxDroppedPath &&
+           IsDroppedBitmapName(first_path);
+}
 
 }  // namespace gs
