@@ -98,8 +98,8 @@ LoginWindow::LoginWindow(ShellApp& app) : m_app(app), m_browser(app, *this) {
     gtk_widget_set_size_request(m_layout, m_width, m_height);
     gtk_window_set_default_size(GTK_WINDOW(m_window), m_width, m_height);
 
-    if (GdkPixbuf* icon = SkinImage("data\\main.ico").Pixbuf())
-        gtk_window_set_icon(GTK_WINDOW(m_window), icon);
+    const SkinImage icon("data\\main.ico");
+    if (!icon.Empty()) gtk_window_set_icon(GTK_WINDOW(m_window), icon.Pixbuf());
 }
 
 LoginWindow::~LoginWindow() {
