@@ -1,0 +1,367 @@
+#include "core/app/check/SkinCheck.h"
+
+#include "core/app/ConfigText.h"
+#include "core/app/check/ImageProbe.h"
+#include "core/app/check/XmlEncodingCheck.h"
+
+#include <cctype>
+#include <climits>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace gs {
+namespace {
+
+using Kind = SkinFinding::Kind;
+
+struct GameButton {
+    const char* name;     // key part: game_<name>btn_
+    const char* words;    // how the finding calls it
+    bool visible;         // pay and web stay hidden
+    bool has_url;
+};
+
+// In layout order.
+const GameButton kGameButtons[] = {
+    {"close", "close button", true, false},     {"win", "window-mode button", true, false},
+    {"mini", "minimise button", true, false},   {"tray", "tray button", true, false},
+    {"cache", "clear-cache button", true, false}, {"refresh", "refresh button", true, false},
+    {"service", "service button", true, true},  {"forum", "forum button", true, true},
+    {"web", "web-site button", false, true},    {"pay", "pay button", false, true},
+};
+
+const char* const kFaces[] = {"normal", "down", "over"};
+
+// The corner image is painted stretched to this size; the title label has a fixed size.
+constexpr int kCornerWidth = 81, kCornerHeight = 30;
+constexpr int kTitleWidth = 70, kTitleHeight = 18;
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string Size(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+std::string WidthsText(const std::vector<int>& widths) {
+    std::string s;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        if (i) s += i + 1 == widths.size() ? " and " : ", ";
+        s += std::to_string(widths[i]);
+    }
+    return s + " pixels wide";
+}
+
+// A plain integer: optional white space, optional sign, digits, optional white space,
+// and within the range of int.
+bool PlainInteger(const std::string& v) {
+    size_t i = 0, n = v.size();
+    while (i < n && std::isspace(static_cast<unsigned char>(v[i]))) ++i;
+    while (n > i && std::isspace(static_cast<unsigned char>(v[n - 1]))) --n;
+    if (i < n && (v[i] == '+' || v[i] == '-')) ++i;
+    if (i == n) return false;
+    long long value = 0;
+    for (; i < n; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(v[i]))) return false;
+        value = value * 10 + (v[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) return false;
+    }
+    return true;
+}
+
+bool Intersects(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
+    return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
+}
+
+}  // namespace
+
+const char* FindingKindName(SkinFinding::Kind kind) {
+    switch (kind) {
+    case Kind::NoConfig: return "no configuration";
+    case Kind::Encoding: return "encoding";
+    case Kind::MissingKey: return "missing key";
+    case Kind::NotANumber: return "not a number";
+    case Kind::OutOfRange: return "out of range";
+    case Kind::MissingImage: return "missing image";
+    case Kind::BadImage: return "bad image";
+    case Kind::WrongSize: return "wrong size";
+    case Kind::ZeroSize: return "no size";
+    case Kind::Overlap: return "overlap";
+    case Kind::OutsideBand: return "outside the band";
+    case Kind::OutsideWindow: return "outside the window";
+    case Kind::MissingPage: return "missing page";
+    }
+    return "finding";
+}
+
+SkinCheck::SkinCheck(SkinSource& source, SkinCheckOptions options)
+    : m_source(source), m_options(std::move(options)) {}
+
+void SkinCheck::Add(Kind kind, const std::string& subject, const std::string& text) {
+    m_findings.push_back({kind, subject, text});
+}
+
+bool SkinCheck::Present(const std::string& key) { return m_store.Values().count(key) != 0; }
+
+bool SkinCheck::Number(const std::string& key, int& value) {
+    value = 0;
+    if (!Present(key)) {
+        Add(Kind::MissingKey, key, "config.xml has no " + Quoted(key) + "; the shell reads it as 0");
+        return false;
+    }
+    const std::string v = m_store.Get(key);
+    value = ReadNumber(v);
+    if (!PlainInteger(v)) {
+        Add(Kind::NotANumber, key,
+            Quoted(key) + " is " + Quoted(v) + ", not a whole number; the shell reads it as " + std::to_string(value));
+        return false;
+    }
+    return true;
+}
+
+void SkinCheck::Text(const std::string& key) {
+    if (!Present(key)) Add(Kind::MissingKey, key, "config.xml has no " + Quoted(key) + "; the shell uses empty text");
+}
+
+bool SkinCheck::Image(const std::string& key, bool bitmap_only, SkinRoot root, int& width, int& height) {
+    width = height = 0;
+    if (!Present(key)) {
+        Add(Kind::MissingKey, key, "config.xml has no " + Quoted(key) + ", so no image is loaded");
+        return false;
+    }
+    const std::string value = m_store.Get(key);
+    if (value.empty()) {
+        Add(Kind::MissingImage, key, Quoted(key) + " is empty, so no image is loaded");
+        return false;
+    }
+    const std::string path = SkinPath(value);
+    const std::string where = root == SkinRoot::Executable ? " beside the shell's executable" : "";
+    std::vector<uint8_t> bytes;
+    if (!m_source.ReadFile(root, path, bytes)) {
+        Add(Kind::MissingImage, path, path + " (" + key + ") does not exist" + where);
+        return false;
+    }
+    const ImageProbe probe = ProbeImage(bytes.data(), bytes.size());
+    if (!probe.ok) {
+        Add(Kind::BadImage, path, path + " (" + key + ") does not decode: " + probe.problem);
+        return false;
+    }
+    if (bitmap_only && probe.format != ImageFormat::Bmp) {
+        Add(Kind::BadImage, path,
+            path + " (" + key + ") is a " + ImageFormatName(probe.format) +
+                " file; the shell loads it as a bitmap and needs a BMP file");
+        return false;
+    }
+    if (!bitmap_only && probe.format == ImageFormat::Ico) {
+        Add(Kind::BadImage, path, path + " (" + key + ") is an icon file; use PNG, BMP, GIF or JPEG");
+        return false;
+    }
+    width = probe.width;
+    height = probe.height;
+    return true;
+}
+
+std::vector<SkinFinding> SkinCheck::Run() {
+    m_findings.clear();
+    m_store.Clear();
+    std::vector<uint8_t> config;
+    if (!m_source.ReadFile(SkinRoot::Installation, "config.xml", config)) {
+        Add(Kind::NoConfig, "config.xml", "config.xml does not exist; the shell would run with every setting empty");
+        return m_findings;
+    }
+    const XmlEncodingReport encoding = CheckXmlEncoding(config.data(), config.size());
+    if (!encoding.matches) Add(Kind::Encoding, "config.xml", "config.xml: " + encoding.problem);
+    if (!m_source.ReadConfig(m_store)) {
+        Add(Kind::NoConfig, "config.xml",
+            "config.xml is not well-formed XML; the shell would run with every setting empty");
+        return m_findings;
+    }
+    CheckLogin();
+    CheckGame();
+    Text("version");
+
+    std::vector<uint8_t> icon;
+    const std::string icon_path = "data\\main.ico";
+    if (!m_source.ReadFile(SkinRoot::Installation, icon_path, icon)) {
+        Add(Kind::MissingImage, icon_path, icon_path + " does not exist; the windows and the tray icon show no icon");
+    } else {
+        const ImageProbe probe = ProbeImage(icon.data(), icon.size());
+        if (!probe.ok)
+            Add(Kind::BadImage, icon_path, icon_path + " does not decode: " + probe.problem);
+        else if (probe.format != ImageFormat::Ico)
+            Add(Kind::BadImage, icon_path, icon_path + " is a " + std::string(ImageFormatName(probe.format)) +
+                                               " file; the shell loads it as an icon file");
+    }
+    return m_findings;
+}
+
+void SkinCheck::CheckLogin() {
+    int bg_w = 0, bg_h = 0;
+    const bool bg = Image("login_bg", false, SkinRoot::Executable, bg_w, bg_h);
+
+    if (!Present("login_url")) {
+        Text("login_url");
+    }
+    if (m_store.Get("login_url").empty()) {
+        std::vector<uint8_t> page;
+        const std::string local = "..\\server\\index.htm";
+        if (!m_source.ReadFile(SkinRoot::Installation, local, page))
+            Add(Kind::MissingPage, local,
+                "the login address is empty, so the shell opens " + local + ", which does not exist");
+    }
+
+    std::vector<Box> boxes;
+    auto rect = [&](const std::string& prefix, const std::string& words, Box& box) {
+        int v[4];
+        bool ok = true;
+        const char* const parts[] = {"posx", "posy", "width", "height"};
+        for (int i = 0; i < 4; ++i) ok = Number(prefix + parts[i], v[i]) && ok;
+        box = {words, v[0], v[1], v[2], v[3]};
+        if (!ok) return false;
+        if (v[2] <= 0 || v[3] <= 0) {
+            Add(Kind::ZeroSize, prefix + "width",
+                "the " + words + " is " + Size(v[2], v[3]) + " pixels, so it does not show");
+            return false;
+        }
+        return true;
+    };
+
+    Box browser;
+    if (rect("login_browserctrl_", "login browser area", browser)) boxes.push_back(browser);
+
+    const std::pair<const char*, const char*> buttons[] = {{"mini", "login minimise button"},
+                                                           {"close", "login close button"}};
+    for (const auto& [name, words] : buttons) {
+        const std::string prefix = std::string("login_") + name + "btn_";
+        Box box;
+        const bool placed = rect(prefix, words, box);
+        if (placed) boxes.push_back(box);
+        for (const char* face : kFaces) {
+            int w = 0, h = 0;
+            if (Image(prefix + face, true, SkinRoot::Installation, w, h) && placed && (w != box.w || h != box.h)) {
+                const std::string path = SkinPath(m_store.Get(prefix + face));
+                Add(Kind::WrongSize, path,
+                    path + " (" + prefix + face + ") is " + Size(w, h) + " pixels but the " + words + " is " +
+                        Size(box.w, box.h));
+            }
+        }
+    }
+
+    if (bg) {
+        for (const Box& b : boxes) {
+            if (b.x < 0 || b.y < 0 || b.x + b.w > bg_w || b.y + b.h > bg_h)
+                Add(Kind::OutsideWindow, b.name,
+                    "the " + b.name + " (" + std::to_string(b.x) + ", " + std::to_string(b.y) + ", " + Size(b.w, b.h) +
+                        ") reaches outside the login window, which is the background image's " + Size(bg_w, bg_h) +
+                        " pixels");
+        }
+    }
+    CheckOverlaps(boxes, "in the login window");
+}
+
+void SkinCheck::CheckOverlaps(const std::vector<Box>& boxes, const std::string& where) {
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box& a = boxes[i];
+            const Box& b = boxes[j];
+            if (Intersects(a.x, a.y, a.w, a.h, b.x, b.y, b.w, b.h))
+                Add(Kind::Overlap, a.name + " / " + b.name, "the " + a.name + " and the " + b.name + " overlap " + where);
+        }
+}
+
+void SkinCheck::CheckGame() {
+    int w = 0, h = 0;
+    Image("game_bg", true, SkinRoot::Installation, w, h);
+    Text("game_title");
+    for (const char* c : {"game_title_r", "game_title_g", "game_title_b"}) {
+        int v = 0;
+        if (Number(c, v) && (v < 0 || v > 255))
+            Add(Kind::OutOfRange, c,
+                Quoted(c) + " is " + std::to_string(v) + ", outside 0..255; the shell uses its low byte, " +
+                    std::to_string(v & 0xFF));
+    }
+    int title_x = 0, title_y = 0;
+    const bool title = Number("game_title_posx", title_x) & Number("game_title_posy", title_y);
+    int pic = 0;
+    Number("game_gamepic_posx", pic);
+    Number("game_gamepic_posy", pic);
+    if (Image("game_gamepic_normal", true, SkinRoot::Installation, w, h) && (w != kCornerWidth || h != kCornerHeight)) {
+        const std::string path = SkinPath(m_store.Get("game_gamepic_normal"));
+        Add(Kind::WrongSize, path,
+            path + " (game_gamepic_normal) is " + Size(w, h) + " pixels but the corner is painted stretched to " +
+                Size(kCornerWidth, kCornerHeight));
+    }
+
+    struct Placed {
+        std::string name;
+        int posx, posy, w, h;
+    };
+    std::vector<Placed> placed;
+    for (const GameButton& b : kGameButtons) {
+        const std::string prefix = std::string("game_") + b.name + "btn_";
+        int v[4];
+        bool ok = true;
+        const char* const parts[] = {"posx", "posy", "width", "height"};
+        for (int i = 0; i < 4; ++i) ok = Number(prefix + parts[i], v[i]) && ok;
+        const bool sized = ok && v[2] > 0 && v[3] > 0;
+        for (const char* face : kFaces) {
+            if (Image(prefix + face, true, SkinRoot::Installation, w, h) && sized && b.visible && (w != v[2] || h != v[3])) {
+                const std::string path = SkinPath(m_store.Get(prefix + face));
+                Add(Kind::WrongSize, path,
+                    path + " (" + prefix + face + ") is " + Size(w, h) + " pixels but the " + b.words + " is " +
+                        Size(v[2], v[3]));
+            }
+        }
+        Text(prefix + "tips");
+        if (b.has_url) Text(prefix + "url");
+        if (!ok || !b.visible) continue;
+        if (v[2] <= 0 || v[3] <= 0) {
+            Add(Kind::ZeroSize, prefix + "width", "the " + std::string(b.words) + " is " + Size(v[2], v[3]) +
+                                                      " pixels, so it does not show");
+            continue;
+        }
+        placed.push_back({b.words, v[0], v[1], v[2], v[3]});
+    }
+    Text("game_closebtn_callbacktips");
+
+    // Buttons hang from the right edge, the title and corner from the left: where they
+    // meet depends on the width, so every rule is tried at each width and reported once.
+    std::map<std::string, std::vector<int>> outside, overlap;
+    std::vector<std::string> order;
+    auto note = [&](std::map<std::string, std::vector<int>>& m, const std::string& key, int width) {
+        if (!m.count(key)) order.push_back(key);
+        m[key].push_back(width);
+    };
+    for (int width : m_options.widths) {
+        std::vector<Box> boxes;
+        for (const Placed& p : placed) boxes.push_back({p.name, width - p.posx, p.posy, p.w, p.h});
+        const size_t buttons = boxes.size();
+        if (title) boxes.push_back({"title", title_x, title_y, kTitleWidth, kTitleHeight});
+        for (const Box& b : boxes)
+            if (b.x < 0 || b.y < 0 || b.x + b.w > width || b.y + b.h > kBandHeight) note(outside, b.name, width);
+        boxes.push_back({"corner image", 0, 0, kCornerWidth, kCornerHeight});
+        for (size_t i = 0; i < buttons; ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box& a = boxes[i];
+                const Box& b = boxes[j];
+                if (Intersects(a.x, a.y, a.w, a.h, b.x, b.y, b.w, b.h)) note(overlap, a.name + " / " + b.name, width);
+            }
+    }
+    for (const std::string& key : order) {
+        if (outside.count(key)) {
+            const std::vector<int>& widths = outside[key];
+            const bool all = widths.size() == m_options.widths.size();
+            Add(Kind::OutsideBand, key,
+                "the " + key + " does not fit inside the " + std::to_string(kBandHeight) +
+                    "-pixel band at the top of the game window" + (all ? "" : " when the window is " + WidthsText(widths)));
+        }
+        if (overlap.count(key)) {
+            const std::vector<int>& widths = overlap[key];
+            const bool all = widths.size() == m_options.widths.size();
+            const size_t slash = key.find(" / ");
+            Add(Kind::Overlap, key,
+                "the " + key.substr(0, slash) + " and the " + key.substr(slash + 3) + " overlap in the game window" +
+                    (all ? "" : " when it is " + WidthsText(widths)));
+        }
+    }
+}
+
+}  // namespace gs

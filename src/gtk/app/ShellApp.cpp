@@ -1,0 +1,152 @@
+#include "gtk/app/ShellApp.h"
+
+#include "gtk/app/TextCodec.h"
+#include "gtk/windows/GameWindow.h"
+#include "gtk/windows/LoginWindow.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace gsgtk {
+namespace {
+
+constexpr WebKitWebsiteDataTypes kCacheKinds = static_cast<WebKitWebsiteDataTypes>(
+    WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE |
+    WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE);
+
+// Where the installed game client lives: GAMESHELL_PROGRAM_FILES, else /opt.
+constexpr char kProgramFilesVariable[] = "GAMESHELL_PROGRAM_FILES";
+constexpr char kDefaultProgramFiles[] = "/opt";
+// The bench's "login page loaded" signal: a file descriptor number to write one line to per
+// finished login page load. Unset in normal use.
+constexpr char kReadyFdVariable[] = "GAMESHELL_READY_FD";
+
+}  // namespace
+
+ShellApp::ShellApp() {
+    m_context = webkit_web_context_new();
+    if (const char* fd = g_getenv(kReadyFdVariable)) {
+        char* end = nullptr;
+        const long n = std::strtol(fd, &end, 10);
+        if (end != fd && *end == '\0' && n > 2 && n < 65536) m_ready_fd = static_cast<int>(n);
+    }
+}
+
+ShellApp::~ShellApp() {
+    m_game.reset();
+    m_login.reset();
+    if (m_deferred_source) g_source_remove(m_deferred_source);
+    g_object_unref(m_context);
+}
+
+int ShellApp::Run() {
+    // The engine's web process starts with the login page's first load, inside the window's
+    // construction, before the skin images are decoded.
+    m_login = std::make_unique<LoginWindow>(*this);
+    m_login->Show();
+    gtk_main();
+    return 0;
+}
+
+void ShellApp::OnNavigation(const std::string& cp936_url) {
+    const std::optional<std::string> folder = ProgramFilesFolder();
+    const std::optional<gs::ClientLaunch> launch = gs::DecideNavigation(
+        cp936_url, folder ? std::optional<std::string_view>(*folder) : std::nullopt, m_navigation);
+    if (!launch) return;
+    std::string client = TextCodec::LocalPath(launch->client_path);
+    if (g_str_has_suffix(client.c_str(), ".exe")) client.resize(client.size() - 4);
+    const std::string parameters = TextCodec::Utf8FromCp936(launch->parameters);
+    char* argv[] = {client.data(), const_cast<char*>(parameters.c_str()), nullptr};
+    // A failed start is not reported: the shell ends all the same.
+    g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
+    std::exit(0);
+}
+
+std::optional<std::string> ShellApp::ProgramFilesFolder() const {
+    const char* folder = g_getenv(kProgramFilesVariable);
+    if (!folder || !*folder) folder = kDefaultProgramFiles;
+    return TextCodec::Cp936FromUtf8(folder);
+}
+
+void ShellApp::Defer(const void* owner, std::function<void()> fn) {
+    m_deferred.emplace_back(owner, std::move(fn));
+    if (!m_deferred_source) m_deferred_source = g_idle_add(RunDeferred, this);
+}
+
+void ShellApp::CancelDeferred(const void* owner) {
+    for (auto& entry : m_deferred)
+        if (entry.first == owner) entry.second = nullptr;
+}
+
+gboolean ShellApp::RunDeferred(gpointer data) noexcept {
+    auto* self = static_cast<ShellApp*>(data);
+    // One call per turn of the loop, so a page posting in a loop cannot starve drawing.
+    while (!self->m_deferred.empty()) {
+        auto fn = std::move(self->m_deferred.front().second);
+        self->m_deferred.pop_front();
+        if (!fn) continue;
+        try {
+            fn();
+        } catch (...) {
+        }
+        return self->m_deferred.empty() ? (self->m_deferred_source = 0, G_SOURCE_REMOVE)
+                                        : G_SOURCE_CONTINUE;
+    }
+    self->m_deferred_source = 0;
+    return G_SOURCE_REMOVE;
+}
+
+void ShellApp::ShowGame(const std::string& cp936_url) {
+    if (m_game) return;  // the login page can only run one game window
+    m_login->HideBackground();
+    m_game = std::make_unique<GameWindow>(*this, cp936_url);
+    m_game->Show();
+}
+
+void ShellApp::GameEnded() {
+    // The window goes when the loop has unwound; the run then ends.
+    Defer(this, [this]() {
+        m_game.reset();
+        gtk_main_quit();
+    });
+}
+
+void ShellApp::ClearCache(std::function<void()> done) {
+    if (done) m_clear_waiters.push_back(std::move(done));
+    // A page calling in a loop does not pile up clears: one runs, and one more follows it.
+    if (m_clears_running > 0) {
+        m_clear_again = true;
+        return;
+    }
+    ++m_clears_running;
+    WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(m_context);
+    webkit_website_data_manager_clear(
+        manager, kCacheKinds, 0, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* self = static_cast<ShellApp*>(data);
+            webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result,
+                                                     nullptr);
+            --self->m_clears_running;
+            if (self->m_clear_again) {
+                self->m_clear_again = false;
+                self->ClearCache(nullptr);
+                return;
+            }
+            auto waiters = std::move(self->m_clear_waiters);
+            self->m_clear_waiters.clear();
+            for (auto& w : waiters) w();
+        },
+        this);
+}
+
+void ShellApp::LoginPageLoaded(const std::string& uri) {
+    if (m_ready_fd < 0) return;
+    const std::string line = "loaded " + uri + "\n";
+    if (write(m_ready_fd, line.data(), line.size()) < 0) {
+        close(m_ready_fd);
+        m_ready_fd = -1;
+    }
+}
+
+}  // namespace gsgtk

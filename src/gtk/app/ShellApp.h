@@ -1,0 +1,69 @@
+#pragma once
+// The process: the configuration, the one web context both browsers share, the login
+// window and, once the login page asks for it, the game window. The run ends when the game
+// window ends (exit code 0); the login window's confirmed close and the client hand-over end
+// the process at once with exit(0).
+
+#include "core/app/ConfigStore.h"
+#include "core/browser/NavigationRule.h"
+
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace gsgtk {
+
+class LoginWindow;
+class GameWindow;
+
+class ShellApp {
+public:
+    ShellApp();
+    ~ShellApp();
+    ShellApp(const ShellApp&) = delete;
+    ShellApp& operator=(const ShellApp&) = delete;
+
+    int Run();
+
+    ConfigStore& Config() { return *ConfigStore::Instance(); }
+    WebKitWebContext* WebContext() const { return m_context; }
+
+    // Every top-level navigation of either browser (CP936 address). On a hand-over the
+    // client is started and the process ends here.
+    void OnNavigation(const std::string& cp936_url);
+
+    // Runs fn from the main loop; CancelDeferred drops whatever `owner` still has queued.
+    void Defer(const void* owner, std::function<void()> fn);
+    void CancelDeferred(const void* owner);
+
+    // The login page's show_game: the game window opens on the address (CP936).
+    void ShowGame(const std::string& cp936_url);
+    // The game window has ended: the run is over.
+    void GameEnded();
+    // Empties the engine's caches; `done` runs once they are gone.
+    void ClearCache(std::function<void()> done);
+
+    // The login page finished loading (for GAMESHELL_READY_FD).
+    void LoginPageLoaded(const std::string& uri);
+
+private:
+    static gboolean RunDeferred(gpointer self) noexcept;
+    std::optional<std::string> ProgramFilesFolder() const;
+
+    WebKitWebContext* m_context = nullptr;
+    std::unique_ptr<LoginWindow> m_login;
+    std::unique_ptr<GameWindow> m_game;
+    gs::NavigationState m_navigation;
+    std::deque<std::pair<const void*, std::function<void()>>> m_deferred;
+    guint m_deferred_source = 0;
+    int m_ready_fd = -1;
+    int m_clears_running = 0;
+    std::vector<std::function<void()>> m_clear_waiters;
+    bool m_clear_again = false;
+};
+
+}  // namespace gsgtk

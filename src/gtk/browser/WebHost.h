@@ -1,0 +1,65 @@
+#pragma once
+// One embedded browser: a WebKitWebView with no context menu, the window.external bridge
+// (the page script of BridgeScript plus a message handler that runs core's invoke rules
+// against the owning window's BridgePort), every top-level navigation put to the client
+// hand-over rule, and the completion rule (the first completed document is remembered, each
+// later one reloads the page once; that reload's own completion does not count).
+
+#include "core/browser/BridgePort.h"
+#include "core/browser/BridgeTable.h"
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace gsgtk {
+
+class ShellApp;
+
+class WebHost {
+public:
+    WebHost(ShellApp& app, gs::BridgePort& port);
+    ~WebHost();
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    GtkWidget* Widget() const { return m_view; }
+    // CP936 address; empty opens the local page under the working directory.
+    void Navigate(std::string_view cp936_url);
+    void Refresh();
+    // An address as the engine wants it (UTF-8): one with a scheme stays, an existing local
+    // file becomes a file URI, anything else is taken as a web address.
+    static std::string EngineUri(const std::string& utf8);
+    // The game window hands right-button presses to its page as left ones.
+    void SetRightButtonAsLeft(bool on) { m_right_as_left = on; }
+
+    // Top-level document finished loading (UTF-8 address).
+    std::function<void(const std::string&)> on_loaded;
+    // The page title changed (UTF-8).
+    std::function<void(const std::string&)> on_title;
+
+private:
+    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer self) noexcept;
+    static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
+    static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer) noexcept;
+    static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult*,
+                                gpointer self) noexcept;
+    static void OnTitle(GObject*, GParamSpec*, gpointer self) noexcept;
+    static gboolean OnButtonPress(GtkWidget*, GdkEventButton*, gpointer) noexcept;
+    static gboolean OnButtonRelease(GtkWidget*, GdkEventButton*, gpointer) noexcept;
+
+    ShellApp& m_app;
+    gs::BridgePort& m_port;
+    gs::BridgeTable m_table;
+    WebKitUserContentManager* m_content = nullptr;
+    GtkWidget* m_view = nullptr;
+    std::string m_first_url;
+    bool m_reload_pending = false;
+    bool m_right_as_left = false;
+};
+
+}  // namespace gsgtk

@@ -1,0 +1,33 @@
+#pragma once
+// An owned GdkPixbuf loaded from a configured CP936 path; empty when the file does not load.
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <string_view>
+
+namespace gsgtk {
+
+class SkinImage {
+public:
+    SkinImage() = default;
+    explicit SkinImage(std::string_view cp936_path) { Load(cp936_path); }
+    ~SkinImage() { Reset(); }
+    SkinImage(const SkinImage&) = delete;
+    SkinImage& operator=(const SkinImage&) = delete;
+    SkinImage(SkinImage&& o) noexcept : m_pixbuf(o.m_pixbuf) { o.m_pixbuf = nullptr; }
+    SkinImage& operator=(SkinImage&& o) noexcept;
+
+    // Replaces the image; a file that does not load leaves it empty.
+    bool Load(std::string_view cp936_path);
+    void Reset();
+
+    bool Empty() const { return m_pixbuf == nullptr; }
+    GdkPixbuf* Pixbuf() const { return m_pixbuf; }
+    int Width() const { return m_pixbuf ? gdk_pixbuf_get_width(m_pixbuf) : 0; }
+    int Height() const { return m_pixbuf ? gdk_pixbuf_get_height(m_pixbuf) : 0; }
+
+private:
+    GdkPixbuf* m_pixbuf = nullptr;
+};
+
+}  // namespace gsgtk

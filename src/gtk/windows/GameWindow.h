@@ -1,0 +1,92 @@
+#pragma once
+// The game window: border-less, filling the work area (or a 1000 x 800 window), painted
+// from the game skin, with the title, ten skin buttons laid out from the right edge at every
+// size change, and the game page below the band. It moves and sizes with the mouse, reloads
+// on F5, swallows Esc, hides to the tray by its button or the F4 hot key, and enters and
+// leaves full screen when the page asks.
+
+#include "core/browser/BridgePort.h"
+#include "core/controls/Rect.h"
+#include "core/windows/GameLayout.h"
+#include "core/windows/TrayHotKey.h"
+#include "gtk/browser/WebHost.h"
+#include "gtk/controls/SkinButton.h"
+#include "gtk/controls/SkinImage.h"
+#include "gtk/controls/TitleLabel.h"
+#include "gtk/windows/HotKey.h"
+#include "gtk/windows/TrayIcon.h"
+
+#include <gtk/gtk.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace gsgtk {
+
+class ShellApp;
+
+class GameWindow : public gs::BridgePort {
+public:
+    GameWindow(ShellApp& app, const std::string& cp936_url);
+    ~GameWindow() override;
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    void Show();
+
+    // Script bridge.
+    gs::BridgeWindow OwnerWindow() const override;
+    void Home() override;
+    void SetName(std::string_view title) override;
+    void ShowGame(std::string_view) override {}
+    void CloseLogin() override {}
+    void ShowLogin() override {}
+    void ClearCache() override;
+    void FullScreen() override;
+    void SetWindow() override;
+    std::string Version() override;
+
+private:
+    static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) noexcept;
+    static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer self) noexcept;
+    static gboolean OnButtonPress(GtkWidget*, GdkEventButton*, gpointer self) noexcept;
+    static gboolean OnMotion(GtkWidget*, GdkEventMotion*, gpointer self) noexcept;
+    static gboolean OnKeyPress(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
+    static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
+
+    void Layout(int cx, int cy);
+    void OnCommand(gs::GameButton button);
+    void ApplyWindowMode();
+    void ToggleWindowMode();
+    void Tray(gs::TrayEvent event);
+    void OpenPage(const char* url_key);
+    void AskAndClose();
+    void AskAndClearCache();
+    // Every ending: the hot key goes, the icon goes, the run ends.
+    void End();
+    gs::Rect WorkArea() const;
+    gs::Rect ScreenArea() const;
+
+    ShellApp& m_app;
+    GtkWidget* m_window = nullptr;
+    GtkWidget* m_layout = nullptr;
+    WebHost m_browser;
+    std::array<std::unique_ptr<SkinButton>, gs::kGameButtonCount> m_buttons;
+    TitleLabel m_title;
+    SkinImage m_background;
+    SkinImage m_corner;
+    SkinImage m_icon;
+    TrayIcon m_tray;
+    HotKey m_hot_key;
+    gs::TrayState m_tray_state;
+    bool m_fill_work_area = false;
+    bool m_ready = false;
+    bool m_full_screen = false;
+    bool m_ended = false;
+    gs::Box m_saved_placement;
+    int m_hit_zone = gs::kHitZoneNone;
+    int m_cx = -1, m_cy = -1;
+};
+
+}  // namespace gsgtk

@@ -1,0 +1,75 @@
+#include "gtk/windows/TrayIcon.h"
+
+#include "core/windows/TrayHotKey.h"
+#include "gtk/app/TextCodec.h"
+
+#include <string>
+
+// GtkStatusIcon is GTK 3's XEmbed tray icon; it is deprecated but is what tray hosts
+// without StatusNotifier support understand.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+namespace gsgtk {
+
+void TrayIcon::Add(GdkPixbuf* image, std::string_view cp936_tip) {
+    if (m_icon) return;
+    m_icon = image ? gtk_status_icon_new_from_pixbuf(image)
+                   : gtk_status_icon_new_from_icon_name("application-x-executable");
+    const std::string tip = TextCodec::Utf8FromCp936(gs::TrayTip(cp936_tip));
+    if (!tip.empty()) gtk_status_icon_set_tooltip_text(m_icon, tip.c_str());
+    gtk_status_icon_set_title(m_icon, tip.c_str());
+    g_signal_connect(m_icon, "button-press-event", G_CALLBACK(OnButtonPress), this);
+    g_signal_connect(m_icon, "popup-menu", G_CALLBACK(OnPopupMenu), this);
+    gtk_status_icon_set_visible(m_icon, TRUE);
+}
+
+void TrayIcon::Remove() {
+    if (m_menu) {
+        gtk_widget_destroy(m_menu);
+        m_menu = nullptr;
+    }
+    if (!m_icon) return;
+    g_signal_handlers_disconnect_by_data(m_icon, this);
+    gtk_status_icon_set_visible(m_icon, FALSE);
+    g_object_unref(m_icon);
+    m_icon = nullptr;
+}
+
+gboolean TrayIcon::OnButtonPress(GtkStatusIcon*, GdkEventButton* event, gpointer data) noexcept {
+    auto* self = static_cast<TrayIcon*>(data);
+    if (event->type == GDK_2BUTTON_PRESS && event->button == 1 && self->on_double_click)
+        self->on_double_click();
+    return FALSE;
+}
+
+void TrayIcon::OnPopupMenu(GtkStatusIcon* icon, guint button, guint time, gpointer data) noexcept {
+    auto* self = static_cast<TrayIcon*>(data);
+    if (self->m_menu) gtk_widget_destroy(self->m_menu);
+    self->m_menu = gtk_menu_new();
+    for (const gs::TrayMenuItem& item : gs::kTrayMenu) {
+        const std::string label = TextCodec::Utf8FromCp936(item.text);
+        GtkWidget* entry = gtk_menu_item_new_with_label(label.c_str());
+        g_object_set_data(G_OBJECT(entry), "gs-command", GUINT_TO_POINTER(item.command));
+        g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer d) {
+            auto* tray = static_cast<TrayIcon*>(d);
+            const unsigned command =
+                GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(mi), "gs-command"));
+            // The window may end in the command: act once the menu has closed.
+            g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer p) -> gboolean {
+                auto* pair = static_cast<std::pair<TrayIcon*, unsigned>*>(p);
+                if (pair->first->on_menu_command) pair->first->on_menu_command(pair->second);
+                return G_SOURCE_REMOVE;
+            }, new std::pair<TrayIcon*, unsigned>(tray, command), [](gpointer p) {
+                delete static_cast<std::pair<TrayIcon*, unsigned>*>(p);
+            });
+        }), self);
+        gtk_menu_shell_append(GTK_MENU_SHELL(self->m_menu), entry);
+    }
+    gtk_widget_show_all(self->m_menu);
+    gtk_menu_popup(GTK_MENU(self->m_menu), nullptr, nullptr, gtk_status_icon_position_menu,
+                   icon, button, time);
+}
+
+}  // namespace gsgtk
+
+G_GNUC_END_IGNORE_DEPRECATIONS
