@@ -7,6 +7,7 @@
 
 #include "core/app/ConfigStore.h"
 #include "core/windows/GameLayout.h"
+#include "core/windows/GameTexts.h"
 #include "win32/windows/CEnterGameDlg.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,7 @@ inline bool WaitFor(const std::function<bool()>& done, DWORD ms = 10000) {
 }
 
 constexpr UINT kRunOnGui = WM_APP + 41;
+constexpr UINT kSyncMark = WM_APP + 42;
 
 // The game window with what a test needs to see: its platform actions counted, a way to run
 // code on its own thread, and its window handle announced once it exists.
@@ -220,6 +222,12 @@ public:
     // Waits until the window exists; null when it never did.
     HWND WaitCreated(DWORD ms = 10000) {
         return ::WaitForSingleObject(m_created, ms) == WAIT_OBJECT_0 ? hwnd.load() : nullptr;
+    }
+    // Waits until everything posted to the window before this call has been handled.
+    void Sync(HWND wnd) {
+        const int want = ++m_sync_posted;
+        ::PostMessageA(wnd, kSyncMark, 0, 0);
+        WaitFor([&] { return m_sync_seen.load() >= want; });
     }
     // Runs `fn` on the window's thread and waits for it (from the driver thread).
     static void OnGui(HWND wnd, const std::function<void()>& fn) {
@@ -247,6 +255,10 @@ protected:
         CEnterGameDlg::PurgeCache();
     }
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == kSyncMark) {
+            ++m_sync_seen;
+            return 0;
+        }
         if (msg == kRunOnGui) {
             (*reinterpret_cast<const std::function<void()>*>(lp))();
             return 0;
@@ -256,6 +268,8 @@ protected:
 
 private:
     HANDLE m_created;
+    std::atomic<int> m_sync_posted{0};
+    std::atomic<int> m_sync_seen{0};
 };
 
 // Runs the dialog's modal loop here while `script` drives it from another thread, once the
@@ -269,6 +283,13 @@ inline INT_PTR RunModal(TestGameDlg& dlg, const std::function<void(HWND)>& scrip
         }
         if (!WaitFor([&] { return ::IsWindowVisible(wnd) != FALSE; })) ADD_FAILURE() << "never shown";
         script(wnd);
+        // A box nobody answered would hold the loop for ever.
+        for (const char* caption : {gs::kPromptCaption, gs::kClearCacheDoneCaption}) {
+            if (HWND stray = ::FindWindowA("#32770", caption)) {
+                ADD_FAILURE() << "a message box was left open";
+                ::PostMessageA(stray, WM_COMMAND, IDCANCEL, 0);
+            }
+        }
         if (::IsWindow(wnd)) ::PostMessageA(wnd, WM_COMMAND, IDCANCEL, 0);
     });
     const INT_PTR r = dlg.DoModal();
