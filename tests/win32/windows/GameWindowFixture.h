@@ -187,7 +187,8 @@ inline void SetDemoConfig() {
         c.Set(gs::ButtonKey(b.button, "normal"), stem + "_n.bmp");
         c.Set(gs::ButtonKey(b.button, "down"), stem + "_d.bmp");
         c.Set(gs::ButtonKey(b.button, "over"), stem + "_o.bmp");
-        c.Set(gs::ButtonKey(b.button, "tips"), stem + " tip");
+        // The tray button's tips key is the tray icon's tip instead.
+        if (b.button != gs::GameButton::Tray) c.Set(gs::ButtonKey(b.button, "tips"), stem + " tip");
         c.Set(gs::ButtonKey(b.button, "posx"), std::to_string(b.posx));
         c.Set(gs::ButtonKey(b.button, "posy"), "4");
         c.Set(gs::ButtonKey(b.button, "width"), "22");
