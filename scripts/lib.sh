@@ -68,6 +68,12 @@ wine_prefix_init() {
     WINEDLLOVERRIDES="mscoree=;mshtml=" wine_run "$w" wineboot -i >/dev/null 2>&1
     "$(dirname "$w")/wineserver" -w 2>/dev/null || wineserver -w 2>/dev/null || true
   fi
+  # Unmanaged windows: with no window manager on the private display, Wine would wait about
+  # two seconds for a manager's answer each time a managed window is hidden.
+  if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    wine_run "$w" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    "$(dirname "$w")/wineserver" -w 2>/dev/null || true
+  fi
 }
 
 # Counts a GoogleTest run's output (file $1) and exit code ($2) into the globals

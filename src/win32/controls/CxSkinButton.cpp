@@ -1,0 +1,270 @@
+#include "win32/controls/CxSkinButton.h"
+
+#include "win32/app/CWinApp.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+namespace {
+
+POINT PointFrom(LPARAM lp) {
+    return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+}
+
+LPARAM PackPoint(POINT pt) {
+    return MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
+}
+
+HBITMAP LoadFace(const char* path) {
+    return static_cast<HBITMAP>(::LoadImageA(AfxGetInstanceHandle(), path, IMAGE_BITMAP, 0, 0,
+                                             LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+}
+
+}  // namespace
+
+CxSkinButton::CxSkinButton() : m_text_colour(::GetSysColor(COLOR_BTNTEXT)) {}
+
+CxSkinButton::~CxSkinButton() {
+    // Bitmaps first, then the tip window; the button window goes with the base.
+    FreeImages();
+    m_tip.DestroyWindow();
+}
+
+void CxSkinButton::FreeImages() {
+    m_normal.Reset();
+    m_down.Reset();
+    m_over.Reset();
+    m_disabled.Reset();
+}
+
+void CxSkinButton::PreSubclassWindow() {
+    m_kind = gs::ButtonKindForStyle(GetStyle());
+    CButton::PreSubclassWindow();
+    ModifyStyle(0, BS_OWNERDRAW);
+}
+
+void CxSkinButton::SetSkinImages(const char* normal, const char* down, const char* over) {
+    FreeImages();
+    if (normal) m_normal.Reset(LoadFace(normal));
+    if (down) m_down.Reset(LoadFace(down));
+    if (over) m_over.Reset(LoadFace(over));
+    // A disabled face only exists as a bitmap resource named like the normal face's path.
+    if (normal) m_disabled.Reset(::LoadBitmapA(AfxGetInstanceHandle(), normal));
+}
+
+void CxSkinButton::SetTipText(const char* text) {
+    if (!m_hWnd) return;
+    if (!m_tip.m_hWnd) {
+        if (!m_tip.Create(this, 0)) return;  // the next call tries again
+        if (m_tip.AddTool(this, text, nullptr, 0)) m_tip.Activate(TRUE);
+    } else {
+        m_tip.UpdateTipText(text, this, 0);
+    }
+}
+
+bool CxSkinButton::IsOverControl(POINT client_pt) const {
+    POINT screen = client_pt;
+    ::ClientToScreen(m_hWnd, &screen);
+    return ::WindowFromPoint(screen) == m_hWnd;
+}
+
+void CxSkinButton::RelayToTip(UINT msg, WPARAM keys, POINT pt) {
+    if (!m_tip.m_hWnd) return;
+    MSG record{};
+    record.hwnd = m_hWnd;
+    record.message = msg;
+    record.wParam = keys;
+    record.lParam = PackPoint(pt);
+    record.time = 0;
+    record.pt = pt;
+    m_tip.RelayEvent(&record);
+}
+
+void CxSkinButton::OnMouseMove(WPARAM keys, POINT pt) {
+    RelayToTip(WM_MOUSEMOVE, keys, pt);
+    if (m_pressed && ::GetCapture() == m_hWnd) {
+        // Dragging off the held button raises it; dragging back presses it again.
+        const bool over = IsOverControl(pt);
+        const bool pushed = (GetState() & BST_PUSHED) != 0;
+        if (over != pushed) {
+            SetState(over);
+            Invalidate(TRUE);
+        }
+    } else if (!m_hover) {
+        TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof tme;
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = m_hWnd;
+        tme.dwHoverTime = 0;
+        if (::_TrackMouseEvent(&tme)) {
+            m_hover = true;
+            Invalidate(TRUE);
+        }
+    }
+    Default();
+}
+
+void CxSkinButton::OnLButtonDown(WPARAM keys, POINT pt) {
+    RelayToTip(WM_LBUTTONDOWN, keys, pt);
+    if (m_hover) {
+        TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof tme;
+        tme.dwFlags = TME_CANCEL | TME_LEAVE;
+        tme.hwndTrack = m_hWnd;
+        if (::_TrackMouseEvent(&tme)) m_hover = false;
+    }
+    Default();
+    m_pressed = true;
+}
+
+void CxSkinButton::OnLButtonUp(WPARAM keys, POINT pt) {
+    if (m_kind != gs::ButtonKind::Push && IsOverControl(pt))
+        SendMessage(BM_SETCHECK, gs::ToggleCheckArgument(m_kind, m_checked));
+    RelayToTip(WM_LBUTTONUP, keys, pt);
+    m_pressed = false;
+    Default();
+}
+
+void CxSkinButton::OnKeyDown(WPARAM key) {
+    if (m_kind != gs::ButtonKind::Push && key == VK_SPACE)
+        SendMessage(BM_SETCHECK, gs::ToggleCheckArgument(m_kind, m_checked));
+    Default();
+}
+
+LRESULT CxSkinButton::OnSetCheck(WPARAM wp) {
+    m_checked = gs::CheckStateAfterSet(m_kind, wp);
+    if (gs::UnchecksGroup(m_kind, m_checked)) {
+        HWND parent = ::GetParent(m_hWnd);
+        HWND current = m_hWnd;
+        for (;;) {
+            current = ::GetNextDlgGroupItem(parent, current, FALSE);
+            if (!current || current == m_hWnd) break;
+            ::PostMessageA(current, WM_SKINBTN_UNCHECK, 0, 0);
+        }
+    }
+    Invalidate(TRUE);
+    return 0;
+}
+
+bool CxSkinButton::CorrectPushedState() {
+    if (!m_pressed || ::GetCapture() != m_hWnd) return false;
+    POINT cursor;
+    if (!::GetCursorPos(&cursor)) return false;
+    const bool over = ::WindowFromPoint(cursor) == m_hWnd;
+    const bool pushed = (GetState() & BST_PUSHED) != 0;
+    if (over == pushed) return false;
+    SetState(over);  // the state change brings a fresh paint
+    return true;
+}
+
+void CxSkinButton::PaintImage(HDC dc, HBITMAP image, const RECT& r) {
+    if (!image) return;
+    BITMAP bm{};
+    if (!::GetObjectA(image, sizeof bm, &bm)) return;
+    MemoryDC mem(dc);
+    SelectGuard select(mem, image);
+    const int w = bm.bmWidth < r.right - r.left ? bm.bmWidth : r.right - r.left;
+    const int h = bm.bmHeight < r.bottom - r.top ? bm.bmHeight : r.bottom - r.top;
+    ::BitBlt(dc, r.left, r.top, w, h, mem, 0, 0, SRCCOPY);
+}
+
+void CxSkinButton::DrawItem(const DRAWITEMSTRUCT& dis) {
+    if (CorrectPushedState()) return;
+
+    gs::ButtonFaceInput in;
+    in.disabled = (dis.itemState & ODS_DISABLED) != 0;
+    in.selected = (dis.itemState & ODS_SELECTED) != 0;
+    in.focused = (dis.itemState & ODS_FOCUS) != 0;
+    in.checked = m_checked;
+    in.hover = m_hover;
+    in.has_normal = m_normal.Get() != nullptr;
+    in.has_down = m_down.Get() != nullptr;
+    in.has_over = m_over.Get() != nullptr;
+    in.has_disabled = m_disabled.Get() != nullptr;
+    const gs::ButtonFace face = gs::ChooseFace(in);
+
+    HDC dc = dis.hDC;
+    const RECT& r = dis.rcItem;
+    const gs::Rect caption = gs::CaptionRect({r.left, r.top, r.right, r.bottom}, 0);
+    RECT text_rect{caption.left, caption.top, caption.right, caption.bottom};
+    ::SetBkMode(dc, TRANSPARENT);
+
+    HBITMAP image = nullptr;
+    switch (face.source) {
+    case gs::FaceSource::NormalImage: image = m_normal; break;
+    case gs::FaceSource::DownImage: image = m_down; break;
+    case gs::FaceSource::OverImage: image = m_over; break;
+    case gs::FaceSource::DisabledImage: image = m_disabled; break;
+    case gs::FaceSource::FocusImage:
+    case gs::FaceSource::FaceColour: break;
+    }
+    if (image) {
+        PaintImage(dc, image, r);
+    } else {
+        ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+        ::ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    }
+
+    const std::string text = GetWindowText();
+    if (text.empty()) return;
+    const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    if (face.caption == gs::CaptionStyle::Embossed) {
+        ::SetTextColor(dc, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+        ::DrawTextA(dc, text.c_str(), -1, &text_rect, format);
+        ::OffsetRect(&text_rect, -1, -1);
+        ::SetTextColor(dc, ::GetSysColor(COLOR_GRAYTEXT));
+        ::DrawTextA(dc, text.c_str(), -1, &text_rect, format);
+        return;
+    }
+    ::OffsetRect(&text_rect, face.caption_dx, face.caption_dy);
+    ::SetTextColor(dc, m_text_colour);
+    ::DrawTextA(dc, text.c_str(), -1, &text_rect, format);
+}
+
+LRESULT CxSkinButton::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_REFLECT_BASE + WM_DRAWITEM:
+        DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+        return TRUE;
+    case WM_ERASEBKGND:
+        return TRUE;  // only DrawItem paints the face
+    case WM_MOUSEMOVE:
+        OnMouseMove(wp, PointFrom(lp));
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(wp, PointFrom(lp));
+        return 0;
+    case WM_LBUTTONUP:
+        OnLButtonUp(wp, PointFrom(lp));
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        // A double click is a second press.
+        SendMessage(WM_LBUTTONDOWN, wp, lp);
+        return 0;
+    case WM_MOUSELEAVE:
+        m_hover = false;
+        Invalidate(TRUE);
+        return 0;
+    case WM_KILLFOCUS:
+        if (::GetCapture() == m_hWnd) {
+            ::ReleaseCapture();
+            m_pressed = false;
+        }
+        return Default();
+    case WM_KEYDOWN:
+        OnKeyDown(wp);
+        return 0;
+    case WM_SKINBTN_UNCHECK:
+        if (m_checked) {
+            m_checked = false;
+            Invalidate(TRUE);
+        }
+        return 0;
+    case BM_SETCHECK:
+        return OnSetCheck(wp);
+    case BM_GETCHECK:
+        return m_checked ? 1 : 0;
+    default:
+        return CButton::WindowProc(msg, wp, lp);
+    }
+}

@@ -1,0 +1,180 @@
+#pragma once
+// Driving real windows from a test: pumping this thread's messages until something holds,
+// real mouse input, pixels read back from the screen, and small bitmap files.
+
+#include "win32/Win32.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace uitest {
+
+// Dispatches everything queued for this thread.
+inline void Pump() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+}
+
+// Pumps until `cond` holds; gives up after a generous deadline so a broken window cannot hang
+// the suite. The result is what the test checks, never the time it took.
+inline bool PumpUntil(const std::function<bool()>& cond, DWORD deadline_ms = 5000) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        Pump();
+        if (cond()) return true;
+        if (::GetTickCount() - start > deadline_ms) return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// Lets timers and the display catch up for a few rounds.
+inline void Settle(int rounds = 10) {
+    for (int i = 0; i < rounds; ++i) {
+        Pump();
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    Pump();
+}
+
+inline void SendMouse(DWORD flags, int x = 0, int y = 0) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+        const int w = ::GetSystemMetrics(SM_CXSCREEN);
+        const int h = ::GetSystemMetrics(SM_CYSCREEN);
+        in.mi.dx = static_cast<LONG>((x * 65535LL + (w - 1) / 2) / (w - 1));
+        in.mi.dy = static_cast<LONG>((y * 65535LL + (h - 1) / 2) / (h - 1));
+    }
+    ::SendInput(1, &in, sizeof in);
+}
+
+// Real input, as a user's mouse would give it: the system routes it to the window under the
+// cursor and keeps capture and hover tracking as it does for a user.
+inline void MouseMoveTo(int x, int y) {
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y);
+    PumpUntil([&] {
+        POINT p;
+        return ::GetCursorPos(&p) && p.x == x && p.y == y;
+    }, 2000);
+    Settle(3);
+}
+inline void MouseDown() {
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    Settle(3);
+}
+inline void MouseUp() {
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    Settle(3);
+}
+
+// A screen pixel as the display shows it.
+inline COLORREF ScreenPixel(int x, int y) {
+    HDC screen = ::GetDC(nullptr);
+    const COLORREF c = ::GetPixel(screen, x, y);
+    ::ReleaseDC(nullptr, screen);
+    return c;
+}
+
+// Pixel of a window's area on screen, by client coordinates of `hwnd`.
+inline COLORREF ClientPixel(HWND hwnd, int x, int y) {
+    POINT p{x, y};
+    ::ClientToScreen(hwnd, &p);
+    return ScreenPixel(p.x, p.y);
+}
+
+// Waits until the screen shows `want` at a client point (painting is asynchronous under a
+// display server); returns what it shows then.
+inline COLORREF WaitClientPixel(HWND hwnd, int x, int y, COLORREF want) {
+    COLORREF got = CLR_INVALID;
+    PumpUntil([&] {
+        got = ClientPixel(hwnd, x, y);
+        return got == want;
+    }, 3000);
+    return got;
+}
+
+// A 24-bit bottom-up BMP of one colour, w x h; returns false when it cannot be written.
+inline bool WriteSolidBmp(const std::string& path, int w, int h, COLORREF colour) {
+    const int row = (w * 3 + 3) & ~3;
+    const uint32_t image = static_cast<uint32_t>(row * h);
+    std::vector<uint8_t> bytes(54 + image, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 54 + image);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(w));
+    put32(22, static_cast<uint32_t>(h));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    put32(34, image);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &bytes[54 + static_cast<size_t>(y) * row + x * 3];
+            p[0] = GetBValue(colour);
+            p[1] = GetGValue(colour);
+            p[2] = GetRValue(colour);
+        }
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// A fresh folder under the system's temporary folder, removed with its files by the owner.
+class TempDir {
+public:
+    TempDir() {
+        char base[MAX_PATH];
+        ::GetTempPathA(MAX_PATH, base);
+        char name[MAX_PATH];
+        ::GetTempFileNameA(base, "gs", 0, name);
+        ::DeleteFileA(name);
+        ::CreateDirectoryA(name, nullptr);
+        m_path = name;
+    }
+    ~TempDir() { RemoveTree(m_path); }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "\\" + name; }
+
+    static void RemoveTree(const std::string& dir) {
+        WIN32_FIND_DATAA fd;
+        HANDLE h = ::FindFirstFileA((dir + "\\*").c_str(), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string n = fd.cFileName;
+                if (n == "." || n == "..") continue;
+                const std::string full = dir + "\\" + n;
+                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    RemoveTree(full);
+                } else {
+                    ::DeleteFileA(full.c_str());
+                }
+            } while (::FindNextFileA(h, &fd));
+            ::FindClose(h);
+        }
+        ::RemoveDirectoryA(dir.c_str());
+    }
+
+private:
+    std::string m_path;
+};
+
+}  // namespace uitest
