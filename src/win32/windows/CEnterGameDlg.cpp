@@ -7,6 +7,7 @@
 #include "core/windows/PreTranslateRule.h"
 #include "resource.h"
 #include "win32/app/CWinApp.h"
+#include "win32/browser/PurgeBrowserCache.h"
 
 #include <shellapi.h>
 
@@ -46,7 +47,7 @@ CEnterGameDlg::~CEnterGameDlg() {
     if (m_hIcon) ::DestroyIcon(m_hIcon);
 }
 
-CButton& CEnterGameDlg::Button(gs::GameButton button) {
+CxSkinButton& CEnterGameDlg::Button(gs::GameButton button) {
     switch (button) {
     case gs::GameButton::Close: return m_btnClose;
     case gs::GameButton::Cache: return m_btnCache;
@@ -79,7 +80,9 @@ BOOL CEnterGameDlg::OnInitDialog() {
     RECT client{};
     GetClientRect(&client);
     const gs::Box host = gs::BrowserCreationBox(client.right - client.left, client.bottom - client.top);
-    (void)host;  // FIXME: the browser host goes here once it is available.
+    // The first layout pass moves it to its place below the band.
+    m_browser.CreateFromControl(host.x, host.y, host.width, host.height, this, IDC_GAME_BROWSER,
+                                m_strGameUrl.c_str());
 
     SkinButtons();
     SetForegroundWindow();
@@ -92,10 +95,8 @@ void CEnterGameDlg::SkinTitle() {
     ConfigStore& config = Config();
     SetTitleText(config.Get("game_title").c_str());
     const gs::Rgb colour = gs::TitleColour(config);
-    (void)colour;  // FIXME: written into the label once it draws its own text.
-    m_title.Invalidate(TRUE);
-    m_title.ModifyStyleEx(0, WS_EX_TRANSPARENT, 0);
-    m_title.Invalidate(TRUE);
+    m_title.SetTextColor(RGB(colour.r, colour.g, colour.b));
+    m_title.SetTransparent(true);
     MoveTo(m_title, gs::TitleBox(config));
 }
 
@@ -108,16 +109,22 @@ void CEnterGameDlg::SkinPicture() {
 }
 
 void CEnterGameDlg::SkinButtons() {
+    ConfigStore& config = Config();
     for (gs::GameButton b : gs::kInitOrder) {
         const gs::GameButtonInfo& info = gs::InfoOf(b);
-        CButton& button = Button(b);
+        CxSkinButton& button = Button(b);
         if (!button.m_hWnd) continue;
+        const std::string normal = gs::SkinPath(config.Get(gs::ButtonKey(b, "normal")));
+        const std::string down = gs::SkinPath(config.Get(gs::ButtonKey(b, "down")));
+        const std::string over = gs::SkinPath(config.Get(gs::ButtonKey(b, "over")));
+        button.SetSkinImages(normal.c_str(), down.c_str(), over.c_str());
+        if (info.has_tip) button.SetTipText(config.Get(gs::ButtonKey(b, "tips")).c_str());
         if (info.hidden) button.ShowWindow(SW_HIDE);
     }
 }
 
 void CEnterGameDlg::SetTitleText(const char* text) {
-    if (m_title.m_hWnd) m_title.SetWindowText(text ? text : "");
+    m_title.SetLabelText(text);
 }
 
 void CEnterGameDlg::ApplyWindowMode() {
@@ -142,6 +149,8 @@ bool CEnterGameDlg::EnterFullScreen() {
         ::GetWindowRect(::GetDesktopWindow(), &screen);
         ::AdjustWindowRectEx(&screen, GetStyle(), FALSE, GetExStyle());
         MoveWindow(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top, TRUE);
+        // The control's property mirrors the state for whoever reads it there.
+        if (m_browser.m_pBrowser) m_browser.m_pBrowser->put_FullScreen(VARIANT_TRUE);
     }
     m_bFullScreen = step.on;
     return true;
@@ -149,11 +158,18 @@ bool CEnterGameDlg::EnterFullScreen() {
 
 void CEnterGameDlg::LeaveFullScreen() {
     const gs::FullScreenStep step = gs::Next(m_bFullScreen, gs::FullScreenEvent::Leave);
-    if (step.action == gs::FullScreenAction::Restore) ::SetWindowPlacement(m_hWnd, &m_wpSaved);
+    if (step.action == gs::FullScreenAction::Restore) {
+        ::SetWindowPlacement(m_hWnd, &m_wpSaved);
+        if (m_browser.m_pBrowser) m_browser.m_pBrowser->put_FullScreen(VARIANT_FALSE);
+    }
     m_bFullScreen = step.on;
 }
 
 void CEnterGameDlg::Layout(int cx, int cy) {
+    if (m_browser.m_pBrowser) {
+        const gs::Box box = gs::BrowserLayoutBox(cx, cy);
+        m_browser.MoveWindow(box.x, box.y, box.width, box.height, TRUE);
+    }
     if (!m_bReady) return;
     // One batch for every button, so the band repaints once per size change.
     const auto placements = gs::LayoutButtons(cx, Config());
@@ -169,7 +185,6 @@ void CEnterGameDlg::Layout(int cx, int cy) {
         }
     }
     if (batch) ::EndDeferWindowPos(batch);
-    (void)cy;
 }
 
 BOOL CEnterGameDlg::PaintSkin(HDC dc) {
@@ -240,11 +255,11 @@ void CEnterGameDlg::OpenPage(const char* url_key) {
 }
 
 void CEnterGameDlg::ReloadGamePage() {
-    // FIXME: the browser host's Refresh() once the host is available.
+    m_browser.Refresh();
 }
 
 void CEnterGameDlg::PurgeCache() {
-    // FIXME: PurgeBrowserCache() once the browser host is available.
+    PurgeBrowserCache();
 }
 
 void CEnterGameDlg::OnMouseMove(int x, int y) {

@@ -8,8 +8,10 @@
 #include "core/windows/GameLayout.h"
 #include "core/windows/TrayHotKey.h"
 #include "win32/browser/IBridgeWindow.h"
-#include "win32/controls/CButton.h"
+#include "win32/browser/SimpleBrowser.h"
 #include "win32/controls/CStatic.h"
+#include "win32/controls/CxSkinButton.h"
+#include "win32/controls/CxStatic.h"
 #include "win32/windows/CDialog.h"
 #include "win32/windows/CTrayIcon.h"
 #include "win32/windows/GdiObject.h"
@@ -40,6 +42,8 @@ public:
 
     BOOL PreTranslateMessage(MSG* msg) override;
 
+    // The game page's host; its window replaces placeholder 1012 at initialisation.
+    SimpleBrowser m_browser;
     // Address of the game page; set by the creator before DoModal.
     std::string m_strGameUrl;
 
@@ -54,7 +58,8 @@ protected:
     virtual void ReloadGamePage();
     virtual void PurgeCache();
 
-    CButton& Button(gs::GameButton button);
+    CxSkinButton& Button(gs::GameButton button);
+    CxStatic& Title() { return m_title; }
     const CTrayIcon& TrayIcon() const { return m_tray; }
     bool HiddenByHotKey() const { return m_tray_state.hidden_by_hot_key; }
     int HitZoneNow() const { return m_nHitZone; }
@@ -79,18 +84,18 @@ private:
     WINDOWPLACEMENT m_wpSaved{};
     GdiBitmap m_bmpBackground;
     GdiBitmap m_bmpCorner;
-    CButton m_btnRefresh;
-    CButton m_btnCache;
-    CButton m_btnClose;
-    CButton m_btnTray;
-    CButton m_btnWindow;
-    CButton m_btnMinimize;
-    CButton m_btnPay;
-    CButton m_btnWeb;
-    CButton m_btnService;
-    CButton m_btnForum;
+    CxSkinButton m_btnRefresh;
+    CxSkinButton m_btnCache;
+    CxSkinButton m_btnClose;
+    CxSkinButton m_btnTray;
+    CxSkinButton m_btnWindow;
+    CxSkinButton m_btnMinimize;
+    CxSkinButton m_btnPay;
+    CxSkinButton m_btnWeb;
+    CxSkinButton m_btnService;
+    CxSkinButton m_btnForum;
     CStatic m_picture;
-    CStatic m_title;
+    CxStatic m_title;
     bool m_bFillWorkArea = false;
     bool m_bReady = false;
     // Full screen is a state of its own, apart from the window mode.

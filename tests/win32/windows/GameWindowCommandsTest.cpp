@@ -437,18 +437,30 @@ TEST(GameWindowCommands, PageSetNameRenamesTheTitle) {
     SetDemoConfig();
     TestGameDlg dlg;
     RunModal(dlg, [&](HWND wnd) {
-        HWND title = ::GetDlgItem(wnd, IDC_GAME_TITLE);
-        EXPECT_EQ(ItemText(title), "Demo game");
-        // "新服开启" in code page 936.
+        IBridgeWindow* page = nullptr;
+        std::string label;
+        TestGameDlg::OnGui(wnd, [&] {
+            page = dynamic_cast<IBridgeWindow*>(CWnd::FromHandle(wnd));
+            label = dlg.Title().GetLabelText();
+        });
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(label, "Demo game");
+        // "新服开启" in code page 936, a title of several kilobytes, and nothing.
         const std::string chinese = "\xD0\xC2\xB7\xFE\xBF\xAA\xC6\xF4";
         const std::string huge(6000, 'x');
         for (const std::string& name : {chinese, huge, std::string()}) {
-            TestGameDlg::OnGui(wnd, [&] { dlg.SetTitleText(name.c_str()); });
-            char buf[8192] = {};
-            ::GetWindowTextA(title, buf, sizeof buf);
-            EXPECT_EQ(std::string(buf), name);
+            TestGameDlg::OnGui(wnd, [&] {
+                page->SetTitleText(name.c_str());
+                label = dlg.Title().GetLabelText();
+            });
+            EXPECT_EQ(label, name);
         }
-        TestGameDlg::OnGui(wnd, [&] { dlg.SetTitleText(nullptr); });
+        TestGameDlg::OnGui(wnd, [&] {
+            page->SetTitleText(nullptr);
+            label = dlg.Title().GetLabelText();
+        });
+        EXPECT_EQ(label, "");
+        ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         EXPECT_TRUE(::IsWindowVisible(wnd));
     });
 }

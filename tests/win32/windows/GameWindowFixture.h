@@ -8,6 +8,7 @@
 #include "core/app/ConfigStore.h"
 #include "core/windows/GameLayout.h"
 #include "core/windows/GameTexts.h"
+#include "win32/app/CWinApp.h"
 #include "win32/windows/CEnterGameDlg.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +214,11 @@ constexpr UINT kSyncMark = WM_APP + 42;
 // code on its own thread, and its window handle announced once it exists.
 class TestGameDlg : public CEnterGameDlg {
 public:
-    TestGameDlg() { m_created = ::CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+    TestGameDlg() {
+        m_created = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        // Wine's control loads no document; a blank page keeps it off the network anyway.
+        m_strGameUrl = "about:blank";
+    }
     ~TestGameDlg() override { ::CloseHandle(m_created); }
 
     std::atomic<int> reloads{0};
@@ -236,6 +241,7 @@ public:
     }
 
     using CEnterGameDlg::Button;
+    using CEnterGameDlg::Title;
     using CEnterGameDlg::HiddenByHotKey;
     using CEnterGameDlg::HitZoneNow;
     using CEnterGameDlg::TrayIcon;
@@ -276,6 +282,7 @@ private:
 // Runs the dialog's modal loop here while `script` drives it from another thread, once the
 // window is visible. Whatever the script leaves open is closed, so the test always ends.
 inline INT_PTR RunModal(TestGameDlg& dlg, const std::function<void(HWND)>& script) {
+    AfxEnableControlContainer();  // as the application does before any window
     std::thread driver([&] {
         HWND wnd = dlg.WaitCreated();
         if (!wnd) {

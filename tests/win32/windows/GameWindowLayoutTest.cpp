@@ -5,6 +5,8 @@
 
 #include "resource.h"
 
+#include <algorithm>
+
 using namespace gametest;
 
 namespace {
@@ -24,6 +26,12 @@ void ExpectButtonsLaidOut(TestGameDlg& dlg, HWND wnd) {
         const bool hidden = b.button == gs::GameButton::Pay || b.button == gs::GameButton::Web;
         EXPECT_EQ(::IsWindowVisible(button) == FALSE, hidden);
     }
+    // The game page below the band, once its control exists.
+    HWND host = ::GetDlgItem(wnd, IDC_GAME_BROWSER);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host, dlg.m_browser.m_hWnd);
+    const RECT got = ChildRect(host);
+    EXPECT_TRUE(SameRect(got, RECT{0, 31, client.right, client.bottom})) << Show(got);
 }
 
 COLORREF PixelAt(HWND wnd, int x, int y) {
@@ -39,7 +47,6 @@ TEST(GameWindowLayout, FillsTheWorkAreaAndLaysOutButtonsAtEverySize) {
     SkinFolder folder;
     SetDemoConfig();
     TestGameDlg dlg;
-    dlg.m_strGameUrl = "http://game.example/play";
     const INT_PTR r = RunModal(dlg, [&](HWND wnd) {
         // Initial mode: the work area.
         EXPECT_TRUE(SameRect(WindowRect(wnd), WorkArea())) << Show(WindowRect(wnd)) << " vs " << Show(WorkArea());
@@ -61,6 +68,22 @@ TEST(GameWindowLayout, FillsTheWorkAreaAndLaysOutButtonsAtEverySize) {
         EXPECT_TRUE(SameRect(ChildRect(picture), RECT{0, 0, 80, 31})) << Show(ChildRect(picture));
         EXPECT_FALSE(::IsWindowVisible(picture));
         EXPECT_TRUE(::GetWindowLongA(::GetDlgItem(wnd, IDC_GAME_TITLE), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+
+        // Every button skinned, with its tip except the tray button's (that text is the icon's).
+        TestGameDlg::OnGui(wnd, [&] {
+            for (const DemoButton& b : kDemoButtons) {
+                SCOPED_TRACE(b.stem);
+                CxSkinButton& button = dlg.Button(b.button);
+                EXPECT_EQ(button.GetStyle() & 0x0F, static_cast<DWORD>(BS_OWNERDRAW));
+                if (b.button == gs::GameButton::Tray) {
+                    EXPECT_EQ(button.Tip().m_hWnd, nullptr);
+                } else {
+                    EXPECT_EQ(button.Tip().GetText(&button), std::string(b.stem) + " tip");
+                }
+            }
+            EXPECT_EQ(dlg.Title().GetLabelText(), "Demo game");
+            EXPECT_TRUE(dlg.Title().IsTransparent());
+        });
     });
     EXPECT_EQ(r, IDCANCEL);
 }
@@ -70,7 +93,9 @@ TEST(GameWindowLayout, PaintsTheBackgroundStretchedAndTheCornerImage) {
     SetDemoConfig();
     TestGameDlg dlg;
     RunModal(dlg, [&](HWND wnd) {
-        ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        TestGameDlg::OnGui(wnd, [&] {
+            ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        });
         RECT client{};
         ::GetClientRect(wnd, &client);
         // Corner image over (0, 0, 81, 30); the 8 x 8 background stretched over the rest.
@@ -79,6 +104,27 @@ TEST(GameWindowLayout, PaintsTheBackgroundStretchedAndTheCornerImage) {
         EXPECT_EQ(PixelAt(wnd, 82, 2), RGB(kBackground.r, kBackground.g, kBackground.b));
         EXPECT_EQ(PixelAt(wnd, client.right / 2, 28), RGB(kBackground.r, kBackground.g, kBackground.b));
         EXPECT_EQ(PixelAt(wnd, client.right - 1, 1), RGB(kBackground.r, kBackground.g, kBackground.b));
+
+        // The title: text in the configured colour straight over the painted background;
+        // every other pixel there is a blend of the two (anti-aliased edges).
+        const COLORREF yellow = RGB(255, 255, 0), back = RGB(kBackground.r, kBackground.g, kBackground.b);
+        const auto between = [](int v, int a, int b) { return v >= std::min(a, b) - 2 && v <= std::max(a, b) + 2; };
+        int text = 0, background = 0, blend = 0, foreign = 0;
+        HDC dc = ::GetDC(wnd);
+        for (int y = 7; y < 25; ++y) {
+            for (int x = 90; x < 160; ++x) {
+                const COLORREF c = ::GetPixel(dc, x, y);
+                if (c == yellow) ++text;
+                else if (c == back) ++background;
+                else if (between(GetRValue(c), 255, kBackground.r) && between(GetGValue(c), 255, kBackground.g) &&
+                         between(GetBValue(c), 0, kBackground.b)) ++blend;
+                else ++foreign;
+            }
+        }
+        ::ReleaseDC(wnd, dc);
+        EXPECT_GT(text + blend, 40);
+        EXPECT_GT(background, 70 * 18 / 2);
+        EXPECT_EQ(foreign, 0);
     });
 }
 
@@ -145,7 +191,9 @@ TEST(GameWindowLayout, MissingImagesAndKeysKeepTheWindowWorking) {
         EXPECT_EQ(forum.left, client.right - 212);
         const RECT close = ChildRect(::GetDlgItem(wnd, IDC_GAME_CLOSE));
         EXPECT_TRUE(SameRect(close, RECT{client.right - 30, 4, client.right - 8, 26})) << Show(close);
-        ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        TestGameDlg::OnGui(wnd, [&] {
+            ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        });
         // Without a background image the band is a plain colour, not left over pixels.
         EXPECT_EQ(PixelAt(wnd, client.right / 2, 28), ::GetSysColor(COLOR_BTNFACE));
         EXPECT_EQ(PixelAt(wnd, 2, 2), ::GetSysColor(COLOR_BTNFACE));
