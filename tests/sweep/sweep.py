@@ -100,10 +100,27 @@ def use(session):
 
 # --- snapshots ------------------------------------------------------------------------------
 
-def snapshot(roots, skip):
+REG_TIME = re.compile(rb"^(\[.*\]) \d+$|^#time=[0-9a-f]+$", re.M)
+# Keys Wine itself renews on every start (the display adapter's driver date and the like).
+REG_WINE_OWN = (b"[System\\\\CurrentControlSet\\\\", b"[Hardware\\\\")
+
+
+def registry_text(path):
+    """A Wine registry file without the save times and device keys Wine renews on every start."""
+    with open(path, "rb") as f:
+        text = REG_TIME.sub(lambda m: m.group(1) or b"", f.read())
+    sections = re.split(rb"\n(?=\[)", text)
+    return b"\n".join(x for x in sections if not x.startswith(REG_WINE_OWN))
+
+
+def snapshot(roots, skip, registry=()):
     """Every file, link and folder under the roots with its kind, size, mode, times and, for
-    files, a hash of the contents. skip(path) leaves a path (and what is below it) out."""
+    files, a hash of the contents. skip(path) leaves a path (and what is below it) out.
+    Registry files are compared by their keys and values only."""
     out = {}
+    for path in registry:
+        if os.path.isfile(path):
+            out[path] = ("registry", hashlib.sha1(registry_text(path)).hexdigest())
     for root in roots:
         for folder, dirs, files in os.walk(root):
             dirs[:] = [d for d in dirs if not skip(os.path.join(folder, d))]
@@ -248,10 +265,47 @@ def settled(window, timeout=5):
     return last
 
 
-def toggle_window_mode(window):
-    """A double-click on the band, left of every button."""
+BAND_BUTTONS = ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum")
+
+
+def win_button(inst):
+    """The window-mode button's box (x from the right edge, y, width, height) when the
+    installation gives it a size and no other shown button overlaps it; else None."""
+    keys = ["game_%sbtn_%s" % (b, k) for b in BAND_BUTTONS for k in ("posx", "posy", "width", "height")]
+    n = config_numbers(inst, keys)
+    box = {b: tuple(n["game_%sbtn_%s" % (b, k)] for k in ("posx", "posy", "width", "height"))
+           for b in BAND_BUTTONS}
+    x, y, w, h = box["win"]
+    if w <= 0 or h <= 0 or y < 0:
+        return None
+    for b, (bx, by, bw, bh) in box.items():
+        if b != "win" and bw > 0 and bh > 0 and -x < -bx + bw and -bx < -x + w and y < by + bh and by < y + h:
+            return None
+    return box["win"]
+
+
+def toggle_window_mode(window, button=None):
+    """The window-mode button when it can be clicked, else a double-click on the band, left
+    of every button. (The Linux shell starts a window-manager move on the band's first press,
+    which now and then swallows a double-click: the button is the surer way.)"""
     g = settled(window)
-    gd.click(g[0] + 300, g[1] + 15, repeat=2)
+    if button:
+        x, y, w, h = button
+        gd.click(g[0] + g[2] - x + w // 2, g[1] + y + h // 2)
+    else:
+        gd.click(g[0] + 300, g[1] + 15, repeat=2)
+
+
+def toggle_until(window, reached, button):
+    """Toggles the window mode and waits for the result. A double-click that the window
+    manager swallowed (see toggle_window_mode) is tried twice more, and said."""
+    for attempt in range(1 if button else 3):
+        toggle_window_mode(window, button)
+        if gd.wait_for(reached, 8):
+            if attempt:
+                print("     (window mode took %d double-clicks)" % (attempt + 1), flush=True)
+            return True
+    return False
 
 
 def end_by_close_request(shell, window, timeout):
@@ -310,13 +364,16 @@ class LinuxSweep:
                 return
             page = gd.wait_title(game, "gs:sweep:basic-game:ver=", 30)
             ok, saw = answers_f4(game)
-            # Window mode and back.
-            settled(game)
-            toggle_window_mode(game)
-            wm = gd.wait_for(lambda: tuple(gd.geometry(game)[2:]) == WINDOW_MODE, 8)
+            # Window mode (centred on the work area, even when larger) and back.
+            wa = session.work_area()
+            target = (wa[0] + (wa[2] - WINDOW_MODE[0]) // 2 if wa[2] >= WINDOW_MODE[0]
+                      else wa[0] - (WINDOW_MODE[0] - wa[2]) // 2,
+                      wa[1] + (wa[3] - WINDOW_MODE[1]) // 2 if wa[3] >= WINDOW_MODE[1]
+                      else wa[1] - (WINDOW_MODE[1] - wa[3]) // 2) + WINDOW_MODE
+            button = win_button(inst)
+            wm = toggle_until(game, lambda: tuple(gd.geometry(game)) == target, button)
             if wm and name != "small_work_area":
-                toggle_window_mode(game)
-                wm = gd.wait_for(lambda: tuple(gd.geometry(game)) == session.work_area(), 8)
+                wm = toggle_until(game, lambda: tuple(gd.geometry(game)) == wa, button)
             alive = not shell.exited()
             t.check("%s: keeps running through the game page, tray and window mode" % label,
                     page and ok and wm and alive,
@@ -437,6 +494,10 @@ class WindowsSweep:
         if self.session:
             self.session.stop()
 
+    def wait_server(self):
+        server = os.path.join(os.path.dirname(self.loader), "wineserver")
+        subprocess.run([server, "-w"], env=wine_env(self.prefix), capture_output=True, timeout=120)
+
     def windows(self, pid):
         ids = set(gd.run("xdotool", "search", "--pid", str(pid)).split())
         ids |= set(gd.run("xdotool", "search", "--class", "gameshell").split())
@@ -457,8 +518,10 @@ class WindowsSweep:
             return
         users = os.path.join(self.prefix, "drive_c", "users")
         roots = [folder, users]
+        registry = [os.path.join(self.prefix, n) for n in ("system.reg", "user.reg", "userdef.reg")]
         skip = self.skip(folder)
-        before = snapshot(roots, skip)
+        self.wait_server()
+        before = snapshot(roots, skip, registry)
         log = open(os.path.join(folder, "wine.log"), "wb")
         proc = subprocess.Popen([self.loader, "gameshell.exe"], cwd=inst, env=wine_env(self.prefix),
                                 stdout=log, stderr=log, start_new_session=True)
@@ -483,8 +546,8 @@ class WindowsSweep:
                 os.killpg(proc.pid, signal.SIGKILL)
                 proc.wait()
             log.close()
-        time.sleep(0.5)
-        diff = changes(before, snapshot(roots, skip))
+        self.wait_server()  # the registry is saved when the server ends
+        diff = changes(before, snapshot(roots, skip, registry))
         t.check("%s: nothing outside the cache changed" % label, not diff, brief(diff, folder))
 
     def close(self, proc, inst, wins):
