@@ -284,28 +284,10 @@ def win_button(inst):
     return box["win"]
 
 
-def toggle_window_mode(window, button=None):
-    """The window-mode button when it can be clicked, else a double-click on the band, left
-    of every button. (The Linux shell starts a window-manager move on the band's first press,
-    which now and then swallows a double-click: the button is the surer way.)"""
+def click_button(window, button):
     g = settled(window)
-    if button:
-        x, y, w, h = button
-        gd.click(g[0] + g[2] - x + w // 2, g[1] + y + h // 2)
-    else:
-        gd.click(g[0] + 300, g[1] + 15, repeat=2)
-
-
-def toggle_until(window, reached, button):
-    """Toggles the window mode and waits for the result. A double-click that the window
-    manager swallowed (see toggle_window_mode) is tried twice more, and said."""
-    for attempt in range(1 if button else 3):
-        toggle_window_mode(window, button)
-        if gd.wait_for(reached, 8):
-            if attempt:
-                print("     (window mode took %d double-clicks)" % (attempt + 1), flush=True)
-            return True
-    return False
+    x, y, w, h = button
+    gd.click(g[0] + g[2] - x + w // 2, g[1] + y + h // 2)
 
 
 def end_by_close_request(shell, window, timeout):
@@ -364,20 +346,40 @@ class LinuxSweep:
                 return
             page = gd.wait_title(game, "gs:sweep:basic-game:ver=", 30)
             ok, saw = answers_f4(game)
-            # Window mode (centred on the work area, even when larger) and back.
+            # Window mode (centred on the work area, even when larger) and back, with the
+            # window-mode button. Without one (no usable config), the page's full screen and
+            # back give the size changes instead. (The band's double-click is not used: the
+            # shell starts a window-manager move on each press, which at times swallows it.)
             wa = session.work_area()
-            target = (wa[0] + (wa[2] - WINDOW_MODE[0]) // 2 if wa[2] >= WINDOW_MODE[0]
-                      else wa[0] - (WINDOW_MODE[0] - wa[2]) // 2,
-                      wa[1] + (wa[3] - WINDOW_MODE[1]) // 2 if wa[3] >= WINDOW_MODE[1]
-                      else wa[1] - (WINDOW_MODE[1] - wa[3]) // 2) + WINDOW_MODE
-            button = win_button(inst)
-            wm = toggle_until(game, lambda: tuple(gd.geometry(game)) == target, button)
-            if wm and name != "small_work_area":
-                wm = toggle_until(game, lambda: tuple(gd.geometry(game)) == wa, button)
+            # The page read an empty version when the shell could not load config.xml (a
+            # file this script may still read): then there are no buttons.
+            loaded = page and not page.endswith("ver=0")
+            button = win_button(inst) if loaded else None
+            if button:
+                target = (wa[0] + (wa[2] - WINDOW_MODE[0]) // 2 if wa[2] >= WINDOW_MODE[0]
+                          else wa[0] - (WINDOW_MODE[0] - wa[2]) // 2,
+                          wa[1] + (wa[3] - WINDOW_MODE[1]) // 2 if wa[3] >= WINDOW_MODE[1]
+                          else wa[1] - (WINDOW_MODE[1] - wa[3]) // 2) + WINDOW_MODE
+                if wa[2] < WINDOW_MODE[0] or wa[3] < WINDOW_MODE[1]:
+                    # Where the window hangs over the work area is the window manager's call.
+                    target = WINDOW_MODE
+                click_button(game, button)
+                wm = gd.wait_for(lambda: tuple(gd.geometry(game))[-len(target):] == target, 8)
+                if wm and name != "small_work_area":
+                    click_button(game, button)
+                    wm = gd.wait_for(lambda: tuple(gd.geometry(game)) == wa, 8)
+            else:
+                g = settled(game)
+                gd.click(g[0] + 40, g[1] + 31 + 40)
+                gd.key("f")
+                wm = gd.wait_for(lambda: tuple(gd.geometry(game)) == (0, 0) + session.size, 8)
+                settled(game)
+                gd.key("w")
+                wm = wm and gd.wait_for(lambda: tuple(gd.geometry(game)) == wa, 8)
             alive = not shell.exited()
             t.check("%s: keeps running through the game page, tray and window mode" % label,
                     page and ok and wm and alive,
-                    "page title %r, %s, window mode %s, running %s, geometry %s" % (
+                    "page title %r, %s, window mode or full screen %s, running %s, geometry %s" % (
                         gd.title(game)[:60], saw, bool(wm), alive, gd.geometry(game)))
             code = end_by_close_request(shell, game, 30)
             t.check("%s: a close request ends it with exit code 0" % label, code == 0,

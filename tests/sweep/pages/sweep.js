@@ -122,7 +122,14 @@ var GS = (function () {
   // and full screen is entered and left.
   cases.basic = function (role, done) {
     var v = ext.get_mini_ver();
-    if (role === 'game') { ext.full_screen(); ext.set_window(); }
+    if (role === 'game') {
+      ext.full_screen(); ext.set_window();
+      // f and w: full screen and back, for the driver.
+      document.onkeydown = function (e) {
+        if (e.key === 'f') ext.full_screen();
+        if (e.key === 'w') ext.set_window();
+      };
+    }
     done('ver=' + v.length);
   };
 
