@@ -1,10 +1,13 @@
 #include "win32/app/MsxmlConfigReader.h"
 
+#include "core/app/XmlDeclaration.h"
 #include "win32/app/ComPtr.h"
 
 #include <msxml.h>
 #include <oleauto.h>
 
+#include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +70,53 @@ HRESULT WalkRoot(IXMLDOMDocument* doc, Entries& entries) {
     return FAILED(hr) ? hr : S_OK;
 }
 
+// The whole file, or nullopt when it cannot be read.
+std::optional<std::string> FileBytes(const wchar_t* file) {
+    HANDLE h = ::CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<std::string> bytes;
+    LARGE_INTEGER size = {};
+    if (::GetFileSizeEx(h, &size) && size.QuadPart >= 0 && size.QuadPart <= 0x7FFFFFFF) {
+        std::string data(static_cast<size_t>(size.QuadPart), '\0');
+        DWORD got = 0;
+        if (data.empty() || (::ReadFile(h, &data[0], static_cast<DWORD>(data.size()), &got, nullptr) && got == data.size()))
+            bytes = std::move(data);
+    }
+    ::CloseHandle(h);
+    return bytes;
+}
+
+// Loads the document from bytes in memory, handed over as an array of bytes.
+bool LoadBytes(IXMLDOMDocument* doc, const std::string& bytes) {
+    SAFEARRAY* array = ::SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    if (!array) return false;
+    void* data = nullptr;
+    if (FAILED(::SafeArrayAccessData(array, &data))) {
+        ::SafeArrayDestroy(array);
+        return false;
+    }
+    memcpy(data, bytes.data(), bytes.size());
+    ::SafeArrayUnaccessData(array);
+    VARIANT source;
+    ::VariantInit(&source);
+    source.vt = VT_ARRAY | VT_UI1;
+    source.parray = array;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    const HRESULT hr = doc->load(source, &loaded);
+    ::VariantClear(&source);
+    return SUCCEEDED(hr) && loaded == VARIANT_TRUE;
+}
+
+// The document object of some systems (Wine's among them) has no "gb2312" decoder, where
+// Windows reads the name as code page 936. Such a file gets a second chance under the
+// name of that code page.
+bool LoadGb2312AsGbk(IXMLDOMDocument* doc, const wchar_t* file) {
+    const auto bytes = FileBytes(file);
+    if (!bytes) return false;
+    const auto widened = gs::DeclareGb2312AsGbk(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    return widened && LoadBytes(doc, *widened);
+}
+
 }  // namespace
 
 bool ReadConfigWithMsxml(const wchar_t* file, ConfigStore& store) noexcept {
@@ -86,7 +136,8 @@ bool ReadConfigWithMsxml(const wchar_t* file, ConfigStore& store) noexcept {
         source.vt = VT_BSTR;
         source.bstrVal = name.Get();  // still owned by `name`
         VARIANT_BOOL loaded = VARIANT_FALSE;
-        if (FAILED(doc->load(source, &loaded)) || loaded != VARIANT_TRUE) return false;
+        if ((FAILED(doc->load(source, &loaded)) || loaded != VARIANT_TRUE) && !LoadGb2312AsGbk(doc.Get(), file))
+            return false;
 
         Entries entries;
         if (FAILED(WalkRoot(doc.Get(), entries))) return false;
