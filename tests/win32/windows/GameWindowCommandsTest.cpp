@@ -7,6 +7,7 @@
 #include "core/windows/GameTexts.h"
 #include "resource.h"
 #include "win32/app/CWinApp.h"
+#include "win32/browser/CDocHostUIHandler.h"
 
 #include <mutex>
 
@@ -121,7 +122,10 @@ TEST(GameWindowCommands, MinimiseAndRefresh) {
         EXPECT_EQ(dlg.reloads, 1);
 
         Click(wnd, IDC_GAME_MINIMIZE);
-        EXPECT_TRUE(WaitFor([&] { return ::IsIconic(wnd) != FALSE; }));
+        dlg.Sync(wnd);
+        EXPECT_TRUE(::IsIconic(wnd));
+        // The size notification of minimising lays the buttons out for a 0-wide client area.
+        EXPECT_EQ(ChildRect(::GetDlgItem(wnd, IDC_GAME_CLOSE)).left, -30);
         ::ShowWindow(wnd, SW_RESTORE);
         EXPECT_FALSE(::IsIconic(wnd));
         EXPECT_TRUE(SameRect(WindowRect(wnd), WorkArea()));
@@ -462,5 +466,76 @@ TEST(GameWindowCommands, PageSetNameRenamesTheTitle) {
         EXPECT_EQ(label, "");
         ::RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         EXPECT_TRUE(::IsWindowVisible(wnd));
+    });
+}
+
+// ---- the same calls as a script engine makes them on window.external -------------------
+
+namespace {
+
+// Calls `name` on the game host's window.external with at most one text argument; the
+// HRESULT of Invoke.
+HRESULT CallExternal(TestGameDlg& dlg, const wchar_t* name, const std::string* arg) {
+    dlg.m_browser.RegisterExternalMethods();
+    IDispatch* external = nullptr;
+    if (FAILED(dlg.m_browser.UIHandler()->GetExternal(&external)) || !external) return E_POINTER;
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    HRESULT hr = external->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (SUCCEEDED(hr)) {
+        VARIANT v;
+        ::VariantInit(&v);
+        DISPPARAMS params{};
+        if (arg) {
+            const int n = ::MultiByteToWideChar(CP_ACP, 0, arg->data(), static_cast<int>(arg->size()), nullptr, 0);
+            v.vt = VT_BSTR;
+            v.bstrVal = ::SysAllocStringLen(nullptr, static_cast<UINT>(n));
+            ::MultiByteToWideChar(CP_ACP, 0, arg->data(), static_cast<int>(arg->size()), v.bstrVal, n);
+            params.rgvarg = &v;
+            params.cArgs = 1;
+        }
+        VARIANT result;
+        ::VariantInit(&result);
+        hr = external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+        ::VariantClear(&result);
+        ::VariantClear(&v);
+    }
+    external->Release();
+    return hr;
+}
+
+}  // namespace
+
+TEST(GameWindowCommands, GamePageCallsReachTheWindowThroughTheBridge) {
+    SkinFolder folder;
+    SetDemoConfig();
+    TestGameDlg dlg;
+    RunModal(dlg, [&](HWND wnd) {
+        ASSERT_NE(dlg.m_browser.m_pBrowser, nullptr);
+        // "新服开启" in code page 936, through UTF-16 and back.
+        const std::string chinese = "\xD0\xC2\xB7\xFE\xBF\xAA\xC6\xF4";
+        std::string label;
+        HRESULT hr = E_FAIL;
+        TestGameDlg::OnGui(wnd, [&] {
+            hr = CallExternal(dlg, L"set_name", &chinese);
+            label = dlg.Title().GetLabelText();
+        });
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(label, chinese);
+
+        ::SendMessageA(wnd, WM_COMMAND, MAKEWPARAM(IDC_GAME_WINDOW, BN_CLICKED), 0);
+        const RECT windowed = WindowRect(wnd);
+        RECT screen{};
+        ::GetWindowRect(::GetDesktopWindow(), &screen);
+        TestGameDlg::OnGui(wnd, [&] { hr = CallExternal(dlg, L"full_screen", nullptr); });
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_TRUE(SameRect(WindowRect(wnd), screen)) << Show(WindowRect(wnd));
+        TestGameDlg::OnGui(wnd, [&] { hr = CallExternal(dlg, L"set_window", nullptr); });
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_TRUE(SameRect(WindowRect(wnd), windowed)) << Show(WindowRect(wnd));
+
+        // home reloads the page the way F5 and the refresh button do.
+        TestGameDlg::OnGui(wnd, [&] { hr = CallExternal(dlg, L"home", nullptr); });
+        EXPECT_EQ(hr, S_OK);
     });
 }
