@@ -113,6 +113,12 @@ int main(int argc, char** argv) {
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
+        // The program's output is not wanted, and a helper that outlives it must not hold
+        // the caller's pipe open.
+        if (FILE* null = std::fopen("/dev/null", "w")) {
+            dup2(fileno(null), 1);
+            dup2(fileno(null), 2);
+        }
         execvp(argv[4], argv + 4);
         _exit(127);
     }
