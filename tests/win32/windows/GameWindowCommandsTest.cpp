@@ -122,7 +122,8 @@ TEST(GameWindowCommands, MinimiseAndRefresh) {
         EXPECT_EQ(dlg.reloads, 1);
 
         Click(wnd, IDC_GAME_MINIMIZE);
-        EXPECT_TRUE(WaitFor([&] { return ::IsIconic(wnd) != FALSE; }));
+        dlg.Sync(wnd);
+        EXPECT_TRUE(::IsIconic(wnd));
         // The size notification of minimising lays the buttons out for a 0-wide client area.
         EXPECT_EQ(ChildRect(::GetDlgItem(wnd, IDC_GAME_CLOSE)).left, -30);
         ::ShowWindow(wnd, SW_RESTORE);

@@ -93,6 +93,7 @@ TEST(GameWindowTray, TrayButtonAndHotKeyHideAndShow) {
         // The real key, pressed while the window is shown: the hot key hides it.
         PressF4();
         EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(wnd); }));
+        dlg.Sync(wnd);
         EXPECT_TRUE(dlg.HiddenByHotKey());
 
         // A double-click on the icon shows it and leaves the flag: the next F4 shows (no change).
@@ -100,8 +101,7 @@ TEST(GameWindowTray, TrayButtonAndHotKeyHideAndShow) {
         EXPECT_TRUE(::IsWindowVisible(wnd));
         EXPECT_TRUE(dlg.HiddenByHotKey());
         PressF4();
-        EXPECT_TRUE(WaitFor([&] { return !dlg.HiddenByHotKey(); }));
-        EXPECT_TRUE(::IsWindowVisible(wnd));
+        EXPECT_TRUE(WaitFor([&] { return !dlg.HiddenByHotKey() && ::IsWindowVisible(wnd); }));
 
         // Another icon's notification, or another mouse message: nothing.
         EXPECT_EQ(Notify(wnd, gs::kTrayIconId + 1, WM_LBUTTONDBLCLK), 1);
