@@ -53,6 +53,9 @@ std::string WindowTitle(Display* d, Window w) {
     return out;
 }
 
+// Windows come and go while they are looked at; a request on one already gone is not fatal.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 void Watch(Display* d, Window w) { XSelectInput(d, w, PropertyChangeMask | SubstructureNotifyMask); }
 
 // Parent of each process, from /proc.
@@ -105,6 +108,7 @@ int main(int argc, char** argv) {
     const long timeout_ms = std::atol(argv[2]);
     Display* d = XOpenDisplay(nullptr);
     if (!d) return 2;
+    XSetErrorHandler(IgnoreXError);
     const Window root = DefaultRootWindow(d);
     XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, False);
