@@ -67,6 +67,7 @@ private:
     // Entities may nest; the parser rejects loops, this only bounds the recursion.
     static constexpr int kMaxEntityDepth = 40;
 
+    // libxml2 refuses documents nested deeper than 256 levels, which bounds this recursion.
     void Children(xmlNodePtr node, bool preserving) {
         for (xmlNodePtr child = node->children; child; child = child->next) {
             switch (child->type) {
