@@ -19,6 +19,21 @@ namespace {
 const CLSID kClsidDomDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 const IID kIidXmlDomDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
+// The shell starts COM once, when the store is created; this pair only matters to a
+// caller that has not (a test, a tool) and changes nothing for one that has.
+class ComScope {
+public:
+    ComScope() : m_hr(::CoInitialize(nullptr)) {}
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    ~ComScope() {
+        if (SUCCEEDED(m_hr)) ::CoUninitialize();
+    }
+
+private:
+    HRESULT m_hr;
+};
+
 class Bstr {
 public:
     Bstr() = default;
@@ -121,6 +136,7 @@ bool LoadGb2312AsGbk(IXMLDOMDocument* doc, const wchar_t* file) {
 
 bool ReadConfigWithMsxml(const wchar_t* file, ConfigStore& store) noexcept {
     try {
+        const ComScope com;  // outlives every COM object below
         ComPtr<IXMLDOMDocument> doc;
         if (::CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument,
                                doc.PutVoid()) != S_OK ||

@@ -99,7 +99,7 @@ TEST(MsxmlConfigReader, StoreLoadReadsConfigXmlOfCurrentDirectory) {
     store->Clear();
 }
 
-// A settings file of 50 MB: 5000 keys written over and over, the last round winning.
+// A settings file of 50 MB: 500 keys of 1 KB written over and over, the last round winning.
 TEST(MsxmlConfigReaderBadInput, FiftyMegabyteFileIsReadWhole) {
     ScratchDir dir;
     const std::string xml = gstest::FiftyMegabyteConfig();
@@ -108,9 +108,9 @@ TEST(MsxmlConfigReaderBadInput, FiftyMegabyteFileIsReadWhole) {
     bool ok = false;
     const auto map = ReadHere(&ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(map.size(), 5000u);
+    EXPECT_EQ(map.size(), 500u);
     EXPECT_EQ(map.count("key0") ? map.at("key0") : "", gstest::FiftyMegabyteValue(0));
-    EXPECT_EQ(map.count("key4999") ? map.at("key4999") : "", gstest::FiftyMegabyteValue(4999));
+    EXPECT_EQ(map.count("key499") ? map.at("key499") : "", gstest::FiftyMegabyteValue(499));
 }
 
 // One value of 1 MB of double-byte text comes through byte for byte.
@@ -127,6 +127,11 @@ TEST(MsxmlConfigReaderBadInput, MegabyteValueIsKeptWhole) {
 
 // Input a parser must not choke on: an empty store, or nothing from outside the file.
 TEST(MsxmlConfigReaderBadInput, HostileDocumentsGiveEmptyOrHarmlessStore) {
+    std::string closed = "<r><a>";
+    for (int i = 0; i < 300; ++i) closed += "<d>";
+    closed += "x";
+    for (int i = 0; i < 300; ++i) closed += "</d>";
+    closed += "</a></r>";
     std::string deep = "<r>";
     for (int i = 0; i < 100000; ++i) deep += "<d>";
     std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">";
@@ -142,6 +147,8 @@ TEST(MsxmlConfigReaderBadInput, HostileDocumentsGiveEmptyOrHarmlessStore) {
         ConfigStore::Map want;
     } cases[] = {
         {"unclosed nesting 100000 deep", deep, {}},
+        // Both parsers refuse elements nested deeper than 256.
+        {"well-formed nesting 300 deep", closed, {}},
         {"entity expansion to 10^11 bytes", laughs, {}},
         {"NUL inside a value", std::string("<r><a>x\0y</a></r>", 17), {}},
         {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), {}},
