@@ -54,8 +54,11 @@ void ShellApp::OnNavigation(const std::string& cp936_url) {
     const std::optional<gs::ClientLaunch> launch = gs::DecideNavigation(
         cp936_url, folder ? std::optional<std::string_view>(*folder) : std::nullopt, m_navigation);
     if (!launch) return;
+    // The client is installed under its Windows name, or under the same name without ".exe".
     std::string client = TextCodec::LocalPath(launch->client_path);
-    if (g_str_has_suffix(client.c_str(), ".exe")) client.resize(client.size() - 4);
+    if (!g_file_test(client.c_str(), G_FILE_TEST_IS_EXECUTABLE) &&
+        g_str_has_suffix(client.c_str(), ".exe"))
+        client.resize(client.size() - 4);
     const std::string parameters = TextCodec::Utf8FromCp936(launch->parameters);
     char* argv[] = {client.data(), const_cast<char*>(parameters.c_str()), nullptr};
     // A failed start is not reported: the shell ends all the same.

@@ -59,7 +59,7 @@ WebHost::WebHost(ShellApp& app, gs::BridgePort& port) : m_app(app), m_port(port)
     m_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_app.WebContext(),
                                      "user-content-manager", m_content, nullptr));
     g_object_ref_sink(m_view);
-    g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+    g_signal_connect(m_view, "notify::uri", G_CALLBACK(OnUri), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
     g_signal_connect(m_view, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(m_view, "notify::title", G_CALLBACK(OnTitle), this);
@@ -89,19 +89,30 @@ void WebHost::Navigate(std::string_view cp936_url) {
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), uri.c_str());
 }
 
-void WebHost::Refresh() { webkit_web_view_reload(WEBKIT_WEB_VIEW(m_view)); }
+void WebHost::Refresh() {
+    // A reload is not a new document: its completion does not ask for another reload.
+    m_reload_pending = true;
+    webkit_web_view_reload(WEBKIT_WEB_VIEW(m_view));
+}
 
-gboolean WebHost::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                 WebKitPolicyDecisionType type, gpointer data) noexcept {
+std::string WebHost::RuleAddress(const char* uri) {
+    // The rule looks for text such as "web\main" in the address as a person reads it, so
+    // percent escapes are undone first. Bytes that are not UTF-8 were meant as CP936 already.
+    char* decoded = g_uri_unescape_string(uri, nullptr);
+    std::string text = decoded ? decoded : uri;
+    g_free(decoded);
+    if (g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr))
+        return TextCodec::Cp936FromUtf8(text);
+    return text;
+}
+
+void WebHost::OnUri(GObject* view, GParamSpec*, gpointer data) noexcept {
+    // The view's address changes only for the main frame (a new load, a redirect or a move
+    // within the document), so frames never reach the hand-over rule.
     auto* self = static_cast<WebHost*>(data);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    if (!uri || self->m_port.OwnerWindow() == gs::BridgeWindow::None) return FALSE;
-    self->m_app.OnNavigation(TextCodec::Cp936FromUtf8(uri));
-    return FALSE;  // never cancelled: a hand-over ends the process instead
+    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
+    if (!uri || !*uri || self->m_port.OwnerWindow() == gs::BridgeWindow::None) return;
+    self->m_app.OnNavigation(RuleAddress(uri));
 }
 
 void WebHost::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {

@@ -32,6 +32,8 @@ public:
     // An address as the engine wants it (UTF-8): one with a scheme stays, an existing local
     // file becomes a file URI, anything else is taken as a web address.
     static std::string EngineUri(const std::string& utf8);
+    // A main-frame address as the navigation rule reads it: percent escapes undone, CP936.
+    static std::string RuleAddress(const char* uri);
     // The game window hands right-button presses to its page as left ones.
     void SetRightButtonAsLeft(bool on) { m_right_as_left = on; }
 
@@ -41,8 +43,7 @@ public:
     std::function<void(const std::string&)> on_title;
 
 private:
-    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
-                                   gpointer self) noexcept;
+    static void OnUri(GObject*, GParamSpec*, gpointer self) noexcept;
     static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
     static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                   WebKitHitTestResult*, gpointer) noexcept;

@@ -36,7 +36,7 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     gtk_widget_set_name(m_window, "gameshell-game");
     gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
     gtk_window_set_title(GTK_WINDOW(m_window), "");
-    g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
+    gtk_window_set_role(GTK_WINDOW(m_window), "game");
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeyPress), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
 
@@ -44,6 +44,7 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     gtk_widget_set_app_paintable(m_layout, TRUE);
     gtk_widget_add_events(m_layout, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
     g_signal_connect(m_layout, "draw", G_CALLBACK(OnDraw), this);
+    g_signal_connect(m_layout, "size-allocate", G_CALLBACK(OnSizeAllocate), this);
     g_signal_connect(m_layout, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(m_layout, "motion-notify-event", G_CALLBACK(OnMotion), this);
     gtk_container_add(GTK_CONTAINER(m_window), m_layout);
@@ -56,8 +57,9 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     m_browser.on_title = [this](const std::string& title) {
         gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
     };
-    const int w0 = 1000, h0 = 800;
-    const gs::Box first = gs::BrowserCreationBox(w0, h0);
+    // The client area the window will have once it fills the work area.
+    const gs::Box target = gs::WindowModeTarget(true, WorkArea());
+    const gs::Box first = gs::BrowserCreationBox(target.width, target.height);
     gtk_widget_set_size_request(m_browser.Widget(), std::max(first.width, 0),
                                 std::max(first.height, 0));
     gtk_layout_put(GTK_LAYOUT(m_layout), m_browser.Widget(), first.x, first.y);
@@ -69,6 +71,14 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     m_title.SetColour(colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
     m_title.SetBox(gs::TitleBox(config));
     m_corner.Load(gs::SkinPath(config.Get("game_gamepic_normal")));
+    // The picture control animates out of sight: the band shows the still corner image.
+    const gs::Box picture = gs::PictureBox(config);
+    gtk_widget_set_size_request(m_picture.Widget(), picture.width, picture.height);
+    gtk_layout_put(GTK_LAYOUT(m_layout), m_picture.Widget(), picture.x, picture.y);
+    m_picture.LoadFromFile(gs::SkinPath(config.Get("game_gamepic_normal")));
+    m_picture.Play();
+    gtk_widget_set_no_show_all(m_picture.Widget(), TRUE);
+    gtk_widget_hide(m_picture.Widget());
     m_icon.Load("data\\main.ico");
     if (!m_icon.Empty()) gtk_window_set_icon(GTK_WINDOW(m_window), m_icon.Pixbuf());
 
@@ -95,6 +105,7 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
 
 GameWindow::~GameWindow() {
     m_app.CancelDeferred(this);
+    if (m_layout_source) g_source_remove(m_layout_source);
     m_hot_key.Unregister();
     m_tray.Remove();
     g_signal_handlers_disconnect_by_data(m_window, this);
@@ -137,6 +148,7 @@ void GameWindow::Layout(int cx, int cy) {
     gtk_widget_set_size_request(m_browser.Widget(), std::max(browser.width, 0),
                                 std::max(browser.height, 0));
     if (!m_ready) return;
+    m_picture.Play();
     for (const gs::ButtonPlacement& p : gs::LayoutButtons(cx, m_app.Config())) {
         GtkWidget* w = m_buttons[IndexOf(p.button)]->Widget();
         gtk_layout_move(GTK_LAYOUT(m_layout), w, p.box.x, p.box.y);
@@ -144,15 +156,22 @@ void GameWindow::Layout(int cx, int cy) {
     }
 }
 
-gboolean GameWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) noexcept {
+void GameWindow::OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data) noexcept {
     auto* self = static_cast<GameWindow*>(data);
-    if (event->width != self->m_cx || event->height != self->m_cy) {
-        self->m_cx = event->width;
-        self->m_cy = event->height;
-        self->Layout(event->width, event->height);
-        gtk_widget_queue_draw(self->m_layout);
-    }
-    return FALSE;
+    if (allocation->width == self->m_cx && allocation->height == self->m_cy) return;
+    self->m_cx = allocation->width;
+    self->m_cy = allocation->height;
+    // Children moved during an allocation keep their old place until the next one, so the
+    // layout runs right after it.
+    if (!self->m_layout_source) self->m_layout_source = g_idle_add_full(G_PRIORITY_HIGH_IDLE, OnLayoutIdle, self, nullptr);
+}
+
+gboolean GameWindow::OnLayoutIdle(gpointer data) noexcept {
+    auto* self = static_cast<GameWindow*>(data);
+    self->m_layout_source = 0;
+    self->Layout(self->m_cx, self->m_cy);
+    gtk_widget_queue_draw(self->m_layout);
+    return G_SOURCE_REMOVE;
 }
 
 gboolean GameWindow::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) noexcept {

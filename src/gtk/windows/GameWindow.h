@@ -10,6 +10,7 @@
 #include "core/windows/GameLayout.h"
 #include "core/windows/TrayHotKey.h"
 #include "gtk/browser/WebHost.h"
+#include "gtk/controls/AnimatedPicture.h"
 #include "gtk/controls/SkinButton.h"
 #include "gtk/controls/SkinImage.h"
 #include "gtk/controls/TitleLabel.h"
@@ -48,7 +49,8 @@ public:
     std::string Version() override;
 
 private:
-    static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) noexcept;
+    static void OnSizeAllocate(GtkWidget*, GdkRectangle*, gpointer self) noexcept;
+    static gboolean OnLayoutIdle(gpointer self) noexcept;
     static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer self) noexcept;
     static gboolean OnButtonPress(GtkWidget*, GdkEventButton*, gpointer self) noexcept;
     static gboolean OnMotion(GtkWidget*, GdkEventMotion*, gpointer self) noexcept;
@@ -76,6 +78,7 @@ private:
     TitleLabel m_title;
     SkinImage m_background;
     SkinImage m_corner;
+    AnimatedPicture m_picture;
     SkinImage m_icon;
     TrayIcon m_tray;
     HotKey m_hot_key;
@@ -87,6 +90,7 @@ private:
     gs::Box m_saved_placement;
     int m_hit_zone = gs::kHitZoneNone;
     int m_cx = -1, m_cy = -1;
+    guint m_layout_source = 0;
 };
 
 }  // namespace gsgtk

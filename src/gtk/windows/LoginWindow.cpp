@@ -39,6 +39,7 @@ LoginWindow::LoginWindow(ShellApp& app) : m_app(app), m_browser(app, *this) {
     gtk_window_set_resizable(GTK_WINDOW(m_window), FALSE);
     gtk_widget_set_app_paintable(m_window, TRUE);
     gtk_window_set_title(GTK_WINDOW(m_window), "");
+    gtk_window_set_role(GTK_WINDOW(m_window), "login");
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(m_window)))
         gtk_widget_set_visual(m_window, rgba);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);

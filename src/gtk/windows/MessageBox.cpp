@@ -17,6 +17,7 @@ bool MessageBox::Run(GtkWindow* owner, std::string_view cp936_text,
         GTK_MESSAGE_OTHER, buttons == MessageButtons::Ok ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL,
         "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
+    gtk_window_set_role(GTK_WINDOW(dialog), "message");
     gtk_window_set_position(GTK_WINDOW(dialog), owner ? GTK_WIN_POS_CENTER_ON_PARENT
                                                       : GTK_WIN_POS_CENTER);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);

@@ -61,9 +61,15 @@ void CxStatic::CopyFont(HFONT source) {
 
 void CxStatic::SetLabelText(const char* text) {
     m_strText = text ? text : "";
+    Refresh();
+}
+
+void CxStatic::Refresh() {
     if (!m_hWnd) return;
     HWND parent = ::GetParent(m_hWnd);
     if (m_bTransparent && parent) {
+        // A transparent label starts each paint from the pixels beneath it, so the parent
+        // repaints there first; otherwise the old text would show through the new one.
         RECT r;
         GetClientRect(&r);
         ::MapWindowPoints(m_hWnd, parent, reinterpret_cast<POINT*>(&r), 2);
@@ -77,14 +83,14 @@ void CxStatic::SetLabelText(const char* text) {
 
 void CxStatic::SetTextColor(COLORREF colour) {
     m_crText = colour;
-    if (m_hWnd) Invalidate(TRUE);
+    Refresh();
 }
 
 void CxStatic::SetTransparent(bool transparent) {
     m_bTransparent = transparent ? TRUE : FALSE;
     if (!m_hWnd) return;
     if (transparent) ModifyStyleEx(0, WS_EX_TRANSPARENT, 0);
-    Invalidate(TRUE);
+    Refresh();
 }
 
 void CxStatic::SetBackgroundColor(COLORREF colour) {
@@ -92,14 +98,14 @@ void CxStatic::SetBackgroundColor(COLORREF colour) {
     if (!brush) return;
     m_crBack = colour;
     m_backBrush.Reset(brush);
-    if (m_hWnd) Invalidate(TRUE);
+    Refresh();
 }
 
 void CxStatic::SetGradient(int mode, COLORREF start, COLORREF end) {
     m_nGradientMode = mode;
     m_crGradientStart = start;
     m_crGradientEnd = end;
-    if (m_hWnd) Invalidate(TRUE);
+    Refresh();
 }
 
 bool CxStatic::SetBackgroundImage(const char* path) {
@@ -216,14 +222,13 @@ LRESULT CxStatic::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         const LRESULT r = Default();
         if (wp) {
             CopyFont(reinterpret_cast<HFONT>(wp));
-            Invalidate(TRUE);
         }
-        Invalidate(TRUE);
+        Refresh();
         return r;
     }
     case WM_SIZE: {
         const LRESULT r = Default();
-        Invalidate(TRUE);
+        Refresh();
         return r;
     }
     case WM_DROPFILES:
@@ -231,10 +236,10 @@ LRESULT CxStatic::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_MOUSEHOVER:
         ::SetActiveWindow(::GetParent(m_hWnd));
-        Invalidate(TRUE);
+        Refresh();
         return 0;
     case WM_MOUSELEAVE:
-        Invalidate(TRUE);
+        Refresh();
         return 0;
     default:
         return CStatic::WindowProc(msg, wp, lp);

@@ -42,6 +42,8 @@ protected:
 private:
     using GradientFillFn = BOOL(WINAPI*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
 
+    // Invalidates the label, and for a transparent one first repaints the parent beneath it.
+    void Refresh();
     void PaintBackground(HDC dc, const RECT& r);
     void DrawLabelText(HDC dc, const RECT& r);
     void CopyFont(HFONT source);

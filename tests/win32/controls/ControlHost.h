@@ -26,7 +26,10 @@ public:
     explicit HostWindow(COLORREF colour, int width = 320, int height = 200, DWORD style = 0)
         : m_colour(colour) {
         const RECT r{40, 40, 40 + width, 40 + height};
-        CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE | style, r, nullptr, 0);
+        CreateEx(0, nullptr, "host", WS_POPUP | style, r, nullptr, 0);
+        // Shown without activation: the window manager never takes it over, so it also does
+        // not have to hand it back when the window is destroyed.
+        ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
     ~HostWindow() override { DestroyWindow(); }
 
@@ -60,38 +63,20 @@ protected:
 // A copy of a window's client pixels (in the window's client coordinates).
 class Capture {
 public:
-    Capture(HWND hwnd, RECT area) : m_area(area) {
-        m_width = area.right - area.left;
-        m_height = area.bottom - area.top;
-        m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), 0);
+    Capture(HWND hwnd, RECT area) {
         HDC wdc = ::GetDC(hwnd);
-        HDC mdc = ::CreateCompatibleDC(wdc);
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = m_width;
-        bi.bmiHeader.biHeight = -m_height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP dib = ::CreateDIBSection(wdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = ::SelectObject(mdc, dib);
-        ::BitBlt(mdc, 0, 0, m_width, m_height, wdc, area.left, area.top, SRCCOPY);
-        ::GdiFlush();
-        const auto* p = static_cast<const uint32_t*>(bits);
-        for (size_t i = 0; i < m_pixels.size(); ++i) {
-            const uint32_t v = p[i];  // 0x00RRGGBB
-            m_pixels[i] = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-        }
-        ::SelectObject(mdc, old);
-        ::DeleteObject(dib);
-        ::DeleteDC(mdc);
+        Read(wdc, area);
         ::ReleaseDC(hwnd, wdc);
     }
+    Capture(HDC dc, RECT area) { Read(dc, area); }
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     // x, y relative to the captured area.
     COLORREF At(int x, int y) const { return m_pixels[static_cast<size_t>(y) * m_width + x]; }
+    bool operator==(const Capture& o) const {
+        return m_width == o.m_width && m_height == o.m_height && m_pixels == o.m_pixels;
+    }
 
     // Pixels in [x0,x1) x [y0,y1) that differ from `background`.
     int CountOther(COLORREF background, int x0, int y0, int x1, int y1) const {
@@ -119,10 +104,70 @@ public:
     }
 
 private:
-    RECT m_area;
+    void Read(HDC wdc, RECT area) {
+        m_width = area.right - area.left;
+        m_height = area.bottom - area.top;
+        m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), 0);
+        HDC mdc = ::CreateCompatibleDC(wdc);
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = m_width;
+        bi.bmiHeader.biHeight = -m_height;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP dib = ::CreateDIBSection(wdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = ::SelectObject(mdc, dib);
+        ::BitBlt(mdc, 0, 0, m_width, m_height, wdc, area.left, area.top, SRCCOPY);
+        ::GdiFlush();
+        const auto* p = static_cast<const uint32_t*>(bits);
+        for (size_t i = 0; i < m_pixels.size(); ++i) {
+            const uint32_t v = p[i];  // 0x00RRGGBB
+            m_pixels[i] = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+        }
+        ::SelectObject(mdc, old);
+        ::DeleteObject(dib);
+        ::DeleteDC(mdc);
+    }
+
     int m_width = 0;
     int m_height = 0;
     std::vector<COLORREF> m_pixels;
+};
+
+// An off-screen 32-bit surface to draw expected pictures on.
+class Canvas {
+public:
+    Canvas(int width, int height) : m_width(width), m_height(height) {
+        HDC screen = ::GetDC(nullptr);
+        m_dc = ::CreateCompatibleDC(screen);
+        m_bitmap = ::CreateCompatibleBitmap(screen, width, height);
+        ::ReleaseDC(nullptr, screen);
+        m_old = ::SelectObject(m_dc, m_bitmap);
+    }
+    ~Canvas() {
+        ::SelectObject(m_dc, m_old);
+        ::DeleteObject(m_bitmap);
+        ::DeleteDC(m_dc);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    HDC Dc() const { return m_dc; }
+    void Fill(COLORREF colour) {
+        RECT r{0, 0, m_width, m_height};
+        HBRUSH b = ::CreateSolidBrush(colour);
+        ::FillRect(m_dc, &r, b);
+        ::DeleteObject(b);
+    }
+    Capture Pixels() const { return Capture(m_dc, RECT{0, 0, m_width, m_height}); }
+
+private:
+    int m_width;
+    int m_height;
+    HDC m_dc;
+    HBITMAP m_bitmap;
+    HGDIOBJ m_old;
 };
 
 }  // namespace gstest

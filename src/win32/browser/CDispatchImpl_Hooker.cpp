@@ -1,0 +1,108 @@
+#include "win32/browser/CDispatchImpl_Hooker.h"
+
+#include "win32/browser/AnsiText.h"
+#include "win32/browser/HostBridgePort.h"
+
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+// One script argument as narrow text; Unconvertible when it has no string form.
+gs::BridgeArg ArgumentText(const VARIANT& arg) {
+    if (V_VT(&arg) == VT_BSTR) {
+        const auto text = NarrowFromBstr(V_BSTR(&arg));
+        return text ? gs::BridgeArg::Text(*text) : gs::BridgeArg::Null();
+    }
+    VARIANT copy;
+    ::VariantInit(&copy);
+    // The caller's VARIANT stays as it is: convert a copy (references resolved).
+    if (FAILED(::VariantCopyInd(&copy, const_cast<VARIANT*>(&arg)))) return gs::BridgeArg::Unconvertible();
+    gs::BridgeArg out = gs::BridgeArg::Unconvertible();
+    if (SUCCEEDED(::VariantChangeType(&copy, &copy, 0, VT_BSTR)) && V_VT(&copy) == VT_BSTR) {
+        const auto text = NarrowFromBstr(V_BSTR(&copy));
+        out = text ? gs::BridgeArg::Text(*text) : gs::BridgeArg::Null();
+    }
+    ::VariantClear(&copy);
+    return out;
+}
+
+}  // namespace
+
+void CDispatchImpl_Hooker::RegisterStandardMethods(SimpleBrowser* owner) {
+    m_owner = owner;
+    m_table.RegisterStandardMethods();
+}
+
+STDMETHODIMP CDispatchImpl_Hooker::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IDispatch) {
+        *out = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP_(ULONG) CDispatchImpl_Hooker::AddRef() {
+    return 0;
+}
+
+STDMETHODIMP_(ULONG) CDispatchImpl_Hooker::Release() {
+    return 0;
+}
+
+STDMETHODIMP CDispatchImpl_Hooker::GetTypeInfoCount(UINT*) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP CDispatchImpl_Hooker::GetTypeInfo(UINT, LCID, ITypeInfo**) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP CDispatchImpl_Hooker::GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) {
+    if (!names || !names[0] || !ids) return E_FAIL;
+    try {
+        // Names match byte for byte: a character the code page lacks matches nothing.
+        const auto name = NarrowFromWide(names[0], std::wcslen(names[0]), Unmappable::Fail);
+        const auto id = m_table.IdOfName(name ? std::optional<std::string_view>(*name) : std::nullopt);
+        if (!id) return E_FAIL;
+        ids[0] = *id;
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+STDMETHODIMP CDispatchImpl_Hooker::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
+                                          EXCEPINFO*, UINT*) {
+    try {
+        const gs::BridgeMethod* method = m_table.MethodOf(id);
+        if (!method) return E_FAIL;
+        const UINT count = params ? params->cArgs : 0;
+        if (count != static_cast<UINT>(method->arg_count)) return E_FAIL;
+        if (count > 0 && !params->rgvarg) return E_FAIL;
+
+        std::vector<gs::BridgeArg> args;
+        args.reserve(count);
+        for (UINT i = 0; i < count; ++i) {
+            args.push_back(ArgumentText(params->rgvarg[i]));
+            if (args.back().state == gs::BridgeArg::State::Unconvertible) return E_FAIL;
+        }
+
+        HostBridgePort port(m_owner);
+        const gs::BridgeResult r = gs::InvokeBridge(m_table, id, args, port);
+        if (r.status != gs::BridgeStatus::Ok) return E_FAIL;
+        if (r.value && result) {
+            BSTR text = BstrFromNarrow(*r.value);
+            if (!text) return E_OUTOFMEMORY;
+            // The caller owns the string from here on.
+            V_VT(result) = VT_BSTR;
+            V_BSTR(result) = text;
+        }
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
+}

@@ -1,0 +1,71 @@
+#include "win32/browser/CDocHostUIHandler.h"
+
+namespace {
+// {BD3F23C0-D43E-11CF-893B-00AA00BDCE1A}
+const IID kIidDocHostUIHandler = {0xBD3F23C0, 0xD43E, 0x11CF, {0x89, 0x3B, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x1A}};
+}  // namespace
+
+STDMETHODIMP CDocHostUIHandler::QueryInterface(REFIID iid, void** out) {
+    if (::IsBadWritePtr(out, sizeof(void*))) return E_INVALIDARG;
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == kIidDocHostUIHandler) {
+        *out = static_cast<IDocHostUIHandler*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP_(ULONG) CDocHostUIHandler::AddRef() {
+    return static_cast<ULONG>(::InterlockedIncrement(&m_refs));
+}
+
+STDMETHODIMP_(ULONG) CDocHostUIHandler::Release() {
+    return static_cast<ULONG>(::InterlockedDecrement(&m_refs));
+}
+
+// The host claims the menu and shows none.
+STDMETHODIMP CDocHostUIHandler::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) {
+    return S_OK;
+}
+
+STDMETHODIMP CDocHostUIHandler::GetHostInfo(DOCHOSTUIINFO* info) {
+    if (!info) return E_POINTER;
+    info->cbSize = sizeof(DOCHOSTUIINFO);
+    info->dwFlags |= DOCHOSTUIFLAG_NO3DBORDER;
+    info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
+    info->pchHostCss = nullptr;
+    info->pchHostNS = nullptr;
+    return S_OK;
+}
+
+// The browser shows no menus or tool bars of its own.
+STDMETHODIMP CDocHostUIHandler::ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                                       IOleInPlaceUIWindow*) {
+    return S_OK;
+}
+
+STDMETHODIMP CDocHostUIHandler::HideUI() { return S_OK; }
+STDMETHODIMP CDocHostUIHandler::UpdateUI() { return S_OK; }
+STDMETHODIMP CDocHostUIHandler::EnableModeless(BOOL) { return S_OK; }
+STDMETHODIMP CDocHostUIHandler::OnDocWindowActivate(BOOL) { return S_OK; }
+STDMETHODIMP CDocHostUIHandler::OnFrameWindowActivate(BOOL) { return S_OK; }
+STDMETHODIMP CDocHostUIHandler::ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) { return S_OK; }
+
+// The browser handles its keys itself.
+STDMETHODIMP CDocHostUIHandler::TranslateAccelerator(LPMSG, const GUID*, DWORD) {
+    return S_FALSE;
+}
+
+STDMETHODIMP CDocHostUIHandler::GetOptionKeyPath(LPOLESTR*, DWORD) { return S_OK; }
+STDMETHODIMP CDocHostUIHandler::GetDropTarget(IDropTarget*, IDropTarget**) { return S_OK; }
+
+// The bridge keeps no count, so no reference is added for the caller.
+STDMETHODIMP CDocHostUIHandler::GetExternal(IDispatch** external) {
+    if (!external) return E_POINTER;
+    *external = &m_bridge;
+    return S_OK;
+}
+
+STDMETHODIMP CDocHostUIHandler::TranslateUrl(DWORD, LPWSTR, LPWSTR*) { return S_OK; }
+STDMETHODIMP CDocHostUIHandler::FilterDataObject(IDataObject*, IDataObject**) { return S_OK; }
