@@ -312,8 +312,8 @@ void SimpleBrowser::OnDocumentComplete(std::string url) {
     // The first top-level document is only remembered; each later one is reloaded once.
     if (m_firstUrl.empty()) {
         m_firstUrl = url;
-    } else if (m_pBrowser) {
-        m_pBrowser->Refresh();
+    } else {
+        Refresh();
     }
 }
 
