@@ -211,6 +211,8 @@ void SimpleBrowser::PostNcDestroy() {
 }
 
 void SimpleBrowser::CloseControl() {
+    // A download still under way would call back into a closed control.
+    if (m_pBrowser) m_pBrowser->Stop();
     if (m_pEventSink) m_pEventSink->Unadvise();
     ReleaseInterfaces();
     m_browserWnd.DestroyControl();

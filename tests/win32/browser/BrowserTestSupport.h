@@ -41,7 +41,10 @@ struct Note {
 class CountingBrowser : public SimpleBrowser {
 public:
     int refreshes = 0;
-    std::vector<std::string> before_navigate;
+    std::vector<std::string> before_navigate;  // urls, in order
+    std::string last_frame, last_headers;
+    bool last_post_pointer = false;  // a post data pointer was passed
+    std::vector<uint8_t> last_post;
     void Refresh() override {
         ++refreshes;
         SimpleBrowser::Refresh();
@@ -51,6 +54,10 @@ protected:
     bool OnBeforeNavigate2(std::string url, std::string frame, const uint8_t* data, uint32_t size,
                            std::string headers) override {
         before_navigate.push_back(url);
+        last_frame = frame;
+        last_headers = headers;
+        last_post_pointer = data != nullptr;
+        last_post.assign(data, data + (data ? size : 0));
         return SimpleBrowser::OnBeforeNavigate2(url, frame, data, size, headers);
     }
 };
