@@ -3,10 +3,7 @@
 #include "core/app/ConfigStore.h"
 
 #include "core/app/ConfigText.h"
-#include "gtk/app/TextCodec.h"
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
+#include "gtk/app/LibxmlConfigReader.h"
 
 #include <climits>
 #include <unistd.h>
@@ -17,18 +14,7 @@ ConfigStore* ConfigStore::Instance() {
 }
 
 void ConfigStore::Load() {
-    // FIXME: stand-in until the libxml2 reader lands with the configuration readers.
-    xmlDocPtr doc = xmlReadFile("config.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!doc) return;
-    if (xmlNodePtr root = xmlDocGetRootElement(doc)) {
-        for (xmlNodePtr n = root->children; n; n = n->next) {
-            if (n->type != XML_ELEMENT_NODE) continue;
-            xmlChar* text = xmlNodeGetContent(n);
-            Set(reinterpret_cast<const char*>(n->name), gsgtk::TextCodec::Cp936FromUtf8(text ? reinterpret_cast<const char*>(text) : ""));
-            xmlFree(text);
-        }
-    }
-    xmlFreeDoc(doc);
+    gsgtk::ReadConfigWithLibxml("config.xml", *this);
 }
 
 std::string ConfigStore::LoginBackgroundPath() {

@@ -89,7 +89,11 @@ void WebHost::Navigate(std::string_view cp936_url) {
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), uri.c_str());
 }
 
-void WebHost::Refresh() { webkit_web_view_reload(WEBKIT_WEB_VIEW(m_view)); }
+void WebHost::Refresh() {
+    // A reload is not a new document: its completion does not ask for another reload.
+    m_reload_pending = true;
+    webkit_web_view_reload(WEBKIT_WEB_VIEW(m_view));
+}
 
 std::string WebHost::RuleAddress(const char* uri) {
     // The rule looks for text such as "web\main" in the address as a person reads it, so

@@ -1,0 +1,378 @@
+#include "win32/windows/CEnterGameDlg.h"
+
+#include "core/app/ConfigStore.h"
+#include "core/app/ConfigText.h"
+#include "core/windows/FullScreenState.h"
+#include "core/windows/GameTexts.h"
+#include "core/windows/PreTranslateRule.h"
+#include "resource.h"
+#include "win32/app/CWinApp.h"
+#include "win32/browser/PurgeBrowserCache.h"
+
+#include <shellapi.h>
+
+namespace {
+
+ConfigStore& Config() { return *ConfigStore::Instance(); }
+
+HBITMAP LoadSkinBitmap(const std::string& value) {
+    const std::string path = gs::SkinPath(value);
+    return static_cast<HBITMAP>(::LoadImageA(AfxGetInstanceHandle(), path.c_str(), IMAGE_BITMAP, 0, 0,
+                                             LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+}
+
+// Stretches the whole of `bmp` onto `box` of `dc`; nothing when the image did not load.
+void StretchWhole(HDC dc, HBITMAP bmp, const gs::Box& box) {
+    if (!bmp) return;
+    BITMAP info{};
+    if (!::GetObjectA(bmp, sizeof info, &info)) return;
+    MemoryDC mem(dc);
+    SelectGuard select(mem, bmp);
+    ::StretchBlt(dc, box.x, box.y, box.width, box.height, mem, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+}
+
+void MoveTo(CWnd& wnd, const gs::Box& box) {
+    if (wnd.m_hWnd) wnd.MoveWindow(box.x, box.y, box.width, box.height, TRUE);
+}
+
+}  // namespace
+
+CEnterGameDlg::CEnterGameDlg() : CDialog(IDD_GAME) {
+    m_hIcon = static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+}
+
+CEnterGameDlg::~CEnterGameDlg() {
+    // The window goes before the icon it shows.
+    if (m_hWnd) DestroyWindow();
+    if (m_hIcon) ::DestroyIcon(m_hIcon);
+}
+
+CxSkinButton& CEnterGameDlg::Button(gs::GameButton button) {
+    switch (button) {
+    case gs::GameButton::Close: return m_btnClose;
+    case gs::GameButton::Cache: return m_btnCache;
+    case gs::GameButton::Tray: return m_btnTray;
+    case gs::GameButton::Window: return m_btnWindow;
+    case gs::GameButton::Minimise: return m_btnMinimize;
+    case gs::GameButton::Pay: return m_btnPay;
+    case gs::GameButton::Web: return m_btnWeb;
+    case gs::GameButton::Service: return m_btnService;
+    case gs::GameButton::Forum: return m_btnForum;
+    case gs::GameButton::Refresh: break;
+    }
+    return m_btnRefresh;
+}
+
+void CEnterGameDlg::DoDataExchange() {
+    for (gs::GameButton b : gs::kInitOrder) DDX_Control(this, gs::InfoOf(b).id, Button(b));
+    DDX_Control(this, IDC_GAME_TITLE, m_title);
+    DDX_Control(this, IDC_GAME_PICTURE, m_picture);
+}
+
+BOOL CEnterGameDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    ::RegisterHotKey(m_hWnd, gs::kHotKeyId, 0, gs::kVkF4);
+    m_bReady = true;
+    m_bmpBackground.Reset(LoadSkinBitmap(Config().Get("game_bg")));
+    SkinTitle();
+    SkinPicture();
+
+    RECT client{};
+    GetClientRect(&client);
+    const gs::Box host = gs::BrowserCreationBox(client.right - client.left, client.bottom - client.top);
+    // The first layout pass moves it to its place below the band.
+    m_browser.CreateFromControl(host.x, host.y, host.width, host.height, this, IDC_GAME_BROWSER,
+                                m_strGameUrl.c_str());
+
+    SkinButtons();
+    SetForegroundWindow();
+    m_bFillWorkArea = true;
+    ApplyWindowMode();
+    return TRUE;
+}
+
+void CEnterGameDlg::SkinTitle() {
+    ConfigStore& config = Config();
+    SetTitleText(config.Get("game_title").c_str());
+    const gs::Rgb colour = gs::TitleColour(config);
+    m_title.SetTextColor(RGB(colour.r, colour.g, colour.b));
+    m_title.SetTransparent(true);
+    MoveTo(m_title, gs::TitleBox(config));
+}
+
+void CEnterGameDlg::SkinPicture() {
+    ConfigStore& config = Config();
+    MoveTo(m_picture, gs::PictureBox(config));
+    const std::string value = config.Get("game_gamepic_normal");
+    m_bmpCorner.Reset(LoadSkinBitmap(value));
+    if (!m_picture.m_hWnd) return;
+    m_picture.LoadFromFile(gs::SkinPath(value).c_str());
+    m_picture.Play();
+    // The visible corner is m_bmpCorner, painted with the background.
+    m_picture.ShowWindow(SW_HIDE);
+}
+
+void CEnterGameDlg::SkinButtons() {
+    ConfigStore& config = Config();
+    for (gs::GameButton b : gs::kInitOrder) {
+        const gs::GameButtonInfo& info = gs::InfoOf(b);
+        CxSkinButton& button = Button(b);
+        if (!button.m_hWnd) continue;
+        const std::string normal = gs::SkinPath(config.Get(gs::ButtonKey(b, "normal")));
+        const std::string down = gs::SkinPath(config.Get(gs::ButtonKey(b, "down")));
+        const std::string over = gs::SkinPath(config.Get(gs::ButtonKey(b, "over")));
+        button.SetSkinImages(normal.c_str(), down.c_str(), over.c_str());
+        if (info.has_tip) button.SetTipText(config.Get(gs::ButtonKey(b, "tips")).c_str());
+        if (info.hidden) button.ShowWindow(SW_HIDE);
+    }
+}
+
+void CEnterGameDlg::SetTitleText(const char* text) {
+    m_title.SetLabelText(text);
+}
+
+void CEnterGameDlg::ApplyWindowMode() {
+    RECT wa{};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0);
+    const gs::Box target = gs::WindowModeTarget(m_bFillWorkArea, {wa.left, wa.top, wa.right, wa.bottom});
+    MoveWindow(target.x, target.y, target.width, target.height, TRUE);
+}
+
+void CEnterGameDlg::ToggleWindowMode() {
+    m_bFillWorkArea = !m_bFillWorkArea;
+    ApplyWindowMode();
+}
+
+bool CEnterGameDlg::EnterFullScreen() {
+    const gs::FullScreenStep step = gs::Next(m_bFullScreen, gs::FullScreenEvent::Enter);
+    if (step.action == gs::FullScreenAction::SaveAndCover) {
+        m_wpSaved = WINDOWPLACEMENT{};
+        m_wpSaved.length = sizeof m_wpSaved;
+        ::GetWindowPlacement(m_hWnd, &m_wpSaved);
+        RECT screen{};
+        ::GetWindowRect(::GetDesktopWindow(), &screen);
+        ::AdjustWindowRectEx(&screen, GetStyle(), FALSE, GetExStyle());
+        MoveWindow(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top, TRUE);
+        // The control's property mirrors the state for whoever reads it there.
+        if (m_browser.m_pBrowser) m_browser.m_pBrowser->put_FullScreen(VARIANT_TRUE);
+    }
+    m_bFullScreen = step.on;
+    return true;
+}
+
+void CEnterGameDlg::LeaveFullScreen() {
+    const gs::FullScreenStep step = gs::Next(m_bFullScreen, gs::FullScreenEvent::Leave);
+    if (step.action == gs::FullScreenAction::Restore) {
+        ::SetWindowPlacement(m_hWnd, &m_wpSaved);
+        if (m_browser.m_pBrowser) m_browser.m_pBrowser->put_FullScreen(VARIANT_FALSE);
+    }
+    m_bFullScreen = step.on;
+}
+
+void CEnterGameDlg::Layout(int cx, int cy) {
+    if (m_browser.m_pBrowser) {
+        const gs::Box box = gs::BrowserLayoutBox(cx, cy);
+        m_browser.MoveWindow(box.x, box.y, box.width, box.height, TRUE);
+    }
+    if (!m_bReady) return;
+    // Nothing while it already animates: one thread per picture at most.
+    if (m_picture.m_hWnd) m_picture.Play();
+    // One batch for every button, so the band repaints once per size change.
+    const auto placements = gs::LayoutButtons(cx, Config());
+    HDWP batch = ::BeginDeferWindowPos(static_cast<int>(placements.size()));
+    for (const gs::ButtonPlacement& p : placements) {
+        HWND hwnd = Button(p.button).m_hWnd;
+        if (!hwnd) continue;
+        const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        if (batch) {
+            batch = ::DeferWindowPos(batch, hwnd, nullptr, p.box.x, p.box.y, p.box.width, p.box.height, flags);
+        } else {
+            ::MoveWindow(hwnd, p.box.x, p.box.y, p.box.width, p.box.height, TRUE);
+        }
+    }
+    if (batch) ::EndDeferWindowPos(batch);
+}
+
+BOOL CEnterGameDlg::PaintSkin(HDC dc) {
+    RECT client{};
+    GetClientRect(&client);
+    const int cw = client.right - client.left;
+    const int ch = client.bottom - client.top;
+    if (m_bmpBackground) {
+        StretchWhole(dc, m_bmpBackground, {0, 0, cw, ch});
+    } else {
+        // No background image: a plain colour rather than whatever was there before.
+        ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+    }
+    StretchWhole(dc, m_bmpCorner, gs::kCornerImageBox);
+    return TRUE;
+}
+
+void CEnterGameDlg::PaintMinimised() {
+    CPaintDC dc(m_hWnd);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.Get()), 0);
+    RECT client{};
+    GetClientRect(&client);
+    const gs::Point at = gs::MinimisedIconPos(client.right - client.left, client.bottom - client.top,
+                                              ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
+    if (m_hIcon) ::DrawIcon(dc, at.x, at.y, m_hIcon);
+}
+
+// ---- commands, mouse and keys ---------------------------------------------------------
+
+bool CEnterGameDlg::OnCommand(UINT id) {
+    switch (id) {
+    case IDC_GAME_CLOSE: OnCloseButton(); return true;
+    case IDC_GAME_CACHE: OnCacheButton(); return true;
+    case IDC_GAME_TRAY: OnTrayEvent(gs::TrayEvent::TrayButton); return true;
+    case IDC_GAME_WINDOW: ToggleWindowMode(); return true;
+    case IDC_GAME_MINIMIZE: ShowWindow(SW_MINIMIZE); return true;
+    case IDC_GAME_REFRESH: ReloadGamePage(); return true;
+    case gs::kTrayOpenCommand:
+        // The tray menu's "open": the same as a double-click on the icon.
+        OnTrayEvent(gs::TrayEvent::IconDoubleClick);
+        return true;
+    default: break;
+    }
+    const gs::GameButtonInfo* info = gs::ButtonForId(static_cast<int>(id));
+    if (info && info->url_key) {
+        OpenPage(info->url_key);
+        return true;
+    }
+    return false;
+}
+
+void CEnterGameDlg::OnCloseButton() {
+    const std::string question = Config().Get("game_closebtn_callbacktips");
+    if (MessageBox(question.c_str(), gs::kPromptCaption, MB_OKCANCEL) == IDOK) {
+        SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+}
+
+void CEnterGameDlg::OnCacheButton() {
+    if (MessageBox(gs::kClearCacheQuestion, gs::kPromptCaption, MB_OKCANCEL) != IDOK) return;
+    PurgeCache();
+    MessageBox(gs::kClearCacheDone, gs::kClearCacheDoneCaption, MB_OK);
+}
+
+void CEnterGameDlg::OpenPage(const char* url_key) {
+    const std::string url = Config().Get(url_key);
+    ::ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+void CEnterGameDlg::ReloadGamePage() {
+    m_browser.Refresh();
+}
+
+void CEnterGameDlg::PurgeCache() {
+    PurgeBrowserCache();
+}
+
+void CEnterGameDlg::OnMouseMove(int x, int y) {
+    RECT client{};
+    GetClientRect(&client);
+    m_nHitZone = gs::HitZone(x, y, {client.left, client.top, client.right, client.bottom});
+    const LPCSTR cursor = m_nHitZone == gs::kHitZoneTopLeft ? reinterpret_cast<LPCSTR>(IDC_SIZENWSE)
+                                                            : reinterpret_cast<LPCSTR>(IDC_ARROW);
+    ::SetCursor(::LoadCursorA(nullptr, cursor));
+}
+
+void CEnterGameDlg::OnLButtonDown(int x, int y) {
+    const LPARAM point = static_cast<LPARAM>(gs::PackPoint(x, y));
+    if (m_nHitZone == gs::kHitZoneTopLeft) {
+        ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_SIZENWSE)));
+        SendMessage(WM_SYSCOMMAND, SC_SIZE + WMSZ_TOPLEFT, point);
+    } else {
+        PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, point);
+    }
+}
+
+BOOL CEnterGameDlg::PreTranslateMessage(MSG* msg) {
+    const gs::PreTranslateDecision d = gs::PreTranslate(msg->message, msg->wParam);
+    switch (d.action) {
+    case gs::PreTranslateAction::Reload:
+        ReloadGamePage();
+        return TRUE;
+    case gs::PreTranslateAction::HotKey:
+        OnTrayEvent(gs::TrayEvent::HotKey);
+        return TRUE;
+    case gs::PreTranslateAction::Swallow:
+        return TRUE;
+    case gs::PreTranslateAction::ForwardKey:
+        msg->message = d.message;
+        return static_cast<BOOL>(SendMessage(gs::kWmForwardMsg, 0, reinterpret_cast<LPARAM>(msg)));
+    case gs::PreTranslateAction::PassOn:
+        break;
+    }
+    msg->message = d.message;
+    // Not the dialog's own pre-translation: Tab, Enter and the arrows go to the page.
+    return CWnd::PreTranslateMessage(msg);
+}
+
+// ---- tray icon and hot key -----------------------------------------------------------
+
+void CEnterGameDlg::OnTrayEvent(gs::TrayEvent event) {
+    const gs::TrayStep step = gs::Next(m_tray_state, event);
+    m_tray_state = step.state;
+    if (step.effects & gs::kAddIcon) m_tray.Add(m_hWnd, m_hIcon, Config().Get("game_traybtn_tips"));
+    if (step.effects & gs::kHideWindow) ShowWindow(SW_HIDE);
+    if (step.effects & gs::kShowWindow) ShowWindow(SW_SHOW);
+    if (step.effects & gs::kRemoveIcon) m_tray.Remove(m_hWnd);
+    if (step.effects & gs::kReleaseHotKey) ::UnregisterHotKey(m_hWnd, gs::kHotKeyId);
+}
+
+void CEnterGameDlg::HideToTray() {
+    OnTrayEvent(gs::TrayEvent::TrayButton);
+}
+
+void CEnterGameDlg::RemoveTrayIcon() {
+    m_tray.Remove(m_hWnd);
+}
+
+LRESULT CEnterGameDlg::OnTrayNotify(WPARAM wp, LPARAM lp) {
+    const gs::TrayNotifyAction action = gs::TrayNotify(wp, static_cast<uintptr_t>(lp));
+    if (action == gs::TrayNotifyAction::ShowWindow) OnTrayEvent(gs::TrayEvent::IconDoubleClick);
+    if (action == gs::TrayNotifyAction::ShowMenu) CTrayIcon::TrackMenu(m_hWnd);
+    return gs::TrayNotifyResult(action);
+}
+
+// ---- message map ---------------------------------------------------------------------
+
+LRESULT CEnterGameDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_SIZE:
+        Layout(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
+        break;
+    case WM_ERASEBKGND:
+        return PaintSkin(reinterpret_cast<HDC>(wp));
+    case WM_PAINT:
+        if (IsIconic()) {
+            PaintMinimised();
+            return 0;
+        }
+        break;
+    case WM_COMMAND:
+        if (HIWORD(wp) <= 1 && OnCommand(LOWORD(wp))) return 0;
+        break;
+    case WM_MOUSEMOVE:
+        OnMouseMove(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        ToggleWindowMode();
+        return 0;
+    case WM_CLOSE:
+        ::UnregisterHotKey(m_hWnd, gs::kHotKeyId);
+        break;
+    case WM_DESTROY:
+        // Every ending path comes here, the tray menu's close (which skips WM_CLOSE) too.
+        OnTrayEvent(gs::TrayEvent::WindowDestroyed);
+        break;
+    default:
+        if (msg == gs::kWmTrayNotify) return OnTrayNotify(wp, lp);
+        break;
+    }
+    return CDialog::WindowProc(msg, wp, lp);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The game window: a border-less dialog (template 100) painted from the game_ skin keys, a
+// 31-pixel band of skin buttons laid out from the right edge at every size change, the title
+// label, and the game page's browser host below the band. It fills the work area or is a
+// 1000 x 800 window, enters full screen when its page asks, moves and sizes with the mouse,
+// hides to the tray by its button or the F4 hot key, and ends with IDCANCEL.
+
+#include "core/windows/GameLayout.h"
+#include "core/windows/TrayHotKey.h"
+#include "win32/browser/IBridgeWindow.h"
+#include "win32/browser/SimpleBrowser.h"
+#include "win32/controls/CPictureEx.h"
+#include "win32/controls/CxSkinButton.h"
+#include "win32/controls/CxStatic.h"
+#include "win32/windows/CDialog.h"
+#include "win32/windows/CTrayIcon.h"
+#include "win32/windows/GdiObject.h"
+
+#include <string>
+
+class CEnterGameDlg : public CDialog, public IBridgeWindow {
+public:
+    CEnterGameDlg();
+    ~CEnterGameDlg() override;
+
+    // Places the window by m_bFillWorkArea: the work area, or 1000 x 800.
+    void ApplyWindowMode();
+    void ToggleWindowMode();
+    // Saves the placement and covers the whole screen; a second call changes nothing.
+    bool EnterFullScreen();
+    // Restores the placement saved by EnterFullScreen; nothing when not in full screen.
+    void LeaveFullScreen();
+    bool IsFullScreen() const { return m_bFullScreen; }
+    void HideToTray();
+    void RemoveTrayIcon();
+
+    // What the game page's script calls reach.
+    gs::BridgeWindow BridgeKind() const override { return gs::BridgeWindow::Game; }
+    void SetTitleText(const char* text) override;
+    void EnterFullScreenFromPage() override { EnterFullScreen(); }
+    void LeaveFullScreenFromPage() override { LeaveFullScreen(); }
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // The game page's host; its window replaces placeholder 1012 at initialisation.
+    SimpleBrowser m_browser;
+    // Address of the game page; set by the creator before DoModal.
+    std::string m_strGameUrl;
+
+protected:
+    void DoDataExchange() override;
+    BOOL OnInitDialog() override;
+    // IDOK never ends this dialog.
+    void OnOK() override {}
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+    // The platform actions behind F5 / the refresh button and the cache button.
+    virtual void ReloadGamePage();
+    virtual void PurgeCache();
+
+    CxSkinButton& Button(gs::GameButton button);
+    CxStatic& Title() { return m_title; }
+    CPictureEx& Picture() { return m_picture; }
+    const CTrayIcon& TrayIcon() const { return m_tray; }
+    bool HiddenByHotKey() const { return m_tray_state.hidden_by_hot_key; }
+    int HitZoneNow() const { return m_nHitZone; }
+
+private:
+    void SkinTitle();
+    void SkinPicture();
+    void SkinButtons();
+    void Layout(int cx, int cy);
+    BOOL PaintSkin(HDC dc);
+    void PaintMinimised();
+
+    bool OnCommand(UINT id);
+    void OnCloseButton();
+    void OnCacheButton();
+    void OpenPage(const char* url_key);
+    void OnMouseMove(int x, int y);
+    void OnLButtonDown(int x, int y);
+    LRESULT OnTrayNotify(WPARAM wp, LPARAM lp);
+    void OnTrayEvent(gs::TrayEvent event);
+
+    WINDOWPLACEMENT m_wpSaved{};
+    GdiBitmap m_bmpBackground;
+    GdiBitmap m_bmpCorner;
+    CxSkinButton m_btnRefresh;
+    CxSkinButton m_btnCache;
+    CxSkinButton m_btnClose;
+    CxSkinButton m_btnTray;
+    CxSkinButton m_btnWindow;
+    CxSkinButton m_btnMinimize;
+    CxSkinButton m_btnPay;
+    CxSkinButton m_btnWeb;
+    CxSkinButton m_btnService;
+    CxSkinButton m_btnForum;
+    CPictureEx m_picture;
+    CxStatic m_title;
+    bool m_bFillWorkArea = false;
+    bool m_bReady = false;
+    // Full screen is a state of its own, apart from the window mode.
+    bool m_bFullScreen = false;
+    gs::TrayState m_tray_state;
+    CTrayIcon m_tray;
+    HICON m_hIcon = nullptr;
+    int m_nHitZone = gs::kHitZoneNone;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The game window's icon in the notification area: one record, added when the window hides
+// and deleted when the window ends. The shell knows the icon by window and id.
+
+#include "win32/Win32.h"
+
+#include <shellapi.h>
+
+#include <string_view>
+
+class CTrayIcon {
+public:
+    // Fills the record (id, callback message, icon, tip cut to its field) and adds the icon.
+    // Adding an icon that is already there fails harmlessly. Returns the shell's answer.
+    BOOL Add(HWND owner, HICON icon, std::string_view tips);
+    // Deletes the icon of `owner` with the game window's id; harmless when there is none.
+    BOOL Remove(HWND owner);
+    // The two-item menu ("close", "open") at the cursor; the choice reaches `owner` as
+    // WM_COMMAND. Returns when the menu is dismissed.
+    static void TrackMenu(HWND owner);
+
+    const NOTIFYICONDATAA& Record() const { return m_nid; }
+
+private:
+    NOTIFYICONDATAA m_nid{};
+};

@@ -1,0 +1,273 @@
+// The game window's tray icon and F4 hot key on a real window and Wine's tray: hiding by the
+// button and by F4, showing by F4, the icon's double-click and menu, the icon record, and the
+// icon and hot key gone with the window.
+#include "GameWindowFixture.h"
+
+#include "core/windows/TrayHotKey.h"
+#include "resource.h"
+
+#include <atomic>
+#include <cstring>
+
+using namespace gametest;
+
+namespace {
+
+// Whether the shell has the game window's icon: modifying an absent icon fails.
+bool IconPresent(HWND wnd) {
+    NOTIFYICONDATAA nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = wnd;
+    nid.uID = gs::kTrayIconId;
+    return ::Shell_NotifyIconA(NIM_MODIFY, &nid) != FALSE;
+}
+
+bool HotKeyIsFree() {
+    if (!::RegisterHotKey(nullptr, 78, 0, VK_F4)) return false;
+    ::UnregisterHotKey(nullptr, 78);
+    return true;
+}
+
+void PressF4() {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = VK_F4;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, in, sizeof in[0]);
+}
+
+LRESULT Notify(HWND wnd, UINT id, UINT mouse) {
+    return ::SendMessageA(wnd, gs::kWmTrayNotify, id, mouse);
+}
+
+// The open tray menu, once it is shown.
+HWND WaitForMenu() {
+    HWND menu = nullptr;
+    WaitFor([&] { return (menu = ::FindWindowA("#32768", nullptr)) != nullptr && ::IsWindowVisible(menu); });
+    return menu;
+}
+
+// Chooses item `index` of the open menu with the keyboard, as a user would.
+void ChooseMenuItem(HWND menu, int index) {
+    for (int i = 0; i <= index; ++i) ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+    WaitFor([&] { return !::IsWindowVisible(menu); });
+}
+
+}  // namespace
+
+TEST(GameWindowTray, TrayButtonAndHotKeyHideAndShow) {
+    SkinFolder folder;
+    SetDemoConfig();
+    TestGameDlg dlg;
+    HWND seen = nullptr;
+    RunModal(dlg, [&](HWND wnd) {
+        seen = wnd;
+        EXPECT_FALSE(IconPresent(wnd));
+        EXPECT_FALSE(HotKeyIsFree()) << "F4 is registered while the window lives";
+
+        ::PostMessageA(wnd, WM_COMMAND, MAKEWPARAM(IDC_GAME_TRAY, BN_CLICKED), 0);
+        dlg.Sync(wnd);
+        EXPECT_FALSE(::IsWindowVisible(wnd));
+        EXPECT_TRUE(IconPresent(wnd));
+        EXPECT_FALSE(dlg.HiddenByHotKey());
+        const NOTIFYICONDATAA& nid = dlg.TrayIcon().Record();
+        EXPECT_EQ(nid.cbSize, sizeof(NOTIFYICONDATAA));
+        EXPECT_EQ(nid.hWnd, wnd);
+        EXPECT_EQ(nid.uID, gs::kTrayIconId);
+        EXPECT_EQ(nid.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+        EXPECT_EQ(nid.uCallbackMessage, 0x07E9u);
+        EXPECT_NE(nid.hIcon, nullptr);
+        EXPECT_STREQ(nid.szTip, "Demo game (F4 shows it again)");
+
+        // Hidden by the button, the flag was clear: F4 hides again (no change), then shows.
+        ::PostMessageA(wnd, WM_HOTKEY, gs::kHotKeyId, MAKELPARAM(0, VK_F4));
+        dlg.Sync(wnd);
+        EXPECT_FALSE(::IsWindowVisible(wnd));
+        EXPECT_TRUE(dlg.HiddenByHotKey());
+        ::PostMessageA(wnd, WM_HOTKEY, gs::kHotKeyId, MAKELPARAM(0, VK_F4));
+        dlg.Sync(wnd);
+        EXPECT_TRUE(::IsWindowVisible(wnd));
+        EXPECT_FALSE(dlg.HiddenByHotKey());
+        EXPECT_TRUE(IconPresent(wnd)) << "the icon stays once added";
+
+        // The real key, pressed while the window is shown: the hot key hides it.
+        PressF4();
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(wnd); }));
+        dlg.Sync(wnd);
+        EXPECT_TRUE(dlg.HiddenByHotKey());
+
+        // A double-click on the icon shows it and leaves the flag: the next F4 shows (no change).
+        EXPECT_EQ(Notify(wnd, gs::kTrayIconId, WM_LBUTTONDBLCLK), 0);
+        EXPECT_TRUE(::IsWindowVisible(wnd));
+        EXPECT_TRUE(dlg.HiddenByHotKey());
+        PressF4();
+        EXPECT_TRUE(WaitFor([&] { return !dlg.HiddenByHotKey() && ::IsWindowVisible(wnd); }));
+
+        // Another icon's notification, or another mouse message: nothing.
+        EXPECT_EQ(Notify(wnd, gs::kTrayIconId + 1, WM_LBUTTONDBLCLK), 1);
+        EXPECT_EQ(Notify(wnd, gs::kTrayIconId, WM_MOUSEMOVE), 0);
+        EXPECT_TRUE(::IsWindowVisible(wnd));
+
+        ::PostMessageA(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        WaitFor([&] { return !::IsWindow(wnd); });
+    });
+    EXPECT_FALSE(IconPresent(seen)) << "the window's end removes its icon";
+    EXPECT_TRUE(HotKeyIsFree());
+}
+
+TEST(GameWindowTray, MenuOpensTheWindowOrEndsItWithoutAQuestion) {
+    SkinFolder folder;
+    SetDemoConfig();
+    TestGameDlg dlg;
+    HWND seen = nullptr;
+    const INT_PTR r = RunModal(dlg, [&](HWND wnd) {
+        seen = wnd;
+        ::PostMessageA(wnd, WM_COMMAND, MAKEWPARAM(IDC_GAME_TRAY, BN_CLICKED), 0);
+        dlg.Sync(wnd);
+        ASSERT_FALSE(::IsWindowVisible(wnd));
+
+        ::PostMessageA(wnd, gs::kWmTrayNotify, gs::kTrayIconId, WM_RBUTTONUP);
+        HWND menu = WaitForMenu();
+        ASSERT_NE(menu, nullptr);
+        HMENU items = reinterpret_cast<HMENU>(::SendMessageA(menu, MN_GETHMENU, 0, 0));
+        ASSERT_NE(items, nullptr);
+        ASSERT_EQ(::GetMenuItemCount(items), 2);
+        char text[64] = {};
+        ::GetMenuStringA(items, 0, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, "\xB9\xD8\xB1\xD5");  // close
+        EXPECT_EQ(::GetMenuItemID(items, 0), static_cast<UINT>(IDCANCEL));
+        ::GetMenuStringA(items, 1, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, "\xB4\xF2\xBF\xAA");  // open
+        EXPECT_EQ(::GetMenuItemID(items, 1), 24u);
+
+        // "Open" shows the window again.
+        ChooseMenuItem(menu, 1);
+        EXPECT_TRUE(WaitFor([&] { return ::IsWindowVisible(wnd) != FALSE; }));
+
+        // "Close" ends the dialog at once: no question, no WM_CLOSE.
+        ::PostMessageA(wnd, gs::kWmTrayNotify, gs::kTrayIconId, WM_RBUTTONUP);
+        menu = WaitForMenu();
+        ASSERT_NE(menu, nullptr);
+        ChooseMenuItem(menu, 0);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(wnd); }));
+        EXPECT_EQ(::FindWindowA("#32770", gs::kPromptCaption), nullptr);
+    });
+    EXPECT_EQ(r, IDCANCEL);
+    EXPECT_FALSE(IconPresent(seen));
+    // The hot key does not outlive the window, although WM_CLOSE never came.
+    EXPECT_TRUE(HotKeyIsFree());
+}
+
+TEST(GameWindowTray, AnOverlongTipIsCutToItsFieldAtACharacterBoundary) {
+    SkinFolder folder;
+    SetDemoConfig();
+    std::string dbcs;
+    for (int i = 0; i < 100; ++i) dbcs += "\xD6\xD0";  // 200 bytes of double-byte characters
+    struct Case {
+        const char* name;
+        std::string tips;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"127 bytes fit", std::string(127, 't'), std::string(127, 't')},
+        {"128 bytes lose the last", std::string(128, 't'), std::string(127, 't')},
+        {"several kilobytes", std::string(5000, 'k'), std::string(127, 'k')},
+        {"double-byte text ends on a whole character", dbcs, dbcs.substr(0, 126)},
+        {"odd start, double-byte text", "a" + dbcs, ("a" + dbcs).substr(0, 127)},
+        {"empty", "", ""},
+    };
+    // One window: each hide fills the record afresh from the key.
+    TestGameDlg dlg;
+    RunModal(dlg, [&](HWND wnd) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ConfigStore::Instance()->Set("game_traybtn_tips", c.tips);
+            ::PostMessageA(wnd, WM_COMMAND, MAKEWPARAM(IDC_GAME_TRAY, BN_CLICKED), 0);
+            dlg.Sync(wnd);
+            EXPECT_FALSE(::IsWindowVisible(wnd));
+            EXPECT_TRUE(IconPresent(wnd));
+            const NOTIFYICONDATAA& nid = dlg.TrayIcon().Record();
+            EXPECT_EQ(std::string(nid.szTip, strnlen(nid.szTip, sizeof nid.szTip)), c.want);
+            EXPECT_EQ(nid.szTip[c.want.size()], '\0');
+            // The record's next field is untouched.
+            EXPECT_EQ(nid.dwState, 0u);
+            EXPECT_EQ(Notify(wnd, gs::kTrayIconId, WM_LBUTTONDBLCLK), 0);
+            EXPECT_TRUE(::IsWindowVisible(wnd));
+        }
+    });
+}
+
+namespace {
+
+std::atomic<int> g_other_f4{0};
+std::atomic<int> g_other_keys{0};
+
+LRESULT CALLBACK OtherAppProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_KEYDOWN) {
+        ++g_other_keys;
+        if (wp == VK_F4) ++g_other_f4;
+        return 0;
+    }
+    return ::DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+void PressKey(WORD vk) {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, in, sizeof in[0]);
+}
+
+// Pumps this thread's messages until `done` holds or `ms` pass.
+bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        if (::GetTickCount() - start > ms) return false;
+        ::Sleep(10);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(GameWindowTray, F4WorksWhileAnotherWindowHasTheFocusAndNeverReachesIt) {
+    SkinFolder folder;
+    SetDemoConfig();
+    TestGameDlg dlg;
+    RunModal(dlg, [&](HWND wnd) {
+        // Another program's window, on the driver's own thread, in the foreground.
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = OtherAppProc;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.lpszClassName = "GsOtherApp";
+        ::RegisterClassA(&wc);
+        HWND other = ::CreateWindowExA(0, "GsOtherApp", "other", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100,
+                                       nullptr, nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(other, nullptr);
+        ::SetForegroundWindow(other);
+        ::SetFocus(other);
+        PumpUntil([&] { return ::GetForegroundWindow() == other; });
+        ASSERT_EQ(::GetForegroundWindow(), other);
+
+        // Keys reach it...
+        PressKey('A');
+        EXPECT_TRUE(PumpUntil([&] { return g_other_keys > 0; }));
+        // ...but F4 toggles the game window instead.
+        const int before = g_other_keys;
+        PressKey(VK_F4);
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(wnd); }));
+        PressKey(VK_F4);
+        EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(wnd) != FALSE; }));
+        PumpUntil([] { return false; }, 100);
+        EXPECT_EQ(g_other_f4, 0);
+        EXPECT_EQ(g_other_keys, before);
+        ::DestroyWindow(other);
+    });
+}
