@@ -79,15 +79,7 @@ public:
             DWORD pid;
             std::vector<HWND> found;
         } ctx{m_pi.dwProcessId, {}};
-        ::EnumWindows(
-            [](HWND h, LPARAM lp) -> BOOL {
-                auto* c = reinterpret_cast<Ctx*>(lp);
-                DWORD pid = 0;
-                ::GetWindowThreadProcessId(h, &pid);
-                if (pid == c->pid && ::IsWindowVisible(h)) c->found.push_back(h);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&ctx));
+        ::EnumWindows(&Collect<Ctx>, reinterpret_cast<LPARAM>(&ctx));
         return ctx.found;
     }
     // The first visible window of the child that `match` accepts, waiting for it to appear.
@@ -106,6 +98,16 @@ public:
     }
 
 private:
+    // A named callback: a lambda has no WINAPI calling convention on 32-bit builds.
+    template <class Ctx>
+    static BOOL CALLBACK Collect(HWND h, LPARAM lp) {
+        auto* c = reinterpret_cast<Ctx*>(lp);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(h, &pid);
+        if (pid == c->pid && ::IsWindowVisible(h)) c->found.push_back(h);
+        return TRUE;
+    }
+
     PROCESS_INFORMATION m_pi{};
 };
 
