@@ -233,6 +233,19 @@ TEST_F(SkinnedDialogTest, PressBetweenControlsDragsBothWindowsButAPressOnAContro
     EXPECT_TRUE(SameRect(WindowRectOf(Bg()), after));
 }
 
+TEST_F(SkinnedDialogTest, WindowIconComesFromDataMainIcoInTheCurrentFolder) {
+    char saved[MAX_PATH] = {};
+    ::GetCurrentDirectoryA(MAX_PATH, saved);
+    ASSERT_TRUE(::CreateDirectoryA(dir.File("data").c_str(), nullptr));
+    ASSERT_TRUE(::CopyFileA((std::string(GS_SOURCE_DIR) + "\\demo\\install\\data\\main.ico").c_str(),
+                            dir.File("data\\main.ico").c_str(), FALSE));
+    ASSERT_TRUE(::SetCurrentDirectoryA(dir.Path().c_str()));
+    Open("bg.png");
+    ::SetCurrentDirectoryA(saved);
+    EXPECT_NE(::SendMessageA(Bg(), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_EQ(::SendMessageA(Bg(), WM_GETICON, ICON_BIG, 0), ::SendMessageA(Bg(), WM_GETICON, ICON_SMALL, 0));
+}
+
 TEST_F(SkinnedDialogTest, MissingImageLeavesTheBackgroundUnseenAndTheTemplateSize) {
     Open("missing.png");
     EXPECT_EQ(pair->Background()->ImageSize().cx, 0);
