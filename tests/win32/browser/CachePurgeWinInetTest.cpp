@@ -69,40 +69,45 @@ TEST(CachePurgeWinInet, EveryEntryGoes) {
 }
 
 TEST(CachePurgeWinInet, ARecordLargerThanTheBufferIsFetchedWithItsSize) {
-    PurgeBrowserCache();
-    for (const auto& url : kPages) ASSERT_TRUE(Seed(url, "x"));
-    // A record of about 9 KB: the enumeration refuses it a 4096-byte buffer.
-    const std::string big = "http://127.0.0.1:9/game/big-headers.htm";
-    ASSERT_TRUE(Seed(big, "<html></html>", "HTTP/1.1 200 OK\r\nX-Filler: " + std::string(9000, 'x') + "\r\n\r\n"));
-    ASSERT_TRUE(InCache(big));
-    std::vector<std::string> order;
-    {
-        std::vector<uint8_t> buffer(1 << 20);
-        auto* info = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data());
-        DWORD size = static_cast<DWORD>(buffer.size());
-        HANDLE find = ::FindFirstUrlCacheEntryA(nullptr, info, &size);
-        ASSERT_NE(find, nullptr);
-        do {
-            order.push_back(info->lpszSourceUrlName);
-            size = static_cast<DWORD>(buffer.size());
-        } while (::FindNextUrlCacheEntryA(find, info, &size));
-        ::FindCloseUrlCache(find);
-    }
-
-    const gs::PurgeStats stats = PurgeBrowserCache();
-
-    EXPECT_FALSE(InCache(big));
-    if (order.front() == big) {
-        // The very first record did not fit: the first call gave no enumeration, and the
-        // purge ends with the one entry its retry fetched.
-        EXPECT_EQ(stats.deleted, 1u);
-        for (const auto& url : kPages) EXPECT_TRUE(InCache(url)) << url;
+    // Records of about 9 KB: the enumeration refuses them a 4096-byte buffer. Where such a
+    // record comes in the walk follows the cache's own order; with these two names Wine puts
+    // one first and the other later, and each case checks the branch its order takes.
+    for (const std::string big : {"http://127.0.0.1:9/game/big-headers.htm", "http://127.0.0.1:9/game/late.htm"}) {
+        SCOPED_TRACE(big);
         PurgeBrowserCache();
-    } else {
-        EXPECT_EQ(stats.deleted, kPages.size() + 1);
-        EXPECT_EQ(stats.passes, 3u);  // the retry with the reported size is a pass of its own
+        for (const auto& url : kPages) ASSERT_TRUE(Seed(url, "x"));
+        ASSERT_TRUE(Seed(big, "<html></html>", "HTTP/1.1 200 OK\r\nX-Filler: " + std::string(9000, 'x') + "\r\n\r\n"));
+        ASSERT_TRUE(InCache(big));
+        std::vector<std::string> order;
+        {
+            std::vector<uint8_t> buffer(1 << 20);
+            auto* info = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data());
+            DWORD size = static_cast<DWORD>(buffer.size());
+            HANDLE find = ::FindFirstUrlCacheEntryA(nullptr, info, &size);
+            ASSERT_NE(find, nullptr);
+            do {
+                order.push_back(info->lpszSourceUrlName);
+                size = static_cast<DWORD>(buffer.size());
+            } while (::FindNextUrlCacheEntryA(find, info, &size));
+            ::FindCloseUrlCache(find);
+        }
+
+        const gs::PurgeStats stats = PurgeBrowserCache();
+
+        EXPECT_FALSE(InCache(big));
+        if (order.front() == big) {
+            // The very first record did not fit: the first call gave no enumeration, and the
+            // purge ends with the one entry its retry fetched.
+            EXPECT_EQ(stats.deleted, 1u);
+            for (const auto& url : kPages) EXPECT_TRUE(InCache(url)) << url;
+            PurgeBrowserCache();
+        } else {
+            // Met during the walk: the next pass retries with the reported size and goes on.
+            EXPECT_EQ(stats.deleted, kPages.size() + 1);
+            EXPECT_EQ(stats.passes, 3u);
+        }
+        EXPECT_TRUE(Listed().empty());
     }
-    EXPECT_TRUE(Listed().empty());
 }
 
 TEST(CachePurgeWinInet, AnEmptyCacheEndsAfterTheSecondPass) {
