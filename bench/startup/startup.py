@@ -23,7 +23,10 @@ TITLE = "gs:load:1"
 
 def probe(build, argv, cwd=None):
     cmd = [os.path.join(build, "bench", "bench_startup_probe"), TITLE, "60000", "--"] + argv
-    p = subprocess.run(cmd, capture_output=True, cwd=cwd, timeout=120)
+    try:
+        p = subprocess.run(cmd, capture_output=True, cwd=cwd, timeout=120)
+    except subprocess.TimeoutExpired:
+        return None
     out = p.stdout.decode().strip()
     if p.returncode != 0 or not out.startswith("ms="):
         return None
@@ -47,6 +50,7 @@ def main():
     chrome = chromium()
     session = gd.XSession(wm=False, tray=False).start()
     results = {"shell": [], "bare": [], "chromium": []}
+    rows = []
     try:
         # One warm-up of each, so the first measured round does not pay for cold file caches.
         programs = [("shell", lambda: probe(build, ["./gameshell"], cwd=inst)),
@@ -72,6 +76,7 @@ def main():
             if not row.get("shell") or not row.get("bare"):
                 print("round %d: a program did not reach its page: %s" % (r + 1, row))
                 continue
+            rows.append(row)
             for name in results:
                 if row.get(name):
                     results[name].append(row[name])
@@ -86,8 +91,12 @@ def main():
         return statistics.median(vals) if vals else float("nan")
 
     def ratio(a, b, key):
-        pairs = [x[key] / y[key] for x, y in zip(results[a], results[b]) if y[key]]
+        # Only rounds in which both programs reached the page are paired.
+        pairs = [r[a][key] / r[b][key] for r in rows if r.get(a) and r.get(b) and r[b][key]]
         return statistics.median(pairs) if pairs else float("nan")
+
+    def paired(a, b):
+        return sum(1 for r in rows if r.get(a) and r.get(b))
 
     n = len(results["shell"])
     print()
@@ -103,11 +112,13 @@ def main():
     print("  gameshell / bare WebKitGTK:  time %.2fx  PSS %.2fx  RSS %.2fx" % (
         ratio("shell", "bare", "ms"), ratio("shell", "bare", "pss_kb"), ratio("shell", "bare", "rss_kb")))
     if results["chromium"]:
-        m = min(len(results["bare"]), len(results["chromium"]))
-        print("  bare WebKitGTK / chromium:   time %.2fx  PSS %.2fx" % (
-            ratio("bare", "chromium", "ms"), ratio("bare", "chromium", "pss_kb")))
+        m = paired("shell", "chromium")
+        print("  bare WebKitGTK / chromium:   time %.2fx  PSS %.2fx  (%d rounds)" % (
+            ratio("bare", "chromium", "ms"), ratio("bare", "chromium", "pss_kb"), m))
         print("  gameshell / chromium:        time %.2fx  PSS %.2fx  (%d rounds)" % (
             ratio("shell", "chromium", "ms"), ratio("shell", "chromium", "pss_kb"), m))
+        if m < len(rows):
+            print("  (chromium missed its page in %d of %d rounds)" % (len(rows) - m, len(rows)))
     else:
         print("  (chromium not installed: run with --chromium to add it)")
     return 0 if n else 1

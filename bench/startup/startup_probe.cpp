@@ -53,6 +53,9 @@ std::string WindowTitle(Display* d, Window w) {
     return out;
 }
 
+// Windows come and go while they are looked at; a request on one already gone is not fatal.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 void Watch(Display* d, Window w) { XSelectInput(d, w, PropertyChangeMask | SubstructureNotifyMask); }
 
 // Parent of each process, from /proc.
@@ -105,6 +108,7 @@ int main(int argc, char** argv) {
     const long timeout_ms = std::atol(argv[2]);
     Display* d = XOpenDisplay(nullptr);
     if (!d) return 2;
+    XSetErrorHandler(IgnoreXError);
     const Window root = DefaultRootWindow(d);
     XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, False);
@@ -113,6 +117,12 @@ int main(int argc, char** argv) {
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
+        // The program's output is not wanted, and a helper that outlives it must not hold
+        // the caller's pipe open.
+        if (FILE* null = std::fopen("/dev/null", "w")) {
+            dup2(fileno(null), 1);
+            dup2(fileno(null), 2);
+        }
         execvp(argv[4], argv + 4);
         _exit(127);
     }

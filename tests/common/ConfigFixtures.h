@@ -109,11 +109,11 @@ inline std::string MapDifferences(const std::map<std::string, std::string>& want
     return diff;
 }
 
-// A file just over 50 MB: keys key0..key4999 written 100 times each; the last round's
-// values, FiftyMegabyteValue(i), are what a reader must keep.
+// A file just over 50 MB: keys key0..key499 written 100 times each, with values of about
+// 1 KB; the last round's values, FiftyMegabyteValue(i), are what a reader must keep.
 inline std::string FiftyMegabyteValue(int key, int round = 99) {
     std::string value;
-    for (int i = 0; i < 45; ++i) value += "\xD6\xD0";  // CP936 for the character "middle"
+    for (int i = 0; i < 520; ++i) value += "\xD6\xD0";  // CP936 for the character "middle"
     return value + " " + std::to_string(round) + "." + std::to_string(key);
 }
 
@@ -121,7 +121,7 @@ inline std::string FiftyMegabyteConfig() {
     std::string xml = "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<config>\n";
     xml.reserve(53u << 20);
     for (int round = 0; round < 100; ++round) {
-        for (int key = 0; key < 5000; ++key) {
+        for (int key = 0; key < 500; ++key) {
             const std::string name = "key" + std::to_string(key);
             xml += "<" + name + ">" + FiftyMegabyteValue(key, round) + "</" + name + ">\n";
         }

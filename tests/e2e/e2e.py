@@ -383,12 +383,35 @@ def scenario_main(t, session, exe, source, env, links):
                 "geometry %s want %s" % (gd.geometry(game), want))
         if ok:
             band_matches(t, r, game, "window")
+            # Pressing the band drags the window; the top-left corner sizes it, and the
+            # buttons follow the new right edge.
+            g1 = gd.geometry(game)
+            drag(g1[0] + 300, g1[1] + 15, 30, 20)
+            t.check("dragging the band moves the game window",
+                    gd.wait_for(lambda: gd.geometry(game) == (g1[0] + 30, g1[1] + 20, 1000, 800), 4),
+                    "from %s to %s" % (g1, gd.geometry(game)))
+            g1 = gd.geometry(game)
+            drag(g1[0] + 50, g1[1] + 10, -60, -40)
+            resized = gd.wait_for(lambda: gd.geometry(game)[2] > 1000 and
+                                  gd.geometry(game)[0] + gd.geometry(game)[2] == g1[0] + g1[2], 4)
+            t.check("the top-left corner sizes the game window", resized,
+                    "from %s to %s" % (g1, gd.geometry(game)))
+            if resized:
+                band_matches(t, r, game, "resized")
         # A double-click on the band toggles back.
         g2 = gd.geometry(game)
         gd.click(g2[0] + 300, g2[1] + 15, repeat=2)
         t.check("double-click on the band toggles the window mode",
                 gd.wait_for(lambda: tuple(gd.geometry(game)) == wa, 4),
                 "geometry %s" % (gd.geometry(game),))
+        time.sleep(0.5)
+
+        # Minimise, then back as a task bar would bring it.
+        gd.click(*r.button_centre(game, "game_minibtn_"))
+        t.check("game minimise button hides the window",
+                gd.wait_for(lambda: not gd.is_viewable(game), 4), "still viewable")
+        gd.run("xdotool", "windowactivate", game)
+        gd.wait_for(lambda: gd.is_viewable(game), 4)
         time.sleep(0.5)
 
         # Refresh button and F5 reload the game page.
@@ -477,6 +500,18 @@ def scenario_main(t, session, exe, source, env, links):
         t.check("OK ends the process with exit code 0", code == 0, "exit code %r" % code)
     finally:
         r.stop()
+
+
+def drag(x, y, dx, dy):
+    gd.run("xdotool", "mousemove", str(x), str(y))
+    time.sleep(0.3)
+    gd.run("xdotool", "mousedown", "1")
+    for i in range(1, 11):
+        gd.run("xdotool", "mousemove", str(x + dx * i // 10), str(y + dy * i // 10))
+        time.sleep(0.05)
+    time.sleep(0.2)
+    gd.run("xdotool", "mouseup", "1")
+    time.sleep(0.3)
 
 
 def tray_icon(r, session):
@@ -571,6 +606,12 @@ def scenario_bad_input(t, session, exe, source, env):
                                                          "login_url": "..\\server\\hostile.htm"},
             pages=("hostile.htm",))
     try:
+        # Broken skin images: a button face, the band background and the corner picture.
+        for key in ("game_closebtn_normal", "game_bg", "game_gamepic_normal"):
+            name = r.cfg.get(key, "")
+            if name:
+                with open(os.path.join(r.inst, "data", name), "wb") as f:
+                    f.write(b"BM\x00\x01garbage" * 7)
         login = r.shell.window("login", timeout=25)
         if not t.check("without login_bg the login window still opens", login is not None, "none"):
             return
@@ -588,6 +629,13 @@ def scenario_bad_input(t, session, exe, source, env):
         t.check("the fallback login window is a plain rectangle",
                 corner is not None and not gd.close_colour(corner, gd.hex_colour(ROOT_COLOUR), 8),
                 "corner %s" % (corner,), shot)
+        # show_game with an empty address opens the game window on the local page, with
+        # the broken images left out.
+        gd.press_page_button(r.page("hostile.htm"), "btn-show_game", r.login_focus(login))
+        game = r.shell.window("game", timeout=20)
+        t.check("show_game('') opens the game window on the local page despite broken images",
+                game is not None and gd.wait_title(game, "gs:load:", 20) and not r.shell.exited(),
+                "game %s title %r" % (game, gd.title(game) if game else None))
     finally:
         r.stop()
     # An empty config.xml: everything reads empty; the local page opens.

@@ -1,9 +1,11 @@
 // libxml2 stands in for the Windows document object here. libxml2 keeps every text node
 // as written, so the document object's white-space rules are applied in the walk below:
-// white-space-only text between elements does not count as content, a value's ends are
-// trimmed, and text split by child elements is joined with one space where white space
-// stood between the pieces. xml:space="preserve" turns all of that off, as it does there.
+// white-space-only text between elements does not count as content (at most one space
+// joins the pieces around it), and a value's ends are trimmed of white space that came
+// from character data. xml:space="preserve" turns all of that off, as it does there.
 #include "gtk/app/LibxmlConfigReader.h"
+
+#include "core/app/XmlDeclaration.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -33,82 +35,119 @@ bool AllSpace(const xmlChar* s) {
     return true;
 }
 
-std::string Trimmed(std::string s) {
-    size_t begin = 0, end = s.size();
-    while (begin < end && IsXmlSpace(s[begin])) ++begin;
-    while (end > begin && IsXmlSpace(s[end - 1])) --end;
-    s.erase(end);
-    s.erase(0, begin);
-    return s;
-}
-
 bool Preserving(xmlNodePtr node) { return xmlNodeGetSpacePreserve(node) == 1; }
 
-// The text of a node as the document object's `text` property gives it, in UTF-8.
+// The text of a child of the root as the document object's `text` property gives it, in
+// UTF-8. Only white space that came from character data is trimmed; a CDATA section,
+// and a comment or processing instruction standing alone, keep theirs.
 class TextGatherer {
 public:
     std::string TextOf(xmlNodePtr node) {
         const bool preserving = Preserving(node);
-        if (node->type == XML_ELEMENT_NODE || node->type == XML_ENTITY_REF_NODE) {
-            Children(node, preserving, 0);
-        } else if (node->content) {
-            Append(reinterpret_cast<const char*>(node->content));
+        switch (node->type) {
+        case XML_ELEMENT_NODE:
+            Children(node, preserving);
+            break;
+        case XML_TEXT_NODE:
+        case XML_ENTITY_REF_NODE:
+            AddToRun(node, 0);
+            FlushRun(preserving);
+            break;
+        default:
+            Append(reinterpret_cast<const char*>(node->content), Edges::Kept);
+            return std::move(m_out);
         }
-        return preserving ? std::move(m_out) : Trimmed(std::move(m_out));
+        if (preserving) return std::move(m_out);
+        if (m_kept_begin == std::string::npos) return {};
+        return m_out.substr(m_kept_begin, m_kept_end - m_kept_begin);
     }
 
 private:
+    enum class Edges { Trimmed, Kept };
     // Entities may nest; the parser rejects loops, this only bounds the recursion.
     static constexpr int kMaxEntityDepth = 40;
 
-    void Children(xmlNodePtr node, bool preserving, int entity_depth) {
-        xmlNodePtr first = node->children;
-        if (node->type == XML_ENTITY_REF_NODE) {
-            if (entity_depth >= kMaxEntityDepth) return;
-            ++entity_depth;
-            // Only entities declared in the document itself have content here: nothing
-            // external is ever loaded.
-            xmlEntityPtr entity = reinterpret_cast<xmlEntityPtr>(node->children);
-            first = (entity && entity->type == XML_ENTITY_DECL) ? entity->children : nullptr;
-        }
-        for (xmlNodePtr child = first; child; child = child->next) {
+    // libxml2 refuses documents nested deeper than 256 levels, which bounds this recursion.
+    void Children(xmlNodePtr node, bool preserving) {
+        for (xmlNodePtr child = node->children; child; child = child->next) {
             switch (child->type) {
-            case XML_ELEMENT_NODE:
-                Children(child, preserving || Preserving(child), entity_depth);
-                break;
-            case XML_ENTITY_REF_NODE:
-                Children(child, preserving, entity_depth);
-                break;
             case XML_TEXT_NODE:
-                if (!preserving && AllSpace(child->content)) {
-                    m_space_pending = true;
-                    break;
-                }
-                Append(reinterpret_cast<const char*>(child->content));
+            case XML_ENTITY_REF_NODE:
+                AddToRun(child, 0);
                 break;
             case XML_CDATA_SECTION_NODE:
-                Append(reinterpret_cast<const char*>(child->content));
+                FlushRun(preserving);
+                Append(reinterpret_cast<const char*>(child->content), Edges::Kept);
+                break;
+            case XML_ELEMENT_NODE:
+                FlushRun(preserving);
+                Children(child, Preserving(child));
                 break;
             default:  // comments and processing instructions add no text
+                FlushRun(preserving);
                 break;
+            }
+        }
+        FlushRun(preserving);
+    }
+
+    // Character data and entity references next to each other read as one piece of text,
+    // as they would once the entities were substituted.
+    void AddToRun(xmlNodePtr node, int entity_depth) {
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+            if (node->content) Add(m_run, reinterpret_cast<const char*>(node->content));
+            return;
+        }
+        if (node->type != XML_ENTITY_REF_NODE || entity_depth >= kMaxEntityDepth) return;
+        // Only entities declared in the document itself have content here: nothing
+        // external is ever loaded.
+        xmlEntityPtr entity = reinterpret_cast<xmlEntityPtr>(node->children);
+        if (!entity || entity->type != XML_ENTITY_DECL) return;
+        for (xmlNodePtr child = entity->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE) {
+                for (xmlNodePtr inner = child->children; inner; inner = inner->next) AddToRun(inner, entity_depth + 1);
+            } else {
+                AddToRun(child, entity_depth + 1);
             }
         }
     }
 
-    void Append(const char* piece) {
-        if (!piece || !*piece) return;
-        if (m_space_pending && !m_out.empty()) Add(" ");
-        m_space_pending = false;
-        Add(piece);
+    void FlushRun(bool preserving) {
+        if (m_run.empty()) return;
+        if (!preserving && AllSpace(reinterpret_cast<const xmlChar*>(m_run.c_str())))
+            m_space_pending = true;  // white space alone between elements: one space at most
+        else
+            Append(m_run.c_str(), Edges::Trimmed);
+        m_run.clear();
     }
 
-    void Add(std::string_view piece) {
-        if (m_out.size() >= kMaxValueBytes) return;
-        m_out.append(piece.substr(0, kMaxValueBytes - m_out.size()));
+    void Append(const char* piece, Edges edges) {
+        if (!piece || !*piece) return;
+        if (m_space_pending && !m_out.empty()) Add(m_out, " ");
+        m_space_pending = false;
+        const size_t at = m_out.size();
+        Add(m_out, piece);
+        size_t begin = at, end = m_out.size();
+        if (edges == Edges::Trimmed) {
+            while (begin < end && IsXmlSpace(m_out[begin])) ++begin;
+            while (end > begin && IsXmlSpace(m_out[end - 1])) --end;
+        }
+        if (begin == end) return;
+        if (m_kept_begin == std::string::npos) m_kept_begin = begin;
+        m_kept_end = end;
+    }
+
+    static void Add(std::string& to, std::string_view piece) {
+        if (to.size() >= kMaxValueBytes) return;
+        to.append(piece.substr(0, kMaxValueBytes - to.size()));
     }
 
     std::string m_out;
+    std::string m_run;
     bool m_space_pending = false;
+    // The stretch of m_out between the first and last character that survives trimming.
+    size_t m_kept_begin = std::string::npos;
+    size_t m_kept_end = 0;
 };
 
 // The DOM node name: qualified name for elements, the target for a processing
@@ -175,17 +214,6 @@ private:
     iconv_t m_cd;
 };
 
-// libxml2 takes "gb2312" for the strict EUC-CN table, but files that declare it are
-// routinely written in GBK, which the Windows code page (936) reads in full.
-void WidenGb2312Once() {
-    static const bool s_done = [] {
-        xmlAddEncodingAlias("CP936", "GB2312");
-        xmlAddEncodingAlias("CP936", "GBK");
-        return true;
-    }();
-    (void)s_done;
-}
-
 bool ReadDocument(xmlDocPtr doc, ConfigStore& store) {
     xmlNodePtr root = xmlDocGetRootElement(doc);
     std::vector<std::pair<std::string, std::string>> entries;
@@ -210,7 +238,12 @@ bool ReadDocument(xmlDocPtr doc, ConfigStore& store) {
 bool ReadConfigFromBytes(const uint8_t* data, size_t size, ConfigStore& store) noexcept {
     try {
         if (size > static_cast<size_t>(INT_MAX)) return false;
-        WidenGb2312Once();
+        // libxml2 reads "gb2312" as strict EUC-CN; such files are written in GBK.
+        const auto widened = gs::DeclareGb2312AsGbk(data, size);
+        if (widened) {
+            data = reinterpret_cast<const uint8_t*>(widened->data());
+            size = widened->size();
+        }
         // NONET: no address in a settings file is ever fetched. Entities stay references
         // (no NOENT), so nothing outside the file is read either.
         const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;

@@ -211,6 +211,8 @@ void SimpleBrowser::PostNcDestroy() {
 }
 
 void SimpleBrowser::CloseControl() {
+    // A download still under way would call back into a closed control.
+    if (m_pBrowser) m_pBrowser->Stop();
     if (m_pEventSink) m_pEventSink->Unadvise();
     ReleaseInterfaces();
     m_browserWnd.DestroyControl();
@@ -312,8 +314,8 @@ void SimpleBrowser::OnDocumentComplete(std::string url) {
     // The first top-level document is only remembered; each later one is reloaded once.
     if (m_firstUrl.empty()) {
         m_firstUrl = url;
-    } else if (m_pBrowser) {
-        m_pBrowser->Refresh();
+    } else {
+        Refresh();
     }
 }
 

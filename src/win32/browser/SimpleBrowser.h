@@ -37,7 +37,7 @@ public:
     // Null, or no control, does nothing.
     void Navigate(const char* url);
     // Reloads the current page; nothing without a control.
-    void Refresh();
+    virtual void Refresh();
     // Binds the bridge to this host and fills its method table (only the first call adds).
     void RegisterExternalMethods();
 

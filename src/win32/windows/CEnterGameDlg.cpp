@@ -103,9 +103,13 @@ void CEnterGameDlg::SkinTitle() {
 void CEnterGameDlg::SkinPicture() {
     ConfigStore& config = Config();
     MoveTo(m_picture, gs::PictureBox(config));
-    m_bmpCorner.Reset(LoadSkinBitmap(config.Get("game_gamepic_normal")));
+    const std::string value = config.Get("game_gamepic_normal");
+    m_bmpCorner.Reset(LoadSkinBitmap(value));
+    if (!m_picture.m_hWnd) return;
+    m_picture.LoadFromFile(gs::SkinPath(value).c_str());
+    m_picture.Play();
     // The visible corner is m_bmpCorner, painted with the background.
-    if (m_picture.m_hWnd) m_picture.ShowWindow(SW_HIDE);
+    m_picture.ShowWindow(SW_HIDE);
 }
 
 void CEnterGameDlg::SkinButtons() {
@@ -171,6 +175,8 @@ void CEnterGameDlg::Layout(int cx, int cy) {
         m_browser.MoveWindow(box.x, box.y, box.width, box.height, TRUE);
     }
     if (!m_bReady) return;
+    // Nothing while it already animates: one thread per picture at most.
+    if (m_picture.m_hWnd) m_picture.Play();
     // One batch for every button, so the band repaints once per size change.
     const auto placements = gs::LayoutButtons(cx, Config());
     HDWP batch = ::BeginDeferWindowPos(static_cast<int>(placements.size()));

@@ -9,7 +9,7 @@
 #include "core/windows/TrayHotKey.h"
 #include "win32/browser/IBridgeWindow.h"
 #include "win32/browser/SimpleBrowser.h"
-#include "win32/controls/CStatic.h"
+#include "win32/controls/CPictureEx.h"
 #include "win32/controls/CxSkinButton.h"
 #include "win32/controls/CxStatic.h"
 #include "win32/windows/CDialog.h"
@@ -60,6 +60,7 @@ protected:
 
     CxSkinButton& Button(gs::GameButton button);
     CxStatic& Title() { return m_title; }
+    CPictureEx& Picture() { return m_picture; }
     const CTrayIcon& TrayIcon() const { return m_tray; }
     bool HiddenByHotKey() const { return m_tray_state.hidden_by_hot_key; }
     int HitZoneNow() const { return m_nHitZone; }
@@ -94,7 +95,7 @@ private:
     CxSkinButton m_btnWeb;
     CxSkinButton m_btnService;
     CxSkinButton m_btnForum;
-    CStatic m_picture;
+    CPictureEx m_picture;
     CxStatic m_title;
     bool m_bFillWorkArea = false;
     bool m_bReady = false;

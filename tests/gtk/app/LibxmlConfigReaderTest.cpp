@@ -89,7 +89,27 @@ TEST(LibxmlConfigReader, StoreLoadReadsConfigXmlOfCurrentDirectory) {
     store->Clear();
 }
 
-// A settings file of 50 MB: 5000 keys written over and over, the last round winning.
+// Encodings past the usual four are read through iconv, so every code page libc knows
+// works; CP936 values still come out, '?' where it lacks the character.
+TEST(LibxmlConfigReader, OtherDeclaredEncodingsAreHonoured) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string want;
+    } cases[] = {
+        {"GB18030, two- and four-byte", "<?xml version=\"1.0\" encoding=\"GB18030\"?><r><a>\xD6\xD0\x81\x39\xEF\x30</a></r>", "\xD6\xD0?"},
+        {"cp936 with the euro sign", "<?xml version=\"1.0\" encoding=\"cp936\"?><r><a>\xD6\xD0\x80</a></r>", "\xD6\xD0\x80"},
+        {"Big5", "<?xml version=\"1.0\" encoding=\"big5\"?><r><a>\xA4\xA4</a></r>", "\xD6\xD0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigStore store;
+        EXPECT_TRUE(gsgtk::ReadConfigFromBytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), store));
+        EXPECT_EQ(store.Values(), (ConfigStore::Map{{"a", c.want}}));
+    }
+}
+
+// A settings file of 50 MB: 500 keys of 1 KB written over and over, the last round winning.
 TEST(LibxmlConfigReaderBadInput, FiftyMegabyteFileIsReadWhole) {
     ScratchDir dir;
     const std::string xml = gstest::FiftyMegabyteConfig();
@@ -98,9 +118,9 @@ TEST(LibxmlConfigReaderBadInput, FiftyMegabyteFileIsReadWhole) {
     bool ok = false;
     const auto map = ReadHere(&ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(map.size(), 5000u);
+    EXPECT_EQ(map.size(), 500u);
     EXPECT_EQ(map.at("key0"), gstest::FiftyMegabyteValue(0));
-    EXPECT_EQ(map.at("key4999"), gstest::FiftyMegabyteValue(4999));
+    EXPECT_EQ(map.at("key499"), gstest::FiftyMegabyteValue(499));
 }
 
 // One value of 1 MB of double-byte text comes through byte for byte.
@@ -117,6 +137,11 @@ TEST(LibxmlConfigReaderBadInput, MegabyteValueIsKeptWhole) {
 
 // Input a parser must not choke on: an empty store, or nothing from outside the file.
 TEST(LibxmlConfigReaderBadInput, HostileDocumentsGiveEmptyOrHarmlessStore) {
+    std::string closed = "<r><a>";
+    for (int i = 0; i < 300; ++i) closed += "<d>";
+    closed += "x";
+    for (int i = 0; i < 300; ++i) closed += "</d>";
+    closed += "</a></r>";
     std::string deep = "<r>";
     for (int i = 0; i < 100000; ++i) deep += "<d>";
     std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">";
@@ -132,6 +157,8 @@ TEST(LibxmlConfigReaderBadInput, HostileDocumentsGiveEmptyOrHarmlessStore) {
         ConfigStore::Map want;
     } cases[] = {
         {"unclosed nesting 100000 deep", deep, {}},
+        // Both parsers refuse elements nested deeper than 256.
+        {"well-formed nesting 300 deep", closed, {}},
         {"entity expansion to 10^11 bytes", laughs, {}},
         {"NUL inside a value", std::string("<r><a>x\0y</a></r>", 17), {}},
         {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), {}},

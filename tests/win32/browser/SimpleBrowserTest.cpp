@@ -1,22 +1,233 @@
-#include "win32/browser/SimpleBrowser.h"
+// The browser host on the real WebBrowser control: placement over the templates'
+// placeholders, resizing, what it navigates (seen in the control's own BeforeNavigate2) and
+// its end with the window.
+#include "BrowserTestSupport.h"
 
-#include "resource.h"
-#include "win32/windows/CDialog.h"
+#include "../support/UiDriver.h"
+#include "win32/browser/CDocHostUIHandler.h"
 
 #include <gtest/gtest.h>
-#include <ole2.h>
 
-TEST(SimpleBrowser, ReplacesThePlaceholderWithTheControl) {
-    ::OleInitialize(nullptr);
-    CDialog dlg(IDD_GAME);
-    ASSERT_TRUE(dlg.Create(IDD_GAME));
-    SimpleBrowser b;
-    ASSERT_TRUE(b.CreateFromControl(0, 24, 500, 300, &dlg, IDC_GAME_BROWSER, "about:blank"));
-    EXPECT_NE(b.m_pBrowser, nullptr);
-    EXPECT_NE(b.EventSink(), nullptr);
-    EXPECT_EQ(dlg.GetDlgItem(IDC_GAME_BROWSER), b.m_hWnd);
-    EXPECT_EQ(::GetDlgCtrlID(b.BrowserWindow()), static_cast<int>(SimpleBrowser::kControlId));
-    EXPECT_EQ(::GetParent(b.BrowserWindow()), b.m_hWnd);
+using namespace browsertest;
+
+namespace {
+
+// The control window's rectangle in the host's client coordinates.
+RECT ControlRectInHost(const SimpleBrowser& b) {
+    RECT r;
+    ::GetWindowRect(b.BrowserWindow(), &r);
+    ::MapWindowPoints(nullptr, b.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+RECT ChildRectInParent(HWND child) {
+    RECT r;
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::string Rect(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+std::string CurrentDirectory() {
+    char buf[MAX_PATH] = {};
+    ::GetCurrentDirectoryA(MAX_PATH, buf);
+    return buf;
+}
+
+class SimpleBrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override { InitOle(); }
+};
+
+}  // namespace
+
+TEST_F(SimpleBrowserTest, GameHostReplacesItsPlaceholderAndCoversTheClientArea) {
+    HostDialog dlg(gs::BridgeWindow::Game);
+    ASSERT_TRUE(dlg.Open());
+    dlg.SetWindowPos(nullptr, 0, 0, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE);
+    HWND placeholder = dlg.GetDlgItem(IDC_GAME_BROWSER);
+    ASSERT_TRUE(dlg.browser.CreateFromControl(0, 24, 640, 455, &dlg, IDC_GAME_BROWSER, "http://127.0.0.1:9/game"));
+
+    EXPECT_FALSE(::IsWindow(placeholder));
+    EXPECT_EQ(dlg.GetDlgItem(IDC_GAME_BROWSER), dlg.browser.m_hWnd);
+    EXPECT_EQ(CWnd::FromHandle(dlg.browser.m_hWnd), &dlg.browser);
+    EXPECT_EQ(Rect(ChildRectInParent(dlg.browser.m_hWnd)), "0,24,640,479");
+    EXPECT_NE(dlg.browser.GetStyle() & WS_VISIBLE, 0u);
+    char cls[64] = {};
+    ::GetClassNameA(dlg.browser.m_hWnd, cls, sizeof cls);
+    EXPECT_STREQ(cls, "GsBrowserHost");
+    EXPECT_EQ(dlg.browser.GetWindowText(), "dd");
+
+    // The control lives in the host under its fixed identifier, over the parent's client area.
+    ASSERT_NE(dlg.browser.m_pBrowser, nullptr);
+    EXPECT_EQ(::GetParent(dlg.browser.BrowserWindow()), dlg.browser.m_hWnd);
+    EXPECT_EQ(::GetDlgCtrlID(dlg.browser.BrowserWindow()), 0xE900);
+    RECT client;
+    dlg.GetClientRect(&client);
+    EXPECT_EQ(Rect(ControlRectInHost(dlg.browser)), Rect(client));
+    EXPECT_EQ(dlg.browser.InitialUrl(), "http://127.0.0.1:9/game");
     dlg.DestroyWindow();
-    EXPECT_EQ(b.m_pBrowser, nullptr);
+}
+
+TEST_F(SimpleBrowserTest, LoginHostTakesScreenCoordinatesAndDropsTheCaption) {
+    HostDialog dlg(gs::BridgeWindow::Login);
+    ASSERT_TRUE(dlg.Open());
+    dlg.ModifyStyle(0, WS_CAPTION);
+    dlg.SetWindowPos(nullptr, 100, 50, 700, 560, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    POINT origin{0, 0};
+    dlg.ClientToScreen(&origin);
+    // Screen rectangle of the browser area: 30,40 inside the client area.
+    ASSERT_TRUE(dlg.browser.CreateFromControl(origin.x + 30, origin.y + 40, 400, 300, &dlg, IDC_LOGIN_BROWSER, ""));
+
+    EXPECT_EQ(Rect(ChildRectInParent(dlg.browser.m_hWnd)), "30,40,430,340");
+    EXPECT_EQ(dlg.GetStyle() & WS_CAPTION, 0u);
+    // The control rectangle: corner shifted by 20 from the window's, far sides from its size.
+    EXPECT_EQ(Rect(ControlRectInHost(dlg.browser)), "120,70,650,360");
+    dlg.DestroyWindow();
+}
+
+TEST_F(SimpleBrowserTest, OtherIdentifiersGetTheFixedControlRectangle) {
+    HostDialog dlg(gs::BridgeWindow::Game);
+    ASSERT_TRUE(dlg.Open());
+    ASSERT_TRUE(dlg.browser.CreateFromControl(5, 6, 700, 650, &dlg, IDC_GAME_TITLE, "http://127.0.0.1:9/"));
+    EXPECT_EQ(dlg.GetDlgItem(IDC_GAME_TITLE), dlg.browser.m_hWnd);
+    EXPECT_EQ(Rect(ControlRectInHost(dlg.browser)), "10,20,600,600");
+    dlg.DestroyWindow();
+}
+
+TEST_F(SimpleBrowserTest, PlaceholderOverloadKeepsThePlaceholdersRectangle) {
+    for (gs::BridgeWindow kind : {gs::BridgeWindow::Game, gs::BridgeWindow::Login}) {
+        SCOPED_TRACE(kind == gs::BridgeWindow::Game ? "game" : "login");
+        HostDialog dlg(kind);
+        ASSERT_TRUE(dlg.Open());
+        dlg.SetWindowPos(nullptr, 70, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const RECT before = ChildRectInParent(dlg.GetDlgItem(static_cast<int>(dlg.BrowserId())));
+        ASSERT_TRUE(dlg.browser.CreateFromControl(&dlg, dlg.BrowserId(), "http://127.0.0.1:9/"));
+        EXPECT_EQ(Rect(ChildRectInParent(dlg.browser.m_hWnd)), Rect(before));
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(SimpleBrowserTest, MissingPlaceholderFailsButKeepsTheAddress) {
+    HostDialog dlg(gs::BridgeWindow::Game);
+    ASSERT_TRUE(dlg.Open());
+    EXPECT_FALSE(dlg.browser.CreateFromControl(0, 0, 100, 100, &dlg, 4242, "http://127.0.0.1:9/kept"));
+    EXPECT_EQ(dlg.browser.m_hWnd, nullptr);
+    EXPECT_EQ(dlg.browser.m_pBrowser, nullptr);
+    EXPECT_EQ(dlg.browser.InitialUrl(), "http://127.0.0.1:9/kept");
+
+    SimpleBrowser other;
+    EXPECT_FALSE(other.CreateFromControl(&dlg, 4243, "http://127.0.0.1:9/also"));
+    EXPECT_EQ(other.InitialUrl(), "http://127.0.0.1:9/also");
+    EXPECT_FALSE(other.CreateFromControl(nullptr, IDC_GAME_BROWSER));
+    // Without a control everything is quietly nothing.
+    other.Navigate("http://127.0.0.1:9/");
+    other.Refresh();
+    MSG key{dlg.m_hWnd, WM_KEYDOWN, VK_F5, 0, 0, {}};
+    EXPECT_FALSE(other.PreTranslateMessage(&key));
+    dlg.DestroyWindow();
+}
+
+TEST_F(SimpleBrowserTest, ResizingTheHostMovesTheControlToItsOrigin) {
+    HostDialog dlg(gs::BridgeWindow::Game);
+    ASSERT_TRUE(dlg.Open());
+    ASSERT_TRUE(dlg.browser.CreateFromControl(0, 24, 300, 200, &dlg, IDC_GAME_BROWSER, "http://127.0.0.1:9/"));
+    for (const SIZE size : {SIZE{420, 310}, SIZE{64, 48}, SIZE{0, 0}}) {
+        dlg.browser.SetWindowPos(nullptr, 0, 31, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        const std::string want = "0,0," + std::to_string(size.cx) + "," + std::to_string(size.cy);
+        EXPECT_EQ(Rect(ControlRectInHost(dlg.browser)), want);
+    }
+    dlg.DestroyWindow();
+}
+
+TEST_F(SimpleBrowserTest, TheControlIsAskedForTheAddressesWeNavigate) {
+    HostDialog dlg(gs::BridgeWindow::Game);
+    ASSERT_TRUE(dlg.Open());
+    // The initial address first, then each Navigate; empty text means the local page under
+    // the current directory (not the executable's folder).
+    ASSERT_TRUE(dlg.browser.CreateFromControl(0, 24, 300, 200, &dlg, IDC_GAME_BROWSER, ""));
+    dlg.browser.Navigate("http://127.0.0.1:9/login.htm?user=1#top");
+    dlg.browser.Navigate(nullptr);
+    const std::vector<std::string> want = {CurrentDirectory() + "\\..\\server\\index.htm",
+                                           "http://127.0.0.1:9/login.htm?user=1#top"};
+    EXPECT_TRUE(uitest::PumpUntil([&] { return dlg.browser.before_navigate.size() >= want.size(); }));
+    uitest::Settle(5);
+    EXPECT_EQ(dlg.browser.before_navigate, want);
+    dlg.DestroyWindow();
+}
+
+TEST_F(SimpleBrowserTest, LocalPageOfADeepDirectoryIsNotCutOff) {
+    // A working directory of about 245 characters: directory and suffix together pass 260,
+    // and the page is still named whole rather than cut at a fixed buffer.
+    char tmp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, tmp);
+    const std::string top = std::string(tmp) + "gs-browser-deep";
+    std::string deep = top;
+    std::vector<std::string> made{top};
+    ::CreateDirectoryA(top.c_str(), nullptr);
+    while (deep.size() < 240) {
+        deep += "\\" + std::string(std::min<size_t>(40, 244 - deep.size()), 'd');
+        ASSERT_TRUE(::CreateDirectoryA(deep.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS) << deep.size();
+        made.push_back(deep);
+    }
+    const std::string saved = CurrentDirectory();
+    HostDialog dlg(gs::BridgeWindow::Game);
+    ASSERT_TRUE(dlg.Open());
+    ASSERT_TRUE(dlg.browser.CreateFromControl(0, 24, 300, 200, &dlg, IDC_GAME_BROWSER, "http://127.0.0.1:9/first"));
+    ASSERT_TRUE(::SetCurrentDirectoryA(deep.c_str())) << deep.size();
+    dlg.browser.Navigate("");
+    ::SetCurrentDirectoryA(saved.c_str());
+    const std::string page = deep + "\\..\\server\\index.htm";
+    EXPECT_GT(page.size(), 260u);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return dlg.browser.before_navigate.size() >= 2; }));
+    uitest::Settle(5);
+    EXPECT_EQ(dlg.browser.before_navigate, (std::vector<std::string>{"http://127.0.0.1:9/first", page}));
+    dlg.DestroyWindow();
+    for (auto it = made.rbegin(); it != made.rend(); ++it) ::RemoveDirectoryA(it->c_str());
+}
+
+TEST_F(SimpleBrowserTest, DestroyingTheWindowReleasesTheControlButNotTheBridge) {
+    HostDialog dlg(gs::BridgeWindow::Game);
+    ASSERT_TRUE(dlg.Open());
+    ASSERT_TRUE(dlg.browser.CreateFromControl(0, 24, 300, 200, &dlg, IDC_GAME_BROWSER, "http://127.0.0.1:9/"));
+    HWND control = dlg.browser.BrowserWindow();
+    HWND host = dlg.browser.m_hWnd;
+    dlg.browser.RegisterExternalMethods();
+    dlg.DestroyWindow();
+
+    EXPECT_FALSE(::IsWindow(host));
+    EXPECT_FALSE(::IsWindow(control));
+    EXPECT_EQ(dlg.browser.m_hWnd, nullptr);
+    EXPECT_EQ(dlg.browser.m_pBrowser, nullptr);
+    EXPECT_EQ(dlg.browser.EventSink(), nullptr);
+    const size_t seen = dlg.browser.before_navigate.size();
+    dlg.browser.Navigate("http://127.0.0.1:9/after");
+    dlg.browser.Refresh();
+    uitest::Settle(5);
+    EXPECT_EQ(dlg.browser.before_navigate.size(), seen);
+
+    // The page's window.external still answers, for a document that outlives its host.
+    IDispatch* external = nullptr;
+    ASSERT_EQ(dlg.browser.UIHandler()->GetExternal(&external), S_OK);
+    OLECHAR name[] = L"get_mini_ver";
+    LPOLESTR names[] = {name};
+    DISPID id = 0;
+    EXPECT_EQ(external->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+    EXPECT_EQ(id, 1008);
+}
+
+TEST_F(SimpleBrowserTest, OnlyKeysGoToTheControlOnceItExists) {
+    HostDialog dlg(gs::BridgeWindow::Game);
+    ASSERT_TRUE(dlg.Open());
+    ASSERT_TRUE(dlg.browser.CreateFromControl(0, 24, 300, 200, &dlg, IDC_GAME_BROWSER, "http://127.0.0.1:9/"));
+    // Wine's control takes no accelerators: keys pass on, and so does everything else.
+    for (UINT msg : {UINT(WM_KEYDOWN), UINT(WM_CHAR), UINT(WM_SYSKEYUP), UINT(WM_LBUTTONDOWN), UINT(WM_MOUSEMOVE)}) {
+        MSG m{dlg.browser.BrowserWindow(), msg, 'A', 0, 0, {}};
+        EXPECT_FALSE(dlg.browser.PreTranslateMessage(&m)) << msg;
+    }
+    dlg.DestroyWindow();
 }

@@ -2,6 +2,8 @@
 // time, disposal methods, clean thread ends and damaged files.
 #include "win32/controls/CPictureEx.h"
 
+#include "win32/controls/CxStatic.h"
+
 #include "ControlHost.h"
 #include "GifWriter.h"
 
@@ -258,6 +260,19 @@ TEST(CPictureEx, AnimatedGifShowsItsFramesInTurn) {
     EXPECT_FALSE(HasThread(thread));
 }
 
+TEST(CPictureEx, FramesWithoutTimingStillAnimate) {
+    // No graphic control extension: no delay given, and the animation does not stand still.
+    GifWriter gif(8, 6, kPalette);
+    for (uint8_t c : {kIdxRed, kIdxGreen, kIdxBlue}) gif.Frame({0, 0, 8, 6, {c}, 0, 0, -1, false});
+    PictureFixture f;
+    ASSERT_TRUE(f.LoadBytes(gif.Finish()));
+    EXPECT_EQ(f.picture.FrameCount(), 3u);
+    f.picture.Play();
+    for (COLORREF colour : {kGreen, kBlue, kRed}) {
+        EXPECT_TRUE(f.WatchUntil([&](const Capture& s) { return s.At(4, 3) == colour; }, 8, 6));
+    }
+}
+
 TEST(CPictureEx, DisposalMethodsDecideWhatTheNextFrameDrawsOver) {
     struct Case {
         int disposal;
@@ -383,24 +398,32 @@ TEST(CPictureEx, DamagedFilesLeaveTheControlWorking) {
     noisy.Raw({0x21, 0xF9, 0x04, 0x00, 0x02, 0x00, 0x00, 0x00, 0x2C, 0, 0, 0, 0, 8, 0, 6, 0, 0, 0x08, 0x05,
                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00});
     noisy.Frame({0, 0, 8, 6, {kIdxBlue}, 2});
+    const std::vector<uint8_t> noise_frame = {0x21, 0xF9, 0x04, 0x00, 0x02, 0x00, 0x00, 0x00, 0x2C, 0, 0, 0, 0, 8, 0, 6, 0, 0,
+                                              0x08, 0x05, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+    // Only the first of three frames decodes: that one frame is shown still.
+    GifWriter lone(8, 6, kPalette);
+    lone.Frame({0, 0, 8, 6, {kIdxGreen}, 2}).Raw(noise_frame).Raw(noise_frame);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         bool loads;
         std::vector<COLORREF> plays;  // colours that must show up while it plays
+        size_t frames;
     } cases[] = {
-        {"third frame cut short", cut_in_third, true, {kRed, kGreen}},
-        {"noise in the second frame", noisy.Finish(), true, {kRed, kBlue}},
-        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 13), false, {}},
-        {"unknown block first", GifWriter(8, 6, kPalette).Raw({0x21, 0x02, 0x00}).Frame({0, 0, 8, 6, {kIdxRed}}).Finish(), false, {}},
-        {"empty", {}, false, {}},
-        {"not a picture", std::vector<uint8_t>(300, 0x5A), false, {}},
-        {"GIF signature only", {'G', 'I', 'F'}, false, {}},
+        {"third frame cut short", cut_in_third, true, {kRed, kGreen}, 2},
+        {"noise in the second frame", noisy.Finish(), true, {kRed, kBlue}, 2},
+        {"only the first frame decodes", lone.Finish(), true, {kGreen}, 1},
+        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 13), false, {}, 0},
+        {"unknown block first", GifWriter(8, 6, kPalette).Raw({0x21, 0x02, 0x00}).Frame({0, 0, 8, 6, {kIdxRed}}).Finish(), false, {}, 0},
+        {"empty", {}, false, {}, 0},
+        {"not a picture", std::vector<uint8_t>(300, 0x5A), false, {}, 0},
+        {"GIF signature only", {'G', 'I', 'F'}, false, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PictureFixture f;
         EXPECT_EQ(f.LoadBytes(c.bytes), c.loads);
+        EXPECT_EQ(f.picture.FrameCount(), c.frames);
         f.picture.Play();
         for (COLORREF colour : c.plays) {
             EXPECT_TRUE(f.WatchUntil([&](const Capture& s) { return s.At(4, 3) == colour; }, 8, 6));
@@ -452,6 +475,72 @@ TEST(CPictureEx, AStillPictureLeavesTheGuiThreadAsleep) {
     // Nothing is queued and nothing arrives: the control has no timer and no thread.
     PumpMessages();
     EXPECT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1500, QS_ALLINPUT), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
+}  // namespace
+
+namespace {
+
+// Wake-ups of this (GUI) thread over `ms`: every return from the wait that found input.
+int CountWakeUps(DWORD ms) {
+    int wake_ups = 0;
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
+        if (::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT) == WAIT_TIMEOUT)
+            break;
+        ++wake_ups;
+        PumpMessages();
+    }
+    return wake_ups;
+}
+
+// A measurement, not a check: run with --gtest_also_run_disabled_tests to print the figures.
+TEST(ControlsIdle, DISABLED_GuiThreadWakeUpsOverTenSeconds) {
+    PictureFixture f;
+    ASSERT_TRUE(f.LoadBytes(GifWriter(5, 5, kPalette).Frame({0, 0, 5, 5, {kIdxWhite}}).Finish()));
+    f.picture.Play();
+    f.Shot();
+    const int still = CountWakeUps(10000);
+    const std::string demo = std::string(GS_SOURCE_DIR) + "/demo/install/data/anim.gif";
+    ASSERT_TRUE(f.picture.LoadFromFile(demo.c_str()));
+    f.picture.Play();
+    f.Shot();
+    const int animated = CountWakeUps(10000);
+    std::printf("[ figures  ] GUI thread wake-ups in 10 s: still picture %d, demo animation playing %d\n", still,
+                animated);
+}
+
+}  // namespace
+
+namespace {
+
+// Microseconds per paint of a 70 x 18 title label showing `text`.
+double LabelPaintMicros(const std::string& text) {
+    HostWindow host(kHost);
+    CxStatic label;
+    label.SubclassWindow(host.AddStatic("", SS_LEFT, WS_EX_TRANSPARENT, RECT{90, 7, 160, 25}));
+    label.SetTransparent(true);
+    label.SetLabelText(text.c_str());
+    PumpMessages();
+    LARGE_INTEGER freq, t0, t1;
+    ::QueryPerformanceFrequency(&freq);
+    constexpr int kPaints = 200;
+    ::QueryPerformanceCounter(&t0);
+    for (int i = 0; i < kPaints; ++i) {
+        label.Invalidate(TRUE);
+        label.UpdateWindow();
+    }
+    ::QueryPerformanceCounter(&t1);
+    return 1e6 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart) / kPaints;
+}
+
+TEST(ControlsIdle, DISABLED_TitlePaintCostOfAnOverlongTitle) {
+    std::string overlong;
+    while (overlong.size() < 8192) overlong += "word ";
+    const double plain = LabelPaintMicros("\xD3\xCE\xCF\xB7\xB4\xF3\xCC\xFC");
+    const double big = LabelPaintMicros(overlong);
+    std::printf("[ figures  ] title paint: 8-byte title %.0f us, 8 KB title %.0f us, ratio %.1f\n", plain, big,
+                big / plain);
 }
 
 }  // namespace

@@ -53,8 +53,9 @@ inline void SendMouse(DWORD flags, int x = 0, int y = 0) {
     if (flags & MOUSEEVENTF_ABSOLUTE) {
         const int w = ::GetSystemMetrics(SM_CXSCREEN);
         const int h = ::GetSystemMetrics(SM_CYSCREEN);
-        in.mi.dx = static_cast<LONG>((x * 65535LL + (w - 1) / 2) / (w - 1));
-        in.mi.dy = static_cast<LONG>((y * 65535LL + (h - 1) / 2) / (h - 1));
+        // Rounded up, so that the system's scaling back (truncating) lands on the pixel.
+        in.mi.dx = static_cast<LONG>((x * 65536LL + w - 1) / w);
+        in.mi.dy = static_cast<LONG>((y * 65536LL + h - 1) / h);
     }
     ::SendInput(1, &in, sizeof in);
 }
@@ -76,6 +77,49 @@ inline void MouseDown() {
 inline void MouseUp() {
     SendMouse(MOUSEEVENTF_LEFTUP);
     Settle(3);
+}
+
+// The X display's own pointer and keyboard (xdotool, run by the host's shell): input that
+// the display routes by what it shows, so the transparent parts of layered windows pass it
+// on to the windows beneath, as on a desktop. This thread keeps dispatching meanwhile, so a
+// move loop or a message box started by the input runs. Returns xdotool's exit code, or -1.
+inline int XDoTool(const std::string& args) {
+    static int s_count = 0;
+    const std::string marker = "/tmp/gs-xdo-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                               std::to_string(++s_count);
+    std::string dos_marker = "Z:" + marker;
+    for (char& c : dos_marker)
+        if (c == '/') c = '\\';
+    ::DeleteFileA(dos_marker.c_str());
+    // A Unix process gives Wine no exit code to wait for; the shell leaves one in a file.
+    std::string cmd = "/bin/sh -c \"xdotool " + args + "; echo $? > " + marker + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessA("Z:\\bin\\sh", &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    int code = -1;
+    PumpUntil([&] {
+        FILE* f = std::fopen(dos_marker.c_str(), "r");
+        if (!f) return false;
+        const bool got = std::fscanf(f, "%d", &code) == 1;
+        std::fclose(f);
+        return got;
+    }, 20000);
+    ::DeleteFileA(dos_marker.c_str());
+    Settle(3);
+    return code;
+}
+
+// Press at `from`, move to `to` in steps, release: a drag, or a click when they are equal.
+// The pauses are a hand's pace, so each step arrives as an event of its own.
+inline int XDrag(POINT from, POINT to) {
+    auto at = [](long x, long y) { return " mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1"; };
+    std::string args = at(from.x, from.y) + " mousedown 1 sleep 0.1";
+    for (int i = 1; i <= 4; ++i) args += at(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
+    return XDoTool(args + " mouseup 1");
 }
 
 // A screen pixel as the display shows it.

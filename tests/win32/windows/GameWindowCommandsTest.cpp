@@ -370,9 +370,16 @@ TEST(GameWindowCommands, TheMouseMovesTheWindowAndSizesItFromTheTopLeftCorner) {
         struct Zone {
             int x, y, zone;
         };
+        const HCURSOR sizing = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_SIZENWSE));
+        const HCURSOR arrow = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
         for (const Zone z : {Zone{100, 31, 13}, Zone{101, 31, 0}, Zone{100, 32, 0}, Zone{0, 0, 13}, Zone{500, 10, 0}}) {
-            ::SendMessageA(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(z.x, z.y));
+            HCURSOR shown = nullptr;
+            TestGameDlg::OnGui(wnd, [&] {
+                ::SendMessageA(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(z.x, z.y));
+                shown = ::GetCursor();
+            });
             EXPECT_EQ(dlg.HitZoneNow(), z.zone) << z.x << "," << z.y;
+            EXPECT_EQ(shown, z.zone == 13 ? sizing : arrow) << z.x << "," << z.y;
         }
 
         // Anywhere else on the band drags the window.

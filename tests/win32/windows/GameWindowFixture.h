@@ -242,6 +242,7 @@ public:
 
     using CEnterGameDlg::Button;
     using CEnterGameDlg::Title;
+    using CEnterGameDlg::Picture;
     using CEnterGameDlg::HiddenByHotKey;
     using CEnterGameDlg::HitZoneNow;
     using CEnterGameDlg::TrayIcon;

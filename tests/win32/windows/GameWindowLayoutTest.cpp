@@ -3,6 +3,7 @@
 // background and corner, the window mode, and missing images.
 #include "GameWindowFixture.h"
 
+#include "../controls/GifWriter.h"
 #include "resource.h"
 
 #include <algorithm>
@@ -46,6 +47,8 @@ COLORREF PixelAt(HWND wnd, int x, int y) {
 TEST(GameWindowLayout, FillsTheWorkAreaAndLaysOutButtonsAtEverySize) {
     SkinFolder folder;
     SetDemoConfig();
+    ConfigStore::Instance()->Set("game_gamepic_posx", "5");
+    ConfigStore::Instance()->Set("game_gamepic_posy", "1");
     TestGameDlg dlg;
     const INT_PTR r = RunModal(dlg, [&](HWND wnd) {
         // Initial mode: the work area.
@@ -65,7 +68,8 @@ TEST(GameWindowLayout, FillsTheWorkAreaAndLaysOutButtonsAtEverySize) {
         const RECT title = ChildRect(::GetDlgItem(wnd, IDC_GAME_TITLE));
         EXPECT_TRUE(SameRect(title, RECT{90, 7, 160, 25})) << Show(title);
         HWND picture = ::GetDlgItem(wnd, IDC_GAME_PICTURE);
-        EXPECT_TRUE(SameRect(ChildRect(picture), RECT{0, 0, 80, 31})) << Show(ChildRect(picture));
+        // Placed at the configured point; loading the 81 x 30 corner gives it the picture's size.
+        EXPECT_TRUE(SameRect(ChildRect(picture), RECT{5, 1, 86, 31})) << Show(ChildRect(picture));
         EXPECT_FALSE(::IsWindowVisible(picture));
         EXPECT_TRUE(::GetWindowLongA(::GetDlgItem(wnd, IDC_GAME_TITLE), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
 
@@ -202,4 +206,53 @@ TEST(GameWindowLayout, MissingImagesAndKeysKeepTheWindowWorking) {
         EXPECT_EQ(WindowRect(wnd).right - WindowRect(wnd).left, 1000);
     });
     EXPECT_EQ(r, IDCANCEL);
+}
+
+TEST(GameWindowLayout, CornerPictureIsLoadedHiddenAndAnAnimationEndsWithTheWindow) {
+    SkinFolder folder;
+    SetDemoConfig();
+    {
+        // The demo's still corner image: decoded, drawn once, no thread.
+        TestGameDlg dlg;
+        RunModal(dlg, [&](HWND wnd) {
+            TestGameDlg::OnGui(wnd, [&] {
+                EXPECT_EQ(dlg.Picture().PictureSize().cx, 81);
+                EXPECT_EQ(dlg.Picture().PictureSize().cy, 30);
+                EXPECT_FALSE(dlg.Picture().IsPlaying());
+                EXPECT_FALSE(dlg.Picture().IsWindowVisible());
+            });
+        });
+    }
+
+    // An animated corner: one thread, kept through every layout pass, gone with the window.
+    gstest::GifFrameSpec red{0, 0, 80, 31, {1}, 2, 1, -1, true};
+    gstest::GifFrameSpec blue{0, 0, 80, 31, {2}, 2, 1, -1, true};
+    const auto gif = gstest::GifWriter(80, 31, {0x000000, 0xFF0000, 0x0000FF}).Loop().Frame(red).Frame(blue).Finish();
+    std::ofstream("data\\anim.gif", std::ios::binary).write(reinterpret_cast<const char*>(gif.data()),
+                                                           static_cast<std::streamsize>(gif.size()));
+    ConfigStore::Instance()->Set("game_gamepic_normal", "anim.gif");
+    TestGameDlg dlg;
+    DWORD thread_id = 0;
+    RunModal(dlg, [&](HWND wnd) {
+        TestGameDlg::OnGui(wnd, [&] {
+            EXPECT_EQ(dlg.Picture().FrameCount(), 2u);
+            thread_id = dlg.Picture().AnimationThreadId();
+        });
+        EXPECT_NE(thread_id, 0u);
+        for (const SIZE size : {SIZE{700, 500}, SIZE{900, 600}}) {
+            ::SetWindowPos(wnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+            DWORD now = 0;
+            TestGameDlg::OnGui(wnd, [&] { now = dlg.Picture().AnimationThreadId(); });
+            EXPECT_EQ(now, thread_id);
+        }
+        ::PostMessageA(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        WaitFor([&] { return !::IsWindow(wnd); });
+    });
+    EXPECT_FALSE(dlg.Picture().IsPlaying());
+    HANDLE thread = ::OpenThread(SYNCHRONIZE, FALSE, thread_id);
+    if (thread) {
+        // Only a handle some other code still holds could keep it; it must have ended.
+        EXPECT_EQ(::WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+        ::CloseHandle(thread);
+    }
 }

@@ -6,6 +6,7 @@
 #include "core/windows/TrayHotKey.h"
 #include "resource.h"
 
+#include <atomic>
 #include <cstring>
 
 using namespace gametest;
@@ -194,5 +195,79 @@ TEST(GameWindowTray, AnOverlongTipIsCutToItsFieldAtACharacterBoundary) {
             EXPECT_EQ(Notify(wnd, gs::kTrayIconId, WM_LBUTTONDBLCLK), 0);
             EXPECT_TRUE(::IsWindowVisible(wnd));
         }
+    });
+}
+
+namespace {
+
+std::atomic<int> g_other_f4{0};
+std::atomic<int> g_other_keys{0};
+
+LRESULT CALLBACK OtherAppProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_KEYDOWN) {
+        ++g_other_keys;
+        if (wp == VK_F4) ++g_other_f4;
+        return 0;
+    }
+    return ::DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+void PressKey(WORD vk) {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, in, sizeof in[0]);
+}
+
+// Pumps this thread's messages until `done` holds or `ms` pass.
+bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        if (::GetTickCount() - start > ms) return false;
+        ::Sleep(10);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(GameWindowTray, F4WorksWhileAnotherWindowHasTheFocusAndNeverReachesIt) {
+    SkinFolder folder;
+    SetDemoConfig();
+    TestGameDlg dlg;
+    RunModal(dlg, [&](HWND wnd) {
+        // Another program's window, on the driver's own thread, in the foreground.
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = OtherAppProc;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.lpszClassName = "GsOtherApp";
+        ::RegisterClassA(&wc);
+        HWND other = ::CreateWindowExA(0, "GsOtherApp", "other", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100,
+                                       nullptr, nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(other, nullptr);
+        ::SetForegroundWindow(other);
+        ::SetFocus(other);
+        PumpUntil([&] { return ::GetForegroundWindow() == other; });
+        ASSERT_EQ(::GetForegroundWindow(), other);
+
+        // Keys reach it...
+        PressKey('A');
+        EXPECT_TRUE(PumpUntil([&] { return g_other_keys > 0; }));
+        // ...but F4 toggles the game window instead.
+        const int before = g_other_keys;
+        PressKey(VK_F4);
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(wnd); }));
+        PressKey(VK_F4);
+        EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(wnd) != FALSE; }));
+        PumpUntil([] { return false; }, 100);
+        EXPECT_EQ(g_other_f4, 0);
+        EXPECT_EQ(g_other_keys, before);
+        ::DestroyWindow(other);
     });
 }

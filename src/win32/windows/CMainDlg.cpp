@@ -1,0 +1,141 @@
+#include "win32/windows/CMainDlg.h"
+
+#include "core/app/ConfigStore.h"
+#include "core/app/ConfigText.h"
+#include "core/windows/GameTexts.h"
+#include "resource.h"
+#include "win32/app/CWinApp.h"
+#include "win32/windows/CEnterGameDlg.h"
+#include "win32/windows/CTranslucentDialog.h"
+#include "win32/windows/GdiObject.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Texts in code page 936.
+const char kCloseQuestion[] =  // "此操作将退出游戏 ，是否继续？"
+    "\xB4\xCB\xB2\xD9\xD7\xF7\xBD\xAB\xCD\xCB\xB3\xF6\xD3\xCE\xCF\xB7\x20\xA3\xAC\xCA\xC7\xB7\xF1\xBC\xCC\xD0\xF8\xA3\xBF";
+const char kMinimiseTip[] = "\xD7\xEE\xD0\xA1\xBB\xAF";  // "最小化"
+const char kCloseTip[] = "\xB9\xD8\xB1\xD5";            // "关闭"
+
+// The login background's path as UTF-16; empty when it does not convert.
+std::wstring LoginBackgroundWide() {
+    const std::string narrow = ConfigStore::Instance()->LoginBackgroundPath();
+    const int n = ::MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, narrow.c_str(), -1, nullptr, 0);
+    if (n <= 0) return {};
+    std::vector<wchar_t> wide(static_cast<size_t>(n));
+    if (::MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, narrow.c_str(), -1, wide.data(), n) <= 0) return {};
+    return std::wstring(wide.data());
+}
+
+}  // namespace
+
+CMainDlg::CMainDlg() : CImgWnd(LoginBackgroundWide().c_str(), IDD_LOGIN) {
+    m_hIcon = static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+}
+
+CMainDlg::~CMainDlg() {
+    if (m_hIcon) ::DestroyIcon(m_hIcon);
+}
+
+void CMainDlg::DoDataExchange() {
+    DDX_Control(this, IDC_LOGIN_MINIMIZE, m_btnMinimize);
+    DDX_Control(this, IDC_LOGIN_CLOSE, m_btnClose);
+}
+
+BOOL CMainDlg::PreTranslateMessage(MSG* msg) {
+    return CWnd::PreTranslateMessage(msg);
+}
+
+BOOL CMainDlg::OnInitDialog() {
+    // Binds the buttons and makes this window colour-keyed.
+    CImgWnd::OnInitDialog();
+
+    ConfigStore& config = *ConfigStore::Instance();
+    const std::string url = config.Get("login_url");
+    // The rectangle is taken as screen coordinates; this window lies at the screen origin
+    // without a frame for now, so they are its client coordinates as well.
+    m_browser.CreateFromControl(config.Number("login_browserctrl_posx"), config.Number("login_browserctrl_posy"),
+                                config.Number("login_browserctrl_width"), config.Number("login_browserctrl_height"),
+                                this, IDC_LOGIN_BROWSER, url.c_str());
+
+    SkinButton(m_btnMinimize, "login_minibtn_", kMinimiseTip);
+    SkinButton(m_btnClose, "login_closebtn_", kCloseTip);
+
+    SetForegroundWindow();
+    return TRUE;
+}
+
+void CMainDlg::SkinButton(CxSkinButton& button, const char* key_prefix, const char* tip) {
+    ConfigStore& config = *ConfigStore::Instance();
+    const std::string prefix = key_prefix;
+    button.MoveWindow(config.Number(prefix + "posx"), config.Number(prefix + "posy"), config.Number(prefix + "width"),
+                      config.Number(prefix + "height"), TRUE);
+    const std::string normal = gs::SkinPath(config.Get(prefix + "normal"));
+    const std::string down = gs::SkinPath(config.Get(prefix + "down"));
+    const std::string over = gs::SkinPath(config.Get(prefix + "over"));
+    button.SetSkinImages(normal.c_str(), down.c_str(), over.c_str());
+    button.SetTipText(tip);
+}
+
+void CMainDlg::OnCloseClicked() {
+    if (MessageBox(kCloseQuestion, gs::kPromptCaption, MB_OKCANCEL) == IDOK) std::exit(0);
+}
+
+void CMainDlg::OnMinimiseClicked() {
+    ShowBackground(SW_MINIMIZE);
+}
+
+void CMainDlg::ShowBackground(int show_cmd) {
+    CTranslucentDialog* background = Background();
+    if (background && background->m_hWnd) background->ShowWindow(show_cmd);
+}
+
+void CMainDlg::ShowGame(const char* url) {
+    ShowBackground(SW_HIDE);
+    CEnterGameDlg game;
+    game.m_strGameUrl = url ? url : "";
+    // Its end posts the quit that also ends this window's loop.
+    if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = &game;
+    game.DoModal();
+}
+
+void CMainDlg::OnPaint() {
+    if (!IsIconic()) {
+        Default();
+        return;
+    }
+    CPaintDC dc(m_hWnd);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.Get()), 0);
+    RECT client;
+    GetClientRect(&client);
+    const int x = (client.right - client.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.bottom - client.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+    ::DrawIcon(dc, x, y, m_hIcon);
+}
+
+LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_COMMAND:
+        if (HIWORD(wp) == BN_CLICKED) {
+            if (LOWORD(wp) == IDC_LOGIN_CLOSE) {
+                OnCloseClicked();
+                return 0;
+            }
+            if (LOWORD(wp) == IDC_LOGIN_MINIMIZE) {
+                OnMinimiseClicked();
+                return 0;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return CImgWnd::WindowProc(msg, wp, lp);
+}

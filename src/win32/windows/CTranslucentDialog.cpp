@@ -1,0 +1,184 @@
+#include "win32/windows/CTranslucentDialog.h"
+
+#include "win32/windows/CImgWnd.h"
+#include "win32/windows/GdiObject.h"
+
+#include <cstring>
+
+namespace {
+
+using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
+                                            BLENDFUNCTION*, DWORD);
+
+// Looked up at every render, so the program still starts where the call does not exist.
+UpdateLayeredWindowFn FindUpdateLayeredWindow() {
+    HMODULE user32 = ::LoadLibraryA("User32.DLL");
+    if (!user32) return nullptr;
+    return reinterpret_cast<UpdateLayeredWindowFn>(
+        reinterpret_cast<void*>(::GetProcAddress(user32, "UpdateLayeredWindow")));
+}
+
+}  // namespace
+
+CTranslucentDialog::CTranslucentDialog(const wchar_t* image_path, CImgWnd* controls)
+    : CDialog(controls ? controls->m_nIDTemplate : 0, nullptr), m_controls(controls) {
+    m_icon = static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    m_image = gdip::LoadImageFile(image_path);
+}
+
+CTranslucentDialog::~CTranslucentDialog() {
+    // The window (and with it the controls window it owns) goes before its icon.
+    if (m_hWnd) DestroyWindow();
+    if (m_icon) ::DestroyIcon(m_icon);
+}
+
+SIZE CTranslucentDialog::ImageSize() const {
+    UINT w = 0, h = 0;
+    if (m_image) {
+        gdip::GdipGetImageWidth(m_image.get(), &w);
+        gdip::GdipGetImageHeight(m_image.get(), &h);
+    }
+    return SIZE{static_cast<LONG>(w), static_cast<LONG>(h)};
+}
+
+void CTranslucentDialog::OnRenderRequest(void*) {
+    RenderBackground();
+}
+
+LRESULT CTranslucentDialog::OnCreate() {
+    // A layered window and nothing else: no edge or tool-window bits survive.
+    ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, WS_EX_LAYERED);
+    if (Default() == -1) return -1;
+    if (m_controls) {
+        // Its own initialisation runs inside this call, with this window as its owner.
+        m_controls->Create(m_controls->m_nIDTemplate, this);
+        m_controls->ShowWindow(SW_SHOW);
+    }
+    ModifyStyle(WS_CAPTION, WS_POPUP);
+    return 0;
+}
+
+BOOL CTranslucentDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+    m_blend.BlendOp = AC_SRC_OVER;
+    m_blend.BlendFlags = 0;
+    m_blend.SourceConstantAlpha = 255;
+    m_blend.AlphaFormat = AC_SRC_ALPHA;
+    RenderBackground();
+    return TRUE;
+}
+
+void CTranslucentDialog::RenderBackground() {
+    const SIZE size = ImageSize();
+    const int w = size.cx;
+    const int h = size.cy;
+    if (!(GetExStyle() & WS_EX_LAYERED)) ModifyStyleEx(0, WS_EX_LAYERED);
+
+    CClientDC window_dc(m_hWnd);
+    MemoryDC mem(window_dc);
+    RECT rect;
+    GetWindowRect(&rect);
+    POINT position{rect.left, rect.top};
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;  // bottom-up rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader.biSizeImage = static_cast<DWORD>((((w * 32 + 31) >> 3) & ~3) * h);
+    void* bits = nullptr;
+    // No bitmap for an empty image: the window then never gets a surface and stays unseen.
+    GdiBitmap bitmap(w > 0 && h > 0 ? ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                                    : nullptr);
+    if (!bitmap || !bits) return;
+    std::memset(bits, 0, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+
+    SelectGuard select(mem, bitmap);
+    gdip::GpGraphics* graphics = nullptr;
+    if (gdip::GdipCreateFromHDC(mem, &graphics) != gdip::Ok) return;
+    gdip::GdipSetSmoothingMode(graphics, gdip::SmoothingModeNone);
+    gdip::GdipDrawImageRectI(graphics, m_image.get(), 0, 0, w, h);
+    gdip::GdipFlush(graphics, gdip::FlushIntentionSync);
+    if (UpdateLayeredWindowFn update = FindUpdateLayeredWindow()) {
+        SIZE surface{w, h};
+        POINT source{0, 0};
+        if (update(m_hWnd, window_dc, &position, &surface, mem, &source, 0, &m_blend, ULW_ALPHA)) {
+            // Not every system reports the new size with WM_SIZE (Wine does not); the
+            // controls window takes it here as well, which changes nothing where it did.
+            RECT client;
+            GetClientRect(&client);
+            FollowSize(client.right, client.bottom);
+        }
+    }
+    gdip::GdipDeleteGraphics(graphics);
+}
+
+void CTranslucentDialog::PassActivation() {
+    // The pair acts as one window, and the controls window is where the page and the keys
+    // are. It also has to stay above this one: a display server may raise whichever window
+    // holds the input focus (Wine without a window manager does), which would bury the
+    // controls under the background's surface.
+    // Not while the mouse is held (a drag's move loop owns it); the loop's end asks again.
+    if (::GetActiveWindow() != m_hWnd || IsIconic() || ::GetCapture()) return;
+    if (!m_controls || !m_controls->m_hWnd || !m_controls->IsWindowVisible()) return;
+    ::SetActiveWindow(m_controls->m_hWnd);
+}
+
+void CTranslucentDialog::OnMove(int x, int y) {
+    Default();
+    if (m_controls && m_controls->m_hWnd)
+        m_controls->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+}
+
+void CTranslucentDialog::OnSize(UINT type, int cx, int cy) {
+    Default();
+    FollowSize(cx, cy);
+    // Owned windows go and come back with a minimised owner. Windows does that for any kind
+    // of minimise; Wine only for the system command, not for ShowWindow(SW_MINIMIZE).
+    if (type == SIZE_MINIMIZED) {
+        ::ShowOwnedPopups(m_hWnd, FALSE);
+    } else if (type == SIZE_RESTORED || type == SIZE_MAXIMIZED) {
+        ::ShowOwnedPopups(m_hWnd, TRUE);
+    }
+}
+
+void CTranslucentDialog::FollowSize(int cx, int cy) {
+    if (m_controls && m_controls->m_hWnd)
+        m_controls->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE);
+}
+
+LRESULT CTranslucentDialog::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_CREATE:
+        return OnCreate();
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_MOVE:
+        OnMove(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
+        return 0;
+    case WM_SIZE:
+        OnSize(static_cast<UINT>(wp), static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
+        return 0;
+    case WM_ACTIVATE: {
+        const LRESULT r = Default();
+        if (LOWORD(wp) != WA_INACTIVE) PostMessage(kPassActivation);
+        return r;
+    }
+    case WM_EXITSIZEMOVE:
+        PostMessage(kPassActivation);
+        return Default();
+    case kPassActivation:
+        PassActivation();
+        return 0;
+    case WM_LBUTTONDOWN:
+        // The system's own move loop runs until the button comes up.
+        if (m_drag_enabled) SendMessage(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+        return Default();
+    default:
+        return CDialog::WindowProc(msg, wp, lp);
+    }
+}

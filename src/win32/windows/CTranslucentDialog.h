@@ -1,0 +1,49 @@
+#pragma once
+// The background half of a skinned dialog: a frameless top-level window whose whole surface
+// is an image with per-pixel alpha (a layered surface set by UpdateLayeredWindow). Such a
+// surface shows no child windows, so the controls live in a second window, the CImgWnd,
+// that this one creates, carries along on every move and size, and owns. It runs the modal
+// loop, has the task-bar button, and is dragged with the left mouse button.
+
+#include "win32/windows/CDialog.h"
+#include "win32/windows/GdiPlus.h"
+#include "win32/windows/IRenderListener.h"
+
+class CImgWnd;
+
+class CTranslucentDialog : public CDialog, public IRenderListener {
+public:
+    // Built from the controls window's template; GDI+ must be running.
+    CTranslucentDialog(const wchar_t* image_path, CImgWnd* controls);
+    ~CTranslucentDialog() override;
+
+    void OnRenderRequest(void* param) override;
+
+    // The image's pixel size; 0 x 0 when it did not load.
+    SIZE ImageSize() const;
+    bool DragEnabled() const { return m_drag_enabled; }
+    void SetDragEnabled(bool enabled) { m_drag_enabled = enabled; }
+
+protected:
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+    // Makes the image, at its own size, the window's surface at the window's position.
+    void RenderBackground();
+
+private:
+    static constexpr UINT kPassActivation = WM_APP + 0x3A0;
+
+    LRESULT OnCreate();
+    void PassActivation();
+    void OnMove(int x, int y);
+    void OnSize(UINT type, int cx, int cy);
+    // The controls window takes the size of this window's client area.
+    void FollowSize(int cx, int cy);
+
+    HICON m_icon = nullptr;
+    gdip::ImagePtr m_image;
+    BLENDFUNCTION m_blend{};
+    bool m_drag_enabled = true;
+    CImgWnd* m_controls = nullptr;
+};

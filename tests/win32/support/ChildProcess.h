@@ -1,0 +1,126 @@
+#pragma once
+// The product run as a child process in an installation folder, and its windows found and
+// driven from the test like a user (or the system) would.
+
+#include "win32/Win32.h"
+
+#include "UiDriver.h"
+
+#include <string>
+#include <vector>
+
+namespace uitest {
+
+// Copies the folder `from` into `to` (created), files and subfolders.
+inline bool CopyTree(const std::string& from, const std::string& to) {
+    ::CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = ::FindFirstFileA((from + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    do {
+        const std::string n = fd.cFileName;
+        if (n == "." || n == "..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            ok = CopyTree(from + "\\" + n, to + "\\" + n) && ok;
+        } else {
+            ok = ::CopyFileA((from + "\\" + n).c_str(), (to + "\\" + n).c_str(), FALSE) && ok;
+        }
+    } while (::FindNextFileA(h, &fd));
+    ::FindClose(h);
+    return ok;
+}
+
+// The folder of this test program.
+inline std::string ModuleFolder() {
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s = path;
+    return s.substr(0, s.find_last_of('\\'));
+}
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess() {
+        if (m_pi.hProcess) {
+            if (Running()) ::TerminateProcess(m_pi.hProcess, 99);
+            ::WaitForSingleObject(m_pi.hProcess, 5000);
+            ::CloseHandle(m_pi.hProcess);
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Start(const std::string& exe, const std::string& folder) {
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        std::string cmd = "\"" + exe + "\"";
+        if (!::CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &m_pi))
+            return false;
+        ::CloseHandle(m_pi.hThread);
+        m_pi.hThread = nullptr;
+        return true;
+    }
+    bool Running() const { return m_pi.hProcess && ::WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT; }
+    // Waits for the end (a generous deadline against hangs); the exit code, or -1.
+    int WaitExit(DWORD deadline_ms = 20000) {
+        if (!m_pi.hProcess) return -1;
+        PumpUntil([&] { return !Running(); }, deadline_ms);
+        DWORD code = 0;
+        if (Running() || !::GetExitCodeProcess(m_pi.hProcess, &code)) return -1;
+        return static_cast<int>(code);
+    }
+    DWORD Id() const { return m_pi.dwProcessId; }
+
+    // Visible top-level windows of the child, in the system's z-order.
+    std::vector<HWND> Windows() const {
+        struct Ctx {
+            DWORD pid;
+            std::vector<HWND> found;
+        } ctx{m_pi.dwProcessId, {}};
+        ::EnumWindows(&Collect<Ctx>, reinterpret_cast<LPARAM>(&ctx));
+        return ctx.found;
+    }
+    // The first visible window of the child that `match` accepts, waiting for it to appear.
+    template <class Match>
+    HWND WaitWindow(Match match, DWORD deadline_ms = 20000) const {
+        HWND found = nullptr;
+        PumpUntil([&] {
+            for (HWND h : Windows())
+                if (match(h)) {
+                    found = h;
+                    return true;
+                }
+            return !Running();
+        }, deadline_ms);
+        return found;
+    }
+
+private:
+    // A named callback: a lambda has no WINAPI calling convention on 32-bit builds.
+    template <class Ctx>
+    static BOOL CALLBACK Collect(HWND h, LPARAM lp) {
+        auto* c = reinterpret_cast<Ctx*>(lp);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(h, &pid);
+        if (pid == c->pid && ::IsWindowVisible(h)) c->found.push_back(h);
+        return TRUE;
+    }
+
+    PROCESS_INFORMATION m_pi{};
+};
+
+inline std::string WindowText(HWND h) {
+    char buf[512] = {};
+    ::GetWindowTextA(h, buf, sizeof buf);
+    return buf;
+}
+
+inline std::string ClassOf(HWND h) {
+    char buf[256] = {};
+    ::GetClassNameA(h, buf, sizeof buf);
+    return buf;
+}
+
+}  // namespace uitest
