@@ -113,6 +113,17 @@ def registry_text(path):
     return b"\n".join(x for x in sections if not x.startswith(REG_WINE_OWN))
 
 
+def registry_sections(path):
+    """Key header -> its values, from a Wine registry file (see registry_text)."""
+    if not os.path.isfile(path):
+        return {}
+    out = {}
+    for section in registry_text(path).split(b"\n["):
+        head, _, body = section.partition(b"\n")
+        out[head.lstrip(b"[")] = body
+    return out
+
+
 def snapshot(roots, skip, registry=()):
     """Every file, link and folder under the roots with its kind, size, mode, times and, for
     files, a hash of the contents. skip(path) leaves a path (and what is below it) out.
@@ -481,6 +492,13 @@ class WindowsSweep:
         self.session = None
         self.prefix = os.environ.get("WINEPREFIX") or os.path.join(gd.ROOT, "build", "wineprefix")
 
+    REGISTRY = ("system.reg", "user.reg", "userdef.reg")
+
+    def server(self, *args):
+        server = os.path.join(os.path.dirname(self.loader), "wineserver")
+        subprocess.run([server] + list(args), env=wine_env(self.prefix), capture_output=True,
+                       timeout=120)
+
     def start(self):
         self.session = gd.XSession(size=SCREEN, wm=False, tray=False).start()
         use(self.session)
@@ -488,17 +506,47 @@ class WindowsSweep:
         p = subprocess.run(["bash", "-c", '. "$1/scripts/lib.sh"; wine_prefix_init', "_", gd.ROOT],
                            env=dict(os.environ, WINEPREFIX=self.prefix), capture_output=True,
                            text=True, timeout=300)
-        return p.returncode == 0
+        if p.returncode != 0:
+            return False
+        self.server("-w")  # the registry is on disk once the server has ended
+        self.registry = [os.path.join(self.prefix, n) for n in self.REGISTRY]
+        self.registry_before = {p: registry_sections(p) for p in self.registry}
+        # One server for every run, its helper programs (services, device manager, desktop)
+        # started by a program of their own: their output, crashes included, is not the shell's.
+        self.persistent = subprocess.Popen(
+            [os.path.join(os.path.dirname(self.loader), "wineserver"), "-f", "-p"],
+            env=wine_env(self.prefix), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+        warm = open(os.path.join(self.work, "wine-helpers.log"), "wb")
+        subprocess.run([self.loader, "cmd", "/c", "exit"], env=wine_env(self.prefix), stdout=warm,
+                       stderr=warm, timeout=120)
+        warm.close()
+        return True
 
     def stop(self):
-        server = os.path.join(os.path.dirname(self.loader), "wineserver")
-        subprocess.run([server, "-k"], env=wine_env(self.prefix), capture_output=True, timeout=60)
+        self.server("-k")
+        self.server("-w")
+        if getattr(self, "persistent", None):
+            try:
+                self.persistent.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.persistent.kill()
+                self.persistent.wait()
         if self.session:
             self.session.stop()
+        if getattr(self, "registry", None):
+            diff = []
+            for p, before in self.registry_before.items():
+                after = registry_sections(p)
+                diff += ["%s %s" % (os.path.basename(p), k.decode("utf-8", "replace"))
+                         for k in sorted(set(before) | set(after)) if before.get(k) != after.get(k)]
+            self.t.check("windows: no registry value written by any run", not diff,
+                         "; ".join(diff[:8]) + (" and %d more" % (len(diff) - 8) if len(diff) > 8 else ""))
 
-    def wait_server(self):
-        server = os.path.join(os.path.dirname(self.loader), "wineserver")
-        subprocess.run([server, "-w"], env=wine_env(self.prefix), capture_output=True, timeout=120)
+    def close_request(self):
+        """WM_CLOSE to every top-level window of the shell, as the task bar's close does."""
+        subprocess.run([self.loader, "taskkill", "/im", "gameshell.exe"], env=wine_env(self.prefix),
+                       capture_output=True, timeout=60)
 
     def windows(self, pid):
         ids = set(gd.run("xdotool", "search", "--pid", str(pid)).split())
@@ -520,10 +568,8 @@ class WindowsSweep:
             return
         users = os.path.join(self.prefix, "drive_c", "users")
         roots = [folder, users]
-        registry = [os.path.join(self.prefix, n) for n in ("system.reg", "user.reg", "userdef.reg")]
         skip = self.skip(folder)
-        self.wait_server()
-        before = snapshot(roots, skip, registry)
+        before = snapshot(roots, skip)
         log = open(os.path.join(folder, "wine.log"), "wb")
         proc = subprocess.Popen([self.loader, "gameshell.exe"], cwd=inst, env=wine_env(self.prefix),
                                 stdout=log, stderr=log, start_new_session=True)
@@ -548,8 +594,7 @@ class WindowsSweep:
                 os.killpg(proc.pid, signal.SIGKILL)
                 proc.wait()
             log.close()
-        self.wait_server()  # the registry is saved when the server ends
-        diff = changes(before, snapshot(roots, skip, registry))
+        diff = changes(before, snapshot(roots, skip))
         t.check("%s: nothing outside the cache changed" % label, not diff, brief(diff, folder))
 
     def close(self, proc, inst, wins):
@@ -567,14 +612,12 @@ class WindowsSweep:
             if box:
                 gd.run("xdotool", "windowfocus", box[0])
                 gd.key("Return")
-            try:
-                return proc.wait(timeout=20), "the close button's question answered OK"
-            except subprocess.TimeoutExpired:
-                return None, "the close button's question answered OK"
-        for v in wins:
-            if "WM_TRANSIENT_FOR" not in gd.run("xprop", "-id", v, "WM_TRANSIENT_FOR") or \
-                    "not found" in gd.run("xprop", "-id", v, "WM_TRANSIENT_FOR"):
-                close_request(v)
+                try:
+                    return proc.wait(timeout=20), "the close button's question answered OK"
+                except subprocess.TimeoutExpired:
+                    return None, "the close button's question answered OK"
+            # No question: the shell read no button there (a file it could not parse).
+        self.close_request()
         try:
             return proc.wait(timeout=20), "a close request"
         except subprocess.TimeoutExpired:
@@ -618,7 +661,9 @@ def main():
         ws = WindowsSweep(t, a.windows[0], os.path.abspath(a.windows[1]), work)
         try:
             if t.check("windows: Wine prefix ready", ws.start(), "wine_prefix_init failed"):
-                for n in installs:
+                # Under Wine no page loads, so the game window never opens: the screen size
+                # case has nothing to show there.
+                for n in [n for n in installs if n != "small_work_area"]:
                     try:
                         ws.run_install(n)
                     except Exception as e:  # noqa: BLE001
