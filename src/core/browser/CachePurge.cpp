@@ -29,8 +29,13 @@ PurgeStats PurgeCache(UrlCachePort& port) {
         };
 
         if (!port.HasHandle()) {
-            // The first enumeration leaves the last result as it was.
-            if (find(true) && port.HasHandle()) remove();
+            // A first enumeration that only succeeds in a later pass (the cache was busy, or
+            // its first record needed a larger buffer) goes on through the rest of the cache:
+            // stopping after that one entry would leave the cache full and report it purged.
+            if (find(true) && port.HasHandle()) {
+                remove();
+                last_ok = true;
+            }
         } else {
             last_ok = find(false);
             if (last_ok) remove();

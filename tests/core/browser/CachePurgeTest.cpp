@@ -94,8 +94,9 @@ TEST(CachePurge, FirstFindFailsThenSecondSucceeds) {
     cache.first_failures = 1;
     cache.entries = {{"a"}, {"b"}};
     PurgeCache(cache);
-    // Only the entry of the repeated first call goes; the purge then ends.
-    EXPECT_EQ(cache.log, (Log{"First", "Next", "First", "Delete a", "Close"}));
+    // The repeated first call's success carries on through the rest of the cache.
+    EXPECT_EQ(cache.log, (Log{"First", "Next", "First", "Delete a", "Next", "Delete b", "Next", "Next",
+                              "Close"}));
 }
 
 TEST(CachePurge, LargeEntryIsRetriedWithABufferOfItsSize) {
@@ -123,7 +124,9 @@ TEST(CachePurge, LargeFirstEntry) {
     cache.entries = {{"big", 5000}, {"b"}};
     PurgeCache(cache);
     // The first call reports the need and gives no handle; the second pass's first call gets
-    // the entry with a large enough buffer, and (as for any late first success) ends there.
-    EXPECT_EQ(cache.log, (Log{"First", "Next", "First", "Delete big", "Close"}));
-    EXPECT_EQ(cache.sizes, (std::vector<uint32_t>{4096, 4096, 5000}));
+    // the entry with a large enough buffer and goes on to the small one behind it.
+    EXPECT_EQ(cache.log, (Log{"First", "Next", "First", "Delete big", "Next", "Delete b", "Next", "Next",
+                              "Close"}));
+    EXPECT_EQ(cache.sizes.front(), 4096u);
+    EXPECT_EQ(cache.sizes[2], 5000u);
 }

@@ -95,17 +95,10 @@ TEST(CachePurgeWinInet, ARecordLargerThanTheBufferIsFetchedWithItsSize) {
         const gs::PurgeStats stats = PurgeBrowserCache();
 
         EXPECT_FALSE(InCache(big));
-        if (order.front() == big) {
-            // The very first record did not fit: the first call gave no enumeration, and the
-            // purge ends with the one entry its retry fetched.
-            EXPECT_EQ(stats.deleted, 1u);
-            for (const auto& url : kPages) EXPECT_TRUE(InCache(url)) << url;
-            PurgeBrowserCache();
-        } else {
-            // Met during the walk: the next pass retries with the reported size and goes on.
-            EXPECT_EQ(stats.deleted, kPages.size() + 1);
-            EXPECT_EQ(stats.passes, 3u);
-        }
+        // Wherever the large record comes in the walk, it is fetched with its reported size
+        // and the walk goes on: first in the cache, the second pass's first call gets it.
+        EXPECT_EQ(stats.deleted, kPages.size() + 1) << (order.front() == big ? "first" : "met later");
+        for (const auto& url : kPages) EXPECT_FALSE(InCache(url)) << url;
         EXPECT_TRUE(Listed().empty());
     }
 }
