@@ -3,6 +3,7 @@
 #include "win32/windows/CImgWnd.h"
 #include "win32/windows/GdiObject.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -89,11 +90,14 @@ void CTranslucentDialog::RenderBackground() {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    info.bmiHeader.biSizeImage = static_cast<DWORD>((((w * 32 + 31) >> 3) & ~3) * h);
+    // Rows of w 32-bit pixels; sums in 64 bits, so a huge image fails here instead of wrapping.
+    const uint64_t bytes = ((static_cast<uint64_t>(w) * 32 + 31) >> 3 & ~uint64_t{3}) * static_cast<uint64_t>(h);
+    const bool usable = w > 0 && h > 0 && bytes <= 0x7FFFFFFF;
+    info.bmiHeader.biSizeImage = usable ? static_cast<DWORD>(bytes) : 0;
     void* bits = nullptr;
-    // No bitmap for an empty image: the window then never gets a surface and stays unseen.
-    GdiBitmap bitmap(w > 0 && h > 0 ? ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)
-                                    : nullptr);
+    // No bitmap for an empty (or impossible) image: the window then never gets a surface
+    // and stays unseen.
+    GdiBitmap bitmap(usable ? ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr);
     if (!bitmap || !bits) return;
     std::memset(bits, 0, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
 

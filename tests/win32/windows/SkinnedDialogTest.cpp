@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -246,16 +247,29 @@ TEST_F(SkinnedDialogTest, WindowIconComesFromDataMainIcoInTheCurrentFolder) {
     EXPECT_EQ(::SendMessageA(Bg(), WM_GETICON, ICON_BIG, 0), ::SendMessageA(Bg(), WM_GETICON, ICON_SMALL, 0));
 }
 
-TEST_F(SkinnedDialogTest, MissingImageLeavesTheBackgroundUnseenAndTheTemplateSize) {
-    Open("missing.png");
-    EXPECT_EQ(pair->Background()->ImageSize().cx, 0);
-    const RECT b = WindowRectOf(Bg());
-    const RECT c = WindowRectOf(Controls());
-    EXPECT_GT(c.right - c.left, kW);  // the template's size, not an image's
-    EXPECT_TRUE(SameRect(c, b));
-    // Between the controls, the key colour shows what lies below: nothing of the background.
-    EXPECT_EQ(WaitBgPixel(5, 5, kBackdrop), kBackdrop);
-    EXPECT_TRUE(pair->IsWindowVisible());
+TEST_F(SkinnedDialogTest, MissingOrUndecodableImageLeavesAWorkingWindowWithNoBackground) {
+    FILE* f = std::fopen(dir.File("garbage.png").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("\x89PNG\r\n\x1a\n but nothing after the signature", f);
+    std::fclose(f);
+    for (const char* file : {"missing.png", "garbage.png"}) {
+        SCOPED_TRACE(file);
+        Open(file);
+        EXPECT_EQ(pair->Background()->ImageSize().cx, 0);
+        const RECT b = WindowRectOf(Bg());
+        const RECT c = WindowRectOf(Controls());
+        EXPECT_GT(c.right - c.left, kW);  // the template's size, not an image's
+        EXPECT_TRUE(SameRect(c, b));
+        // Between the controls, the key colour shows what lies below: nothing of the background.
+        EXPECT_EQ(WaitBgPixel(5, 5, kBackdrop), kBackdrop);
+        EXPECT_TRUE(pair->IsWindowVisible());
+        // Its controls still work.
+        const POINT on_button{b.left + TestPair::kButton.left + 12, b.top + TestPair::kButton.top + 12};
+        ASSERT_EQ(XDrag(on_button, on_button), 0);
+        EXPECT_EQ(pair->clicks, 1);
+        pair.reset();
+        Pump();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,273 @@
+// The login window in this process: placed from the login_ keys, faces and tips on its
+// buttons, the page's minimise and restore calls and its show_game, the close question
+// answered Cancel, and the keys and close requests that must not end it. (The OK answer
+// ends the process; GameshellExeTest sees that from outside.)
+#include "win32/windows/CMainDlg.h"
+
+#include "../browser/BrowserTestSupport.h"
+#include "../support/ChildProcess.h"
+#include "../support/SkinImages.h"
+#include "../support/UiDriver.h"
+#include "core/app/ConfigStore.h"
+#include "resource.h"
+#include "win32/app/CWinApp.h"
+#include "win32/app/ComPtr.h"
+#include "win32/browser/CDocHostUIHandler.h"
+#include "win32/windows/CEnterGameDlg.h"
+#include "win32/windows/CTranslucentDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace uitest;
+
+constexpr int kW = 240;
+constexpr int kH = 160;
+constexpr COLORREF kMiniFace = RGB(30, 160, 60);
+constexpr COLORREF kCloseFace = RGB(200, 40, 40);
+constexpr UINT kStep = WM_APP + 0x2F0;
+
+const char kCloseQuestion[] =
+    "\xB4\xCB\xB2\xD9\xD7\xF7\xBD\xAB\xCD\xCB\xB3\xF6\xD3\xCE\xCF\xB7\x20\xA3\xAC\xCA\xC7\xB7\xF1\xBC\xCC\xD0\xF8\xA3\xBF";
+const char kPromptCaption[] = "\xCC\xE1\xCA\xBE";
+
+// The login window with a hook that runs inside whatever loop dispatches to it.
+class TestLogin : public CMainDlg {
+public:
+    std::function<void()> step;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == kStep) {
+            if (step) step();
+            return 0;
+        }
+        return CMainDlg::WindowProc(msg, wp, lp);
+    }
+};
+
+RECT ClientRectIn(HWND parent, HWND child) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+bool Equal(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+class LoginWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        browsertest::InitOle();
+        MouseMoveTo(2, 2);
+        // Faces and the icon under the current folder's data\, as in an installation.
+        ASSERT_TRUE(::CreateDirectoryA(dir.File("data").c_str(), nullptr));
+        ASSERT_TRUE(WriteSolidBmp(dir.File("data\\mini.bmp"), 16, 16, kMiniFace));
+        ASSERT_TRUE(WriteSolidBmp(dir.File("data\\close.bmp"), 16, 16, kCloseFace));
+        ::GetCurrentDirectoryA(MAX_PATH, saved_dir);
+        ASSERT_TRUE(::SetCurrentDirectoryA(dir.Path().c_str()));
+        // The background beside the executable, under its data\ folder.
+        exe_data = ModuleFolder() + "\\data";
+        ::CreateDirectoryA(exe_data.c_str(), nullptr);
+        bg_name = "gs-login-" + std::to_string(::GetCurrentProcessId()) + ".png";
+        ASSERT_TRUE(WritePng(Wide(exe_data + "\\" + bg_name), kW, kH, [](int, int) { return 0xFF203060u; }));
+
+        ConfigStore& c = *ConfigStore::Instance();
+        c.Clear();
+        c.Set("login_bg", bg_name);
+        c.Set("login_url", "");
+        c.Set("login_browserctrl_posx", "20");
+        c.Set("login_browserctrl_posy", "40");
+        c.Set("login_browserctrl_width", "180");
+        c.Set("login_browserctrl_height", " 100");  // numbers read like atoi
+        c.Set("login_minibtn_posx", "180");
+        c.Set("login_minibtn_posy", "10");
+        c.Set("login_minibtn_width", "16");
+        c.Set("login_minibtn_height", "16px");
+        c.Set("login_minibtn_normal", "mini.bmp");
+        c.Set("login_closebtn_posx", "200");
+        c.Set("login_closebtn_posy", "10");
+        c.Set("login_closebtn_width", "16");
+        c.Set("login_closebtn_height", "16");
+        c.Set("login_closebtn_normal", "close.bmp");
+
+        login = std::make_unique<TestLogin>();
+        ASSERT_TRUE(login->Background()->Create(IDD_LOGIN));
+        login->Background()->ShowWindow(SW_SHOWNORMAL);
+        Settle(5);
+    }
+    void TearDown() override {
+        login.reset();
+        ConfigStore::Instance()->Clear();
+        ::SetCurrentDirectoryA(saved_dir);
+        ::DeleteFileA((exe_data + "\\" + bg_name).c_str());
+        ::RemoveDirectoryA(exe_data.c_str());  // only when nothing else lives there
+        Pump();
+    }
+    HWND Bg() const { return login->Background()->m_hWnd; }
+
+    // The page's call external.<name>(arg) through the login host's bridge, as a script does.
+    HRESULT PageCall(const wchar_t* name, const wchar_t* arg = nullptr) {
+        SimpleBrowser& b = login->Browser();
+        IDispatch* top = browsertest::ControlDispatch(b);
+        if (!top || !b.EventSink()) return E_UNEXPECTED;
+        browsertest::FiredEvent::WindowAndUrl(top, L"http://127.0.0.1:9/").FireAt(b.EventSink(), DISPID_NAVIGATECOMPLETE2);
+        ComPtr<IDocHostUIHandler> ui;
+        if (FAILED(b.UIHandler()->QueryInterface(IID_IDocHostUIHandler, ui.PutVoid()))) return E_UNEXPECTED;
+        ComPtr<IDispatch> external;
+        if (FAILED(ui->GetExternal(external.Put())) || !external) return E_UNEXPECTED;
+        std::wstring copy(name);
+        LPOLESTR names[] = {&copy[0]};
+        DISPID id = 0;
+        HRESULT hr = external->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+        if (FAILED(hr)) return hr;
+        VARIANT v;
+        ::VariantInit(&v);
+        DISPPARAMS dp{nullptr, nullptr, 0, 0};
+        if (arg) {
+            v.vt = VT_BSTR;
+            v.bstrVal = ::SysAllocString(arg);
+            dp.rgvarg = &v;
+            dp.cArgs = 1;
+        }
+        EXCEPINFO ei{};
+        UINT argerr = 0;
+        hr = external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp, nullptr, &ei, &argerr);
+        ::VariantClear(&v);
+        return hr;
+    }
+
+    GdiplusSession gdiplus;
+    TempDir dir;
+    char saved_dir[MAX_PATH] = {};
+    std::string exe_data;
+    std::string bg_name;
+    std::unique_ptr<TestLogin> login;
+};
+
+TEST_F(LoginWindowTest, InitialisationPlacesEverythingFromTheKeys) {
+    HWND w = login->m_hWnd;
+    RECT r;
+    ::GetWindowRect(w, &r);
+    EXPECT_EQ(r.right - r.left, kW);  // the background image's size
+    EXPECT_EQ(r.bottom - r.top, kH);
+
+    // The browser host took the placeholder's place and identifier.
+    HWND host = ::GetDlgItem(w, IDC_LOGIN_BROWSER);
+    ASSERT_EQ(host, login->Browser().m_hWnd);
+    EXPECT_TRUE(Equal(ClientRectIn(w, host), RECT{20, 40, 200, 140}));
+    EXPECT_TRUE(Equal(ClientRectIn(w, login->MinimiseButton().m_hWnd), RECT{180, 10, 196, 26}));
+    EXPECT_TRUE(Equal(ClientRectIn(w, login->CloseButton().m_hWnd), RECT{200, 10, 216, 26}));
+
+    // Faces from data\ under the current folder, on screen above the background.
+    EXPECT_EQ(WaitClientPixel(login->MinimiseButton().m_hWnd, 8, 8, kMiniFace), kMiniFace);
+    EXPECT_EQ(WaitClientPixel(login->CloseButton().m_hWnd, 8, 8, kCloseFace), kCloseFace);
+    // Fixed tips in code page 936.
+    EXPECT_EQ(login->MinimiseButton().Tip().GetText(&login->MinimiseButton()), "\xD7\xEE\xD0\xA1\xBB\xAF");
+    EXPECT_EQ(login->CloseButton().Tip().GetText(&login->CloseButton()), "\xB9\xD8\xB1\xD5");
+    // The pair acts as one window whose active half is the one with the page.
+    EXPECT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == w; }));
+}
+
+TEST_F(LoginWindowTest, MinimiseButtonAndThePageMinimiseAndRestoreThePair) {
+    ::SendMessageA(login->MinimiseButton().m_hWnd, BM_CLICK, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return ::IsIconic(Bg()) && !login->IsWindowVisible(); }));
+
+    EXPECT_EQ(PageCall(L"show_login"), S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsIconic(Bg()) && login->IsWindowVisible(); }));
+    EXPECT_TRUE(::IsWindowVisible(Bg()));
+
+    EXPECT_EQ(PageCall(L"close_login"), S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return ::IsIconic(Bg()) && !login->IsWindowVisible(); }));
+    EXPECT_EQ(PageCall(L"show_login"), S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsIconic(Bg()) && login->IsWindowVisible(); }));
+}
+
+TEST_F(LoginWindowTest, CloseQuestionAnsweredCancelChangesNothing) {
+    // The question is modal inside this thread; a helper answers it like the user would.
+    std::string text, caption;
+    std::atomic<bool> answered{false};
+    std::thread user([&] {
+        HWND box = nullptr;
+        for (int i = 0; i < 1000 && !box; ++i) {
+            box = ::FindWindowA("#32770", kPromptCaption);
+            if (!box) ::Sleep(10);
+        }
+        if (!box) return;
+        caption = WindowText(box);
+        text = WindowText(::GetDlgItem(box, 0xFFFF));
+        ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        answered = true;
+    });
+    ::SendMessageA(login->CloseButton().m_hWnd, BM_CLICK, 0, 0);
+    user.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(caption, kPromptCaption);
+    EXPECT_EQ(text, kCloseQuestion);
+    Settle(2);
+    EXPECT_TRUE(login->IsWindowVisible());
+    EXPECT_TRUE(::IsWindowVisible(Bg()));
+}
+
+TEST_F(LoginWindowTest, KeysAndCloseRequestsNeverEndIt) {
+    for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}, WPARAM{VK_TAB}}) {
+        MSG msg{login->Browser().BrowserWindow(), WM_KEYDOWN, key, 0, 0, {0, 0}};
+        EXPECT_FALSE(login->PreTranslateMessage(&msg)) << key;
+    }
+    login->PostMessage(WM_CLOSE);
+    login->PostMessage(WM_COMMAND, IDOK);
+    login->PostMessage(WM_COMMAND, IDCANCEL);
+    ::PostMessageA(login->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Settle(3);
+    ASSERT_TRUE(::IsWindow(login->m_hWnd));
+    EXPECT_TRUE(login->IsWindowVisible());
+    EXPECT_TRUE(::IsWindowVisible(Bg()));
+}
+
+TEST_F(LoginWindowTest, ShowGameRunsTheGameWindowInsideTheCallAndItsEndPostsTheQuit) {
+    CWinApp app;
+    app.m_pMainWnd = login.get();
+    struct Seen {
+        bool found = false;
+        bool background_visible = true;
+        bool game_is_main = false;
+        std::string url;
+    } seen;
+    // Runs inside the game window's loop, nested in the page's call.
+    login->step = [&] {
+        CEnterGameDlg* game = nullptr;
+        for (HWND h = ::GetTopWindow(nullptr); h && !game; h = ::GetWindow(h, GW_HWNDNEXT))
+            game = dynamic_cast<CEnterGameDlg*>(CWnd::FromHandle(h));
+        if (!game) return;
+        seen.found = true;
+        seen.background_visible = ::IsWindowVisible(Bg()) != FALSE;
+        seen.game_is_main = app.m_pMainWnd == game;
+        seen.url = game->m_strGameUrl;
+        game->PostMessage(WM_CLOSE);
+    };
+    login->PostMessage(kStep);
+    EXPECT_EQ(PageCall(L"show_game", L"http://game.example/\x4E2D"), S_OK);  // returns once the game ended
+
+    EXPECT_TRUE(seen.found);
+    EXPECT_FALSE(seen.background_visible);
+    EXPECT_TRUE(seen.game_is_main);
+    EXPECT_EQ(seen.url, "http://game.example/\xD6\xD0");  // narrowed to code page 936
+    // The game window was the main window: its end asks every loop to finish.
+    MSG quit;
+    ASSERT_TRUE(::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 0u);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    // The login window stays hidden; only the background was hidden.
+    EXPECT_FALSE(::IsWindowVisible(Bg()));
+    EXPECT_TRUE(login->IsWindowVisible());
+}
+
+}  // namespace
