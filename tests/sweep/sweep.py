@@ -1,0 +1,696 @@
+"""Hostile-input sweep: both shells on a table of broken installations, and the Linux shell on
+hostile pages. Each run must keep its windows and answer (hide and show with F4, switch the
+window mode, end on a close request with exit code 0), and no file outside the cache may
+change: the installation copy and a private home (HOME and the XDG folders, or the Wine
+prefix's user folders) are compared before and after.
+
+    sweep.py WORK [--linux EXE] [--windows LOADER EXE] [--only NAME ...]
+
+Prints PASS/FAIL lines and ends with "N passed, N failed".
+"""
+
+import argparse
+import ctypes
+import hashlib
+import os
+import re
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import gsdrive as gd  # noqa: E402
+
+PAGES = os.path.join(HERE, "pages")
+E2E_PAGES = os.path.join(HERE, "..", "e2e", "pages")
+SCREEN = (1280, 1024)
+SMALL_SCREEN = (900, 700)          # smaller than the 1000 x 800 window mode
+WINDOW_MODE = (1000, 800)
+HOSTILE = ("shapes", "showgame", "loops", "navigate", "windows", "e2e-hostile")
+# Text a crashing Windows program leaves on Wine's standard error.
+CRASH_TEXT = re.compile(r"Unhandled exception|Unhandled page fault|winedbg|Backtrace:|"
+                        r"wine: Call from|EXCEPTION_", re.I)
+
+
+# --- results ------------------------------------------------------------------------------
+
+class Results:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, name, ok, saw=""):
+        if ok:
+            self.passed += 1
+            print("PASS %s" % name, flush=True)
+        else:
+            self.failed += 1
+            print("FAIL %s: %s" % (name, saw), flush=True)
+        return bool(ok)
+
+
+# --- a close request, as a task bar or window manager sends it ------------------------------
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("l", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_request(window):
+    """Sends WM_DELETE_WINDOW to a top-level window straight, with or without a manager."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(os.environ["DISPLAY"].encode())
+    if not dpy:
+        return False
+    ev = _XEvent()
+    ev.xclient.type = 33  # ClientMessage
+    ev.xclient.window = int(window)
+    ev.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+    ev.xclient.format = 32
+    ev.xclient.l[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+    ev.xclient.l[1] = 0  # CurrentTime
+    x11.XSendEvent(dpy, int(window), 0, 0, ctypes.byref(ev))
+    x11.XFlush(dpy)
+    x11.XCloseDisplay(dpy)
+    return True
+
+
+def use(session):
+    """Makes the X tools talk to this session's display."""
+    os.environ["DISPLAY"] = session.display
+
+
+# --- snapshots ------------------------------------------------------------------------------
+
+REG_TIME = re.compile(rb"^(\[.*\]) \d+$|^#time=[0-9a-f]+$", re.M)
+# Keys Wine itself renews on every start (the display adapter's driver date and the like).
+REG_WINE_OWN = (b"[System\\\\CurrentControlSet\\\\", b"[Hardware\\\\")
+
+
+def registry_text(path):
+    """A Wine registry file without the save times and device keys Wine renews on every start."""
+    with open(path, "rb") as f:
+        text = REG_TIME.sub(lambda m: m.group(1) or b"", f.read())
+    sections = re.split(rb"\n(?=\[)", text)
+    return b"\n".join(x for x in sections if not x.startswith(REG_WINE_OWN))
+
+
+def registry_sections(path):
+    """Key header -> its values, from a Wine registry file (see registry_text)."""
+    if not os.path.isfile(path):
+        return {}
+    out = {}
+    for section in registry_text(path).split(b"\n["):
+        head, _, body = section.partition(b"\n")
+        out[head.lstrip(b"[")] = body
+    return out
+
+
+def snapshot(roots, skip, registry=()):
+    """Every file, link and folder under the roots with its kind, size, mode, times and, for
+    files, a hash of the contents. skip(path) leaves a path (and what is below it) out.
+    Registry files are compared by their keys and values only."""
+    out = {}
+    for path in registry:
+        if os.path.isfile(path):
+            out[path] = ("registry", hashlib.sha1(registry_text(path)).hexdigest())
+    for root in roots:
+        for folder, dirs, files in os.walk(root):
+            dirs[:] = [d for d in dirs if not skip(os.path.join(folder, d))]
+            for name in dirs + files:
+                path = os.path.join(folder, name)
+                if skip(path):
+                    continue
+                try:
+                    st = os.lstat(path)
+                except OSError:
+                    continue
+                sig = (stat.S_IFMT(st.st_mode), stat.S_IMODE(st.st_mode))
+                if stat.S_ISREG(st.st_mode):
+                    h = hashlib.sha1()
+                    try:
+                        with open(path, "rb") as f:
+                            for block in iter(lambda: f.read(1 << 20), b""):
+                                h.update(block)
+                    except OSError:
+                        pass
+                    sig += (st.st_size, st.st_mtime_ns, h.hexdigest())
+                elif stat.S_ISLNK(st.st_mode):
+                    sig += (os.readlink(path),)
+                out[path] = sig
+    return out
+
+
+def changes(before, after):
+    added = sorted(set(after) - set(before))
+    removed = sorted(set(before) - set(after))
+    changed = sorted(p for p in set(before) & set(after) if before[p] != after[p])
+    return ["+" + p for p in added] + ["-" + p for p in removed] + ["~" + p for p in changed]
+
+
+def brief(paths, base):
+    shown = [p[0] + os.path.relpath(p[1:], base) for p in paths[:6]]
+    more = " and %d more" % (len(paths) - 6) if len(paths) > 6 else ""
+    return ", ".join(shown) + more
+
+
+# --- installations --------------------------------------------------------------------------
+
+def install_cases():
+    out = subprocess.run(["bash", "-c", '. "$1"; echo "${SWEEP_INSTALLS[@]}"', "_",
+                          os.path.join(HERE, "installs.sh")], capture_output=True, text=True)
+    return out.stdout.split()
+
+
+def apply_case(folder, name):
+    p = subprocess.run(["bash", "-c", '. "$1"; case_"$2" "$3"', "_",
+                        os.path.join(HERE, "installs.sh"), name, folder],
+                       capture_output=True, text=True)
+    return p.returncode == 0
+
+
+def write_pages(server, case):
+    """The sweep's pages: <case>.htm for the login window, <case>-game.htm for the game."""
+    os.makedirs(server, exist_ok=True)
+    shutil.copy2(os.path.join(PAGES, "sweep.js"), os.path.join(server, "sweep.js"))
+    for role, suffix in (("login", ""), ("game", "-game")):
+        with open(os.path.join(server, case + suffix + ".htm"), "w") as f:
+            f.write('<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>gs:sweep:load</title>'
+                    '</head><body><p>sweep %s %s</p><script src="sweep.js"></script>\n'
+                    '<script>GS.start(%r, %r);</script></body></html>\n' % (case, role, case, role))
+
+
+def read_config(inst):
+    """config.xml's keys and texts: UTF-16 by its byte-order mark, else by its declaration."""
+    try:
+        raw = open(os.path.join(inst, "config.xml"), "rb").read()
+    except OSError:
+        return {}
+    if raw[:2] in (b"\xff\xfe", b"\xfe\xff"):
+        text = raw.decode("utf-16", errors="replace")
+    else:
+        m = re.search(rb'encoding="([^"]+)"', raw[:200])
+        try:
+            text = raw.decode(m.group(1).decode() if m else "utf-8", errors="replace")
+        except LookupError:
+            text = raw.decode("utf-8", errors="replace")
+    return dict(re.findall(r"<([A-Za-z_]\w*)>([^<]*)</\1>", text))
+
+
+def config_numbers(inst, keys):
+    """Numbers as the shell reads them (leading digits, else 0)."""
+    cfg = read_config(inst)
+    out = {}
+    for k in keys:
+        m = re.match(r"\s*([+-]?\d{1,9})", cfg.get(k, ""))
+        out[k] = int(m.group(1)) if m else 0
+    return out
+
+
+# --- the Linux shell ------------------------------------------------------------------------
+
+def private_env(folder):
+    """A home of its own; the cache folder is the one place a run may write."""
+    home = os.path.join(folder, "home")
+    env = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+           "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+           "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+           "XDG_RUNTIME_DIR": os.path.join(folder, "runtime"),
+           "XDG_DATA_DIRS": "/usr/share", "GAMESHELL_PROGRAM_FILES": os.path.join(folder, "programs")}
+    for d in (home, env["XDG_CONFIG_HOME"], env["XDG_DATA_HOME"], env["XDG_RUNTIME_DIR"],
+              env["GAMESHELL_PROGRAM_FILES"]):
+        os.makedirs(d, exist_ok=True)
+    os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
+    return env
+
+
+def linux_skip(folder):
+    # The cache folder, and the engine's website data (HSTS list, media-key salt, storage),
+    # which it keeps beside the cache under the program's name in the data folder.
+    allowed = [os.path.join(folder, "home", ".cache"),
+               os.path.join(folder, "home", ".local", "share", "gameshell")]
+    # The run's own log and runtime folder are ours, not the shell's files.
+    ours = {os.path.join(folder, "shell.log"), os.path.join(folder, "runtime")}
+    return lambda p: p in ours or any(p == a or p.startswith(a + os.sep) for a in allowed)
+
+
+def own_windows_only(shell):
+    """Every viewable window of the shell is its login, game or message window, or a small tray
+    icon; pages must not have opened windows of their own."""
+    strangers = []
+    for w in shell.windows():
+        role = gd.window_role(w)
+        if role in ("login", "game", "message"):
+            continue
+        g = gd.geometry(w)
+        if g[2] <= 64 and g[3] <= 64:
+            continue
+        strangers.append("%s(role %r, %dx%d)" % (w, role, g[2], g[3]))
+    return strangers
+
+
+def answers_f4(game):
+    """The GUI thread answers: F4 hides the game window and shows it again."""
+    gd.key("F4")
+    hidden = gd.wait_for(lambda: not gd.is_viewable(game), 10)
+    gd.key("F4")
+    shown = gd.wait_for(lambda: gd.is_viewable(game), 10)
+    return bool(hidden and shown), "hidden=%s shown=%s" % (bool(hidden), bool(shown))
+
+
+def settled(window, timeout=5):
+    """The window's geometry once it has stopped changing (moves come in steps)."""
+    last, same = None, 0
+    end = time.time() + timeout
+    while time.time() < end:
+        g = gd.geometry(window)
+        same = same + 1 if g == last else 0
+        if same >= 3:
+            break
+        last = g
+        time.sleep(0.15)
+    return last
+
+
+BAND_BUTTONS = ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum")
+
+
+def win_button(inst):
+    """The window-mode button's box (x from the right edge, y, width, height) when the
+    installation gives it a size and no other shown button overlaps it; else None."""
+    keys = ["game_%sbtn_%s" % (b, k) for b in BAND_BUTTONS for k in ("posx", "posy", "width", "height")]
+    n = config_numbers(inst, keys)
+    box = {b: tuple(n["game_%sbtn_%s" % (b, k)] for k in ("posx", "posy", "width", "height"))
+           for b in BAND_BUTTONS}
+    x, y, w, h = box["win"]
+    if w <= 0 or h <= 0 or y < 0:
+        return None
+    for b, (bx, by, bw, bh) in box.items():
+        if b != "win" and bw > 0 and bh > 0 and -x < -bx + bw and -bx < -x + w and y < by + bh and by < y + h:
+            return None
+    return box["win"]
+
+
+def click_button(window, button):
+    g = settled(window)
+    x, y, w, h = button
+    gd.click(g[0] + g[2] - x + w // 2, g[1] + y + h // 2)
+
+
+def end_by_close_request(shell, window, timeout):
+    close_request(window)
+    return shell.wait_exit(timeout)
+
+
+class LinuxSweep:
+    def __init__(self, t, exe, work):
+        self.t, self.exe, self.work = t, exe, work
+        self.session = None
+        self.small = None
+
+    def start(self):
+        self.session = gd.XSession(size=SCREEN).start()
+
+    def stop(self):
+        for s in (self.small, self.session):
+            if s:
+                s.stop()
+
+    def small_session(self):
+        if not self.small:
+            self.small = gd.XSession(size=SMALL_SCREEN).start()
+        return self.small
+
+    def prepare(self, name):
+        folder = os.path.join(self.work, "linux-" + name)
+        inst = gd.stage(folder, self.exe)
+        env = private_env(folder)
+        return folder, inst, env
+
+    def run_install(self, name):
+        t = self.t
+        label = "linux %s" % name
+        session = self.small_session() if name == "small_work_area" else self.session
+        use(session)
+        folder, inst, env = self.prepare(name)
+        # The demo's login address is empty, so the login page is the local index.htm; it goes
+        # straight on to the game window.
+        write_pages(os.path.join(folder, "server"), "basic")
+        shutil.copy2(os.path.join(folder, "server", "basic.htm"),
+                     os.path.join(folder, "server", "index.htm"))
+        if not t.check("%s: case applies" % label, apply_case(folder, name), "case_%s failed" % name):
+            return
+        skip = linux_skip(folder)
+        roots = [folder]
+        before = snapshot(roots, skip)
+        shell = gd.Shell(session, inst, env)
+        try:
+            login = shell.window("login", timeout=30)
+            game = shell.window("game", timeout=30) if login else None
+            if not t.check("%s: login window, then the game window" % label, game,
+                           "login=%s game=%s exited=%s code=%s" % (
+                               login, game, shell.exited(), shell.proc.poll())):
+                return
+            page = gd.wait_title(game, "gs:sweep:basic-game:ver=", 30)
+            ok, saw = answers_f4(game)
+            # Window mode (centred on the work area, even when larger) and back, with the
+            # window-mode button. Without one (no usable config), the page's full screen and
+            # back give the size changes instead. (The band's double-click is not used: the
+            # shell starts a window-manager move on each press, which at times swallows it.)
+            wa = session.work_area()
+            # The page read an empty version when the shell could not load config.xml (a
+            # file this script may still read): then there are no buttons.
+            loaded = page and not page.endswith("ver=0")
+            button = win_button(inst) if loaded else None
+            if button:
+                target = (wa[0] + (wa[2] - WINDOW_MODE[0]) // 2 if wa[2] >= WINDOW_MODE[0]
+                          else wa[0] - (WINDOW_MODE[0] - wa[2]) // 2,
+                          wa[1] + (wa[3] - WINDOW_MODE[1]) // 2 if wa[3] >= WINDOW_MODE[1]
+                          else wa[1] - (WINDOW_MODE[1] - wa[3]) // 2) + WINDOW_MODE
+                if wa[2] < WINDOW_MODE[0] or wa[3] < WINDOW_MODE[1]:
+                    # Where the window hangs over the work area is the window manager's call.
+                    target = WINDOW_MODE
+                click_button(game, button)
+                wm = gd.wait_for(lambda: tuple(gd.geometry(game))[-len(target):] == target, 8)
+                if wm and name != "small_work_area":
+                    click_button(game, button)
+                    wm = gd.wait_for(lambda: tuple(gd.geometry(game)) == wa, 8)
+            else:
+                # (Only full screen is checked: the way back restores a placement the shell
+                # reads from GTK, which now and then is stale; the end-to-end tests own that.)
+                g = settled(game)
+                gd.click(g[0] + 40, g[1] + 31 + 40)
+                gd.key("f")
+                wm = gd.wait_for(lambda: tuple(gd.geometry(game)) == (0, 0) + session.size, 8)
+                settled(game)
+                gd.key("w")
+                settled(game)
+                again, saw2 = answers_f4(game)
+                wm = wm and again
+            alive = not shell.exited()
+            t.check("%s: keeps running through the game page, tray and window mode" % label,
+                    page and ok and wm and alive,
+                    "page title %r, %s, window mode or full screen %s, running %s, geometry %s" % (
+                        gd.title(game)[:60], saw, bool(wm), alive, gd.geometry(game)))
+            code = end_by_close_request(shell, game, 30)
+            t.check("%s: a close request ends it with exit code 0" % label, code == 0,
+                    "exit code %r" % code)
+        finally:
+            shell.stop()
+        diff = changes(before, snapshot(roots, skip))
+        t.check("%s: nothing outside the cache changed" % label, not diff, brief(diff, folder))
+
+    def run_hostile(self, name):
+        t = self.t
+        label = "linux page %s" % name
+        use(self.session)
+        folder, inst, env = self.prepare("page-" + name)
+        server = os.path.join(folder, "server")
+        if name == "e2e-hostile":
+            shutil.copy2(os.path.join(E2E_PAGES, "hostile.htm"), os.path.join(server, "hostile.htm"))
+            gd.write_config(inst, {"login_url": "..\\server\\hostile.htm"})
+        else:
+            write_pages(server, name)
+            gd.write_config(inst, {"login_url": "..\\server\\%s.htm" % name})
+        skip = linux_skip(folder)
+        before = snapshot([folder], skip)
+        shell = gd.Shell(self.session, inst, env)
+        try:
+            login = shell.window("login", timeout=30)
+            if not t.check("%s: login window appears" % label, login,
+                           "exited=%s code=%s" % (shell.exited(), shell.proc.poll())):
+                return
+            if name == "e2e-hostile":
+                done = gd.wait_title(login, "gs:hostile:done", 60)
+                t.check("%s: the page runs to its end" % label, done, "title %r" % gd.title(login))
+                window = login
+            else:
+                prefix = "gs:sweep:%s-login:" % name
+
+                def finished(w, p):
+                    v = gd.title(w)
+                    return v if v.startswith(p) and not v.endswith(":running") else None
+                result = gd.wait_for(lambda: finished(login, prefix), 90)
+                result = result[len(prefix):] if result else None
+                if name == "shapes":
+                    ok = result and re.fullmatch(r"(\d+)/\1", result or "")
+                else:
+                    ok = result is not None
+                t.check("%s: the login page runs to its end" % label, ok,
+                        "result %r (title %r)" % (result, gd.title(login)[:80]))
+                window = shell.window("game", timeout=40)
+                if not t.check("%s: the game window opens" % label, window,
+                               "exited=%s code=%s" % (shell.exited(), shell.proc.poll())):
+                    window = login
+                elif name != "showgame":
+                    prefix = "gs:sweep:%s-game:" % name
+                    result = gd.wait_for(lambda: finished(window, prefix), 120)
+                    result = result[len(prefix):] if result else None
+                    if name == "shapes":
+                        ok = result and re.fullmatch(r"(\d+)/\1", result or "")
+                    else:
+                        ok = result is not None
+                    t.check("%s: the game page runs to its end" % label, ok,
+                            "result %r (title %r)" % (result, gd.title(window)[:80]))
+                if window != login:
+                    ok, saw = answers_f4(window)
+                    t.check("%s: the game window still answers (F4 hides and shows it)" % label,
+                            ok and not shell.exited(), saw)
+            if name == "shapes":
+                # Calls that failed must have done nothing: no reload ran the page again.
+                title = gd.title(login)
+                t.check("%s: the failed calls changed nothing on the login page" % label,
+                        re.fullmatch(r"gs:sweep:shapes-login:(\d+)/\1", title), "title %r" % title)
+            strangers = own_windows_only(shell)
+            t.check("%s: no window but the shell's own" % label, not strangers, ", ".join(strangers))
+            code = end_by_close_request(shell, window, 60)
+            t.check("%s: a close request ends it with exit code 0" % label, code == 0,
+                    "exit code %r" % code)
+        finally:
+            shell.stop()
+        diff = changes(before, snapshot([folder], skip))
+        t.check("%s: nothing outside the cache changed" % label, not diff, brief(diff, folder))
+
+
+# --- the Windows shell under Wine -------------------------------------------------------------
+
+# Folders of a Windows user profile that hold the browser's cache.
+WIN_CACHE = re.compile(r"(?i)(Temporary Internet Files|INetCache|INetCookies|Cookies|History|"
+                       r"IECompatCache|IEDownloadHistory|Content\.IE5)$")
+
+
+def wine_env(prefix):
+    env = dict(os.environ)
+    env.update({"WINEPREFIX": prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree=;mshtml=",
+                "LC_ALL": "zh_CN.UTF-8", "LANG": "zh_CN.UTF-8"})
+    return env
+
+
+class WindowsSweep:
+    def __init__(self, t, loader, exe, work):
+        self.t, self.loader, self.exe, self.work = t, loader, exe, work
+        self.session = None
+        self.prefix = os.environ.get("WINEPREFIX") or os.path.join(gd.ROOT, "build", "wineprefix")
+
+    REGISTRY = ("system.reg", "user.reg", "userdef.reg")
+
+    def server(self, *args):
+        server = os.path.join(os.path.dirname(self.loader), "wineserver")
+        subprocess.run([server] + list(args), env=wine_env(self.prefix), capture_output=True,
+                       timeout=120)
+
+    def start(self):
+        self.session = gd.XSession(size=SCREEN, wm=False, tray=False).start()
+        use(self.session)
+        # The prefix of this tree, initialised once (unmanaged windows: no manager here).
+        p = subprocess.run(["bash", "-c", '. "$1/scripts/lib.sh"; wine_prefix_init', "_", gd.ROOT],
+                           env=dict(os.environ, WINEPREFIX=self.prefix), capture_output=True,
+                           text=True, timeout=300)
+        if p.returncode != 0:
+            return False
+        self.server("-w")  # the registry is on disk once the server has ended
+        self.registry = [os.path.join(self.prefix, n) for n in self.REGISTRY]
+        self.registry_before = {p: registry_sections(p) for p in self.registry}
+        # One server for every run, its helper programs (services, device manager, desktop)
+        # started by a program of their own: their output, crashes included, is not the shell's.
+        self.persistent = subprocess.Popen(
+            [os.path.join(os.path.dirname(self.loader), "wineserver"), "-f", "-p"],
+            env=wine_env(self.prefix), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+        warm = open(os.path.join(self.work, "wine-helpers.log"), "wb")
+        subprocess.run([self.loader, "cmd", "/c", "exit"], env=wine_env(self.prefix), stdout=warm,
+                       stderr=warm, timeout=120)
+        warm.close()
+        return True
+
+    def stop(self):
+        self.server("-k")
+        self.server("-w")
+        if getattr(self, "persistent", None):
+            try:
+                self.persistent.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.persistent.kill()
+                self.persistent.wait()
+        if self.session:
+            self.session.stop()
+        if getattr(self, "registry", None):
+            diff = []
+            for p, before in self.registry_before.items():
+                after = registry_sections(p)
+                diff += ["%s %s" % (os.path.basename(p), k.decode("utf-8", "replace"))
+                         for k in sorted(set(before) | set(after)) if before.get(k) != after.get(k)]
+            self.t.check("windows: no registry value written by any run", not diff,
+                         "; ".join(diff[:8]) + (" and %d more" % (len(diff) - 8) if len(diff) > 8 else ""))
+
+    def close_request(self):
+        """WM_CLOSE to every top-level window of the shell, as the task bar's close does."""
+        subprocess.run([self.loader, "taskkill", "/im", "gameshell.exe"], env=wine_env(self.prefix),
+                       capture_output=True, timeout=60)
+
+    def windows(self, pid):
+        ids = set(gd.run("xdotool", "search", "--pid", str(pid)).split())
+        ids |= set(gd.run("xdotool", "search", "--class", "gameshell").split())
+        return [w for w in ids if gd.is_viewable(w)]
+
+    def skip(self, folder):
+        log = os.path.join(folder, "wine.log")
+        return lambda p: p == log or bool(WIN_CACHE.search(p))
+
+    def run_install(self, name):
+        t = self.t
+        label = "windows %s" % name
+        use(self.session)
+        folder = os.path.join(self.work, "windows-" + name)
+        inst = gd.stage(folder, self.exe)
+        os.replace(os.path.join(inst, "gameshell"), os.path.join(inst, "gameshell.exe"))
+        if not t.check("%s: case applies" % label, apply_case(folder, name), "case_%s failed" % name):
+            return
+        users = os.path.join(self.prefix, "drive_c", "users")
+        roots = [folder, users]
+        skip = self.skip(folder)
+        before = snapshot(roots, skip)
+        log = open(os.path.join(folder, "wine.log"), "wb")
+        proc = subprocess.Popen([self.loader, "gameshell.exe"], cwd=inst, env=wine_env(self.prefix),
+                                stdout=log, stderr=log, start_new_session=True)
+        code = None
+        try:
+            wins = gd.wait_for(lambda: self.windows(proc.pid) or proc.poll() is not None, 60)
+            wins = self.windows(proc.pid) if proc.poll() is None else []
+            if not t.check("%s: login window appears" % label, wins,
+                           "exited with code %r before any window" % proc.poll()):
+                return
+            time.sleep(3)
+            text = open(os.path.join(folder, "wine.log"), "rb").read().decode("utf-8", "replace")
+            crash = CRASH_TEXT.search(text)
+            t.check("%s: keeps running, nothing unhandled" % label,
+                    proc.poll() is None and not crash,
+                    "exit code %r, log: %s" % (proc.poll(), crash.group(0) if crash else ""))
+            code, how = self.close(proc, inst, wins)
+            t.check("%s: %s ends it with exit code 0" % (label, how), code == 0,
+                    "exit code %r" % code)
+        finally:
+            if proc.poll() is None:
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+            log.close()
+        diff = changes(before, snapshot(roots, skip))
+        t.check("%s: nothing outside the cache changed" % label, not diff, brief(diff, folder))
+
+    def close(self, proc, inst, wins):
+        """Through the close button's question when the button lies inside the window, else
+        through a close request to the window that runs the modal loop."""
+        keys = ["login_closebtn_" + k for k in ("posx", "posy", "width", "height")]
+        n = config_numbers(inst, keys)
+        frame = max((gd.geometry(w) for w in wins), key=lambda g: g[2] * g[3])
+        x, y, w, h = (n[k] for k in keys)
+        if w > 0 and h > 0 and x >= 0 and y >= 0 and x + w <= frame[2] and y + h <= frame[3]:
+            before = set(self.windows(proc.pid))
+            gd.click(frame[0] + x + w // 2, frame[1] + y + h // 2)
+            box = gd.wait_for(lambda: [v for v in self.windows(proc.pid) if v not in before
+                                       and gd.title(v) == "提示"], 10)
+            if box:
+                gd.run("xdotool", "windowfocus", box[0])
+                gd.key("Return")
+                try:
+                    return proc.wait(timeout=20), "the close button's question answered OK"
+                except subprocess.TimeoutExpired:
+                    return None, "the close button's question answered OK"
+            # No question: the shell read no button there (a file it could not parse).
+        self.close_request()
+        try:
+            return proc.wait(timeout=20), "a close request"
+        except subprocess.TimeoutExpired:
+            return None, "a close request"
+
+
+# --- main -------------------------------------------------------------------------------------
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("work")
+    ap.add_argument("--linux")
+    ap.add_argument("--windows", nargs=2, metavar=("LOADER", "EXE"))
+    ap.add_argument("--only", nargs="*", default=None)
+    a = ap.parse_args()
+    work = os.path.abspath(a.work)
+    os.makedirs(work, exist_ok=True)
+    t = Results()
+    wanted = lambda n: a.only is None or n in a.only  # noqa: E731
+    installs = [n for n in install_cases() if wanted(n)]
+    pages = [n for n in HOSTILE if wanted(n)]
+    if not gd.demo_source():
+        t.check("demo installation present", False, "no demo/install/config.xml")
+    if a.linux and gd.demo_source():
+        ls = LinuxSweep(t, os.path.abspath(a.linux), work)
+        try:
+            ls.start()
+            for n in installs:
+                try:
+                    ls.run_install(n)
+                except Exception as e:  # noqa: BLE001 - one broken case must not stop the rest
+                    t.check("linux %s: ran to its end" % n, False, "%s: %s" % (type(e).__name__, e))
+            for n in pages:
+                try:
+                    ls.run_hostile(n)
+                except Exception as e:  # noqa: BLE001
+                    t.check("linux page %s: ran to its end" % n, False, "%s: %s" % (type(e).__name__, e))
+        finally:
+            ls.stop()
+    if a.windows and gd.demo_source():
+        ws = WindowsSweep(t, a.windows[0], os.path.abspath(a.windows[1]), work)
+        try:
+            if t.check("windows: Wine prefix ready", ws.start(), "wine_prefix_init failed"):
+                # Under Wine no page loads, so the game window never opens: the screen size
+                # case has nothing to show there.
+                for n in [n for n in installs if n != "small_work_area"]:
+                    try:
+                        ws.run_install(n)
+                    except Exception as e:  # noqa: BLE001
+                        t.check("windows %s: ran to its end" % n, False, "%s: %s" % (type(e).__name__, e))
+        finally:
+            ws.stop()
+    print("%d passed, %d failed" % (t.passed, t.failed))
+    return 0 if t.failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
