@@ -32,6 +32,9 @@ protected:
     void RenderBackground();
 
 private:
+    // The image drawn at (0, 0) onto the cleared w x h surface `bits` selected into `dc`.
+    bool DrawImage(HDC dc, void* bits, int w, int h) const;
+
     static constexpr UINT kPassActivation = WM_APP + 0x3A0;
 
     LRESULT OnCreate();
