@@ -21,6 +21,8 @@ public:
 
     // The image's pixel size; 0 x 0 when it did not load.
     SIZE ImageSize() const;
+    // "data\main.ico" from the current folder, the window's icon; null when it did not load.
+    HICON Icon() const { return m_icon; }
     bool DragEnabled() const { return m_drag_enabled; }
     void SetDragEnabled(bool enabled) { m_drag_enabled = enabled; }
 
