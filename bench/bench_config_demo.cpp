@@ -4,6 +4,8 @@
 #include "core/app/ConfigStore.h"
 #include "gtk/app/LibxmlConfigReader.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
@@ -53,22 +55,12 @@ void BM_BaselineLibxmlParse(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineLibxmlParse);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    gsbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.times;
     if (t.count("BM_DemoConfigLoad") && t.count("BM_BaselineLibxmlParse"))

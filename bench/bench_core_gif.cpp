@@ -1,6 +1,8 @@
 // GIF splitter throughput against memcpy of the same bytes, in the same run. The input is a
 // generated GIF of about 5 MB and 200 frames; the splitter counts the frames, then cuts each
 // out as a one-frame file, as a picture load does.
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -55,24 +57,12 @@ void BM_SplitGif(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitGif);
 
-// Keeps each run's time per iteration so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    gsbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto memcpy_it = reporter.times.find("BM_Memcpy");
     const auto split_it = reporter.times.find("BM_SplitGif");

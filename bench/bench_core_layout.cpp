@@ -1,5 +1,7 @@
 // Game window layout for one resize (40 key reads, ten rectangles) and filling a configuration
 // store with a representative ~120-key config, each against a plain baseline in the same run.
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -101,23 +103,12 @@ void BM_BaselineCopyPairs(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineCopyPairs);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    gsbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.times;
     if (t.count("BM_LayoutButtons") && t.count("BM_Baseline40Lookups"))

@@ -52,10 +52,12 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    bool Start(const std::string& exe, const std::string& folder) {
+    // `args` follow the program's quoted path on its command line.
+    bool Start(const std::string& exe, const std::string& folder, const std::string& args = "") {
         STARTUPINFOA si{};
         si.cb = sizeof si;
         std::string cmd = "\"" + exe + "\"";
+        if (!args.empty()) cmd += " " + args;
         if (!::CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &m_pi))
             return false;
         ::CloseHandle(m_pi.hThread);

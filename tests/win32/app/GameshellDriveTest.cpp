@@ -1,0 +1,93 @@
+// gameshell-drive.exe, which scripts/run-wine uses to get past the login page that Wine
+// cannot load: the product's run, plus the page's show_game call through the login host's
+// bridge. The test checks that the road it takes is the product's: the login window first,
+// the game window only from the call, and the process ending through the game window's
+// close question with the product's exit code.
+#include "win32/Win32.h"
+
+#include "../support/ChildProcess.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+using namespace uitest;
+
+const char kPromptCaption[] = "\xCC\xE1\xCA\xBE";
+
+bool IsLogin(HWND h) { return ::GetDlgItem(h, IDC_LOGIN_CLOSE) && ::GetDlgItem(h, IDC_LOGIN_MINIMIZE); }
+bool IsGame(HWND h) { return ::GetDlgItem(h, IDC_GAME_CLOSE) && ::GetDlgItem(h, IDC_GAME_REFRESH); }
+
+class GameshellDriveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install = dir.File("install");
+        ASSERT_TRUE(CopyTree(std::string(GS_SOURCE_DIR) + "\\demo\\install", install)) << "no demo installation";
+        CopyTree(std::string(GS_SOURCE_DIR) + "\\demo\\server", dir.File("server"));
+        exe = install + "\\gameshell-drive.exe";
+        ASSERT_TRUE(::CopyFileA((ModuleFolder() + "\\..\\..\\gameshell-drive.exe").c_str(), exe.c_str(), FALSE));
+    }
+    bool Start(const std::string& args) { return child.Start(exe, install, args); }
+    HWND WaitGame() { return child.WaitWindow(IsGame, 60000); }
+    // The game window's close button, its question answered with OK.
+    void CloseGame(HWND game) {
+        ::PostMessageA(game, WM_COMMAND, MAKEWPARAM(IDC_GAME_CLOSE, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(game, IDC_GAME_CLOSE)));
+        HWND box = child.WaitWindow([](HWND h) { return ClassOf(h) == "#32770" && WindowText(h) == kPromptCaption; },
+                                    60000);
+        ASSERT_NE(box, nullptr) << "no close question";
+        ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+    }
+
+    TempDir dir;
+    std::string install;
+    std::string exe;
+    ChildProcess child;
+};
+
+TEST_F(GameshellDriveTest, CallsShowGameOnceTheCueFileExistsAndEndsWithTheGameWindow) {
+    ASSERT_TRUE(Start("--wait-for cue"));
+    HWND login = child.WaitWindow(IsLogin, 60000);
+    ASSERT_NE(login, nullptr);
+    // Everything the login window sends and posts has been handled, and still no game window:
+    // the call waits for its cue.
+    for (int i = 0; i < 5; ++i) {
+        ::SendMessageTimeoutA(login, WM_NULL, 0, 0, SMTO_NORMAL, 60000, nullptr);
+        Settle(2);
+    }
+    for (HWND h : child.Windows()) EXPECT_FALSE(IsGame(h));
+    EXPECT_TRUE(::IsWindowVisible(login));
+
+    std::FILE* cue = std::fopen((install + "\\cue").c_str(), "wb");
+    ASSERT_NE(cue, nullptr);
+    std::fclose(cue);
+    HWND game = WaitGame();
+    ASSERT_NE(game, nullptr);
+    // show_game hid the login window's background; the game window fills the work area.
+    EXPECT_FALSE(::IsWindowVisible(::GetWindow(login, GW_OWNER)));
+    RECT work{}, r{};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    ::GetWindowRect(game, &r);
+    EXPECT_EQ(r.right - r.left, work.right - work.left);
+    EXPECT_EQ(r.bottom - r.top, work.bottom - work.top);
+
+    CloseGame(game);
+    EXPECT_EQ(child.WaitExit(60000), 0);
+}
+
+TEST_F(GameshellDriveTest, WithoutACueItGoesStraightOnAndRejectsUnknownArguments) {
+    ASSERT_TRUE(Start(""));
+    HWND game = WaitGame();
+    ASSERT_NE(game, nullptr);
+    CloseGame(game);
+    EXPECT_EQ(child.WaitExit(60000), 0);
+
+    ChildProcess wrong;
+    ASSERT_TRUE(wrong.Start(exe, install, "--no-such-option"));
+    EXPECT_EQ(wrong.WaitExit(60000), 2);
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// gameshell-drive: gameshell.exe's own run with one page call added, for Wine, where the
+// login window's browser loads no page and so nothing ever calls window.external.
+//
+// It runs the very same application object. Once the login window is up (both windows of the
+// pair visible, its browser host created) it does what the demo login page's main button
+// does: window.external.show_game(<game page>) through the login host's bridge, with
+// GetIDsOfNames and Invoke as a script engine calls it. The call returns when the game window
+// has ended; the run then ends as the product's does.
+//
+//   gameshell-drive.exe [--wait-for FILE] [GAME_ADDRESS]
+//     --wait-for FILE  make the call only once FILE exists (a script's cue, e.g. after it has
+//                      taken a screenshot of the login window)
+//     GAME_ADDRESS     the game page; without it, game.htm beside the login page, the address
+//                      the demo login page offers
+// Exit code: the application's (0 once the game window has closed); 3 when the call failed,
+// after the login window has been closed.
+
+#include "core/app/ConfigStore.h"
+#include "core/browser/NavigationRule.h"
+#include "win32/Win32.h"
+#include "win32/app/CMainApp.h"
+#include "win32/app/ComPtr.h"
+#include "win32/browser/CDocHostUIHandler.h"
+#include "win32/windows/CMainDlg.h"
+#include "win32/windows/CTranslucentDialog.h"
+
+#include <exdispid.h>
+#include <mshtmhst.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+CMainApp theApp;
+
+namespace {
+
+struct DriveOptions {
+    std::wstring wait_for;
+    std::wstring game_address;  // empty: beside the login page
+};
+
+DriveOptions g_options;
+UINT_PTR g_timer = 0;
+bool g_called = false;
+HRESULT g_result = S_OK;
+const char* g_failed_step = nullptr;
+
+std::wstring Wide(const std::string& narrow) {
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
+    if (n <= 0) return {};
+    std::vector<wchar_t> w(static_cast<size_t>(n));
+    ::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, w.data(), n);
+    return std::wstring(w.data());
+}
+
+std::string Utf8(const std::wstring& wide) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return {};
+    std::vector<char> s(static_cast<size_t>(n));
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, s.data(), n, nullptr, nullptr);
+    return std::string(s.data());
+}
+
+// The login window of this process, once it and its background are on the screen and its
+// browser host is there.
+CMainDlg* LoginWindowUp() {
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(h, &pid);
+        if (pid != ::GetCurrentProcessId()) continue;
+        auto* login = dynamic_cast<CMainDlg*>(CWnd::FromHandle(h));
+        if (!login) continue;
+        CTranslucentDialog* background = login->Background();
+        if (login->IsWindowVisible() && background && background->m_hWnd && background->IsWindowVisible() &&
+            login->Browser().m_pBrowser)
+            return login;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// The address the login host opened, as the page sees its own location.
+std::wstring LoginPageAddress(const SimpleBrowser& browser) {
+    if (!browser.InitialUrl().empty()) return Wide(browser.InitialUrl());
+    char cwd[MAX_PATH] = {};
+    const DWORD n = ::GetCurrentDirectoryA(MAX_PATH, cwd);
+    const auto page = gs::LocalPagePath(n > 0 && n < MAX_PATH ? std::optional<std::string_view>(std::string_view(cwd, n))
+                                                              : std::nullopt);
+    return page ? Wide(*page) : std::wstring();
+}
+
+// game.htm beside `page`, query and fragment dropped: what the demo page's gameAddress() gives.
+std::wstring GameAddressBeside(std::wstring page) {
+    const size_t query = page.find_first_of(L"?#");
+    if (query != std::wstring::npos) page.resize(query);
+    const size_t slash = page.find_last_of(L"/\\");
+    page.resize(slash == std::wstring::npos ? 0 : slash + 1);
+    return page + L"game.htm";
+}
+
+// What the control fires when the login page has loaded: under Wine it never does, and the
+// host fills the bridge's table on it.
+void FireLoginPageLoaded(SimpleBrowser& browser, const std::wstring& address) {
+    IDispatch* sink = browser.EventSink();
+    ComPtr<IDispatch> top;
+    if (!sink || !browser.m_pBrowser || FAILED(browser.m_pBrowser->QueryInterface(IID_IDispatch, top.PutVoid())))
+        return;
+    VARIANT url;
+    ::VariantInit(&url);
+    V_VT(&url) = VT_BSTR;
+    V_BSTR(&url) = ::SysAllocString(address.c_str());
+    VARIANT args[2];  // last argument first: URL (by reference), pDisp
+    ::VariantInit(&args[0]);
+    ::VariantInit(&args[1]);
+    V_VT(&args[0]) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&args[0]) = &url;
+    V_VT(&args[1]) = VT_DISPATCH;
+    V_DISPATCH(&args[1]) = top.Get();
+    DISPPARAMS params{args, nullptr, 2, 0};
+    sink->Invoke(DISPID_NAVIGATECOMPLETE2, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                 nullptr);
+    ::VariantClear(&url);
+}
+
+DISPID IdOf(IDispatch* external, const wchar_t* name, HRESULT* hr) {
+    std::wstring copy(name);
+    LPOLESTR names[] = {&copy[0]};
+    DISPID id = DISPID_UNKNOWN;
+    *hr = external->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    return id;
+}
+
+// window.external.show_game(address) from the login page's script. Returns when the game
+// window has ended.
+HRESULT CallShowGame(CMainDlg& login) {
+    SimpleBrowser& browser = login.Browser();
+    const std::wstring page = LoginPageAddress(browser);
+    const std::wstring game = g_options.game_address.empty() ? GameAddressBeside(page) : g_options.game_address;
+
+    // The document asks its host's UI handler for the external object.
+    ComPtr<IDocHostUIHandler> ui;
+    ComPtr<IDispatch> external;
+    HRESULT hr = browser.UIHandler()->QueryInterface(IID_IDocHostUIHandler, ui.PutVoid());
+    if (SUCCEEDED(hr)) hr = ui->GetExternal(external.Put());
+    if (FAILED(hr) || !external) {
+        g_failed_step = "GetExternal";
+        return FAILED(hr) ? hr : E_POINTER;
+    }
+    DISPID id = IdOf(external.Get(), L"show_game", &hr);
+    // The bridge knows its methods once a page has loaded in the host.
+    if (FAILED(hr)) {
+        FireLoginPageLoaded(browser, page);
+        id = IdOf(external.Get(), L"show_game", &hr);
+    }
+    if (FAILED(hr)) {
+        g_failed_step = "GetIDsOfNames(show_game)";
+        return hr;
+    }
+    std::fprintf(stderr, "gameshell-drive: window.external.show_game(\"%s\") (DISPID %ld)\n", Utf8(game).c_str(),
+                 static_cast<long>(id));
+    std::fflush(stderr);
+
+    VARIANT arg;
+    ::VariantInit(&arg);
+    V_VT(&arg) = VT_BSTR;
+    V_BSTR(&arg) = ::SysAllocString(game.c_str());
+    DISPPARAMS params{&arg, nullptr, 1, 0};
+    VARIANT result;
+    ::VariantInit(&result);
+    EXCEPINFO error{};
+    UINT bad_arg = 0;
+    hr = external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, &error, &bad_arg);
+    ::VariantClear(&arg);
+    ::VariantClear(&result);
+    if (FAILED(hr)) g_failed_step = "Invoke(show_game)";
+    return hr;
+}
+
+void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_called) return;
+    CMainDlg* login = LoginWindowUp();
+    if (!login) return;
+    if (!g_options.wait_for.empty() && ::GetFileAttributesW(g_options.wait_for.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return;
+    // The game window's loop runs inside the call; no more ticks are wanted there.
+    g_called = true;
+    ::KillTimer(nullptr, g_timer);
+    g_timer = 0;
+    g_result = CallShowGame(*login);
+    if (FAILED(g_result)) {
+        std::fprintf(stderr, "gameshell-drive: %s failed: 0x%08lX\n", g_failed_step,
+                     static_cast<unsigned long>(g_result));
+        // A close request to the background window ends the login window's loop.
+        if (CMainDlg* still = LoginWindowUp()) still->Background()->PostMessage(WM_CLOSE);
+    }
+}
+
+bool ParseArguments() {
+    int argc = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    if (!argv) return false;
+    bool ok = true;
+    for (int i = 1; i < argc && ok; ++i) {
+        const std::wstring a = argv[i];
+        if (a == L"--wait-for" && i + 1 < argc) {
+            g_options.wait_for = argv[++i];
+        } else if (!a.empty() && a[0] != L'-' && g_options.game_address.empty()) {
+            g_options.game_address = a;
+        } else {
+            ok = false;
+        }
+    }
+    ::LocalFree(argv);
+    return ok;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    if (!ParseArguments()) {
+        std::fprintf(stderr, "usage: gameshell-drive.exe [--wait-for FILE] [GAME_ADDRESS]\n");
+        return 2;
+    }
+    // A thread timer fires inside whichever modal loop runs; the first tick that finds the
+    // login window up makes the page's call.
+    g_timer = ::SetTimer(nullptr, 0, 50, &OnTick);
+    const int code = theApp.Run();
+    if (FAILED(g_result)) return 3;
+    if (!g_called) {
+        std::fprintf(stderr, "gameshell-drive: the login window ended before show_game was called\n");
+        return 4;
+    }
+    return code;
+}
