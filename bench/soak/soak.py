@@ -74,20 +74,29 @@ def tree(pid):
 
 
 def memory(pid):
-    """(PSS, RSS) in KiB of the process tree, and the number of processes."""
+    """(PSS, RSS) in KiB of the process tree, the number of processes, and PSS by program."""
     pss = rss = 0
     procs = tree(pid)
+    by_name = {}
     for p in procs:
         try:
             with open("/proc/%d/smaps_rollup" % p) as f:
                 text = f.read()
+            with open("/proc/%d/comm" % p) as f:
+                name = f.read().strip()
         except OSError:
             continue
         m = re.search(r"^Pss:\s+(\d+)", text, re.M)
-        pss += int(m.group(1)) if m else 0
+        v = int(m.group(1)) if m else 0
+        pss += v
+        by_name[name] = by_name.get(name, 0) + v
         m = re.search(r"^Rss:\s+(\d+)", text, re.M)
         rss += int(m.group(1)) if m else 0
-    return pss, rss, len(procs)
+    return pss, rss, len(procs), by_name
+
+
+def by_program(m):
+    return ", ".join("%s %s" % (n, kib(v)) for n, v in sorted(m[3].items(), key=lambda x: -x[1]))
 
 
 def switches(pid):
@@ -248,13 +257,14 @@ def main():
                 return 1
             time.sleep(3)
             m_start = memory(pid)
-            print("start:        PSS %s  RSS %s  (%d processes)" % (kib(m_start[0]), kib(m_start[1]), m_start[2]), flush=True)
+            print("start:        PSS %s  RSS %s  (%d processes: %s)" % (
+                kib(m_start[0]), kib(m_start[1]), m_start[2], by_program(m_start)), flush=True)
             rate = gif_rate(anim)
             anim_v, anim_n = wakeups(pid, IDLE_SECONDS)
             d.round(1)
             time.sleep(3)
             m_warm = memory(pid)
-            print("after round 1: PSS %s  RSS %s" % (kib(m_warm[0]), kib(m_warm[1])), flush=True)
+            print("after round 1: PSS %s  RSS %s  (%s)" % (kib(m_warm[0]), kib(m_warm[1]), by_program(m_warm)), flush=True)
             rounds, t0 = 1, time.time()
             while time.time() - t0 < seconds:
                 rounds += 1
@@ -265,8 +275,8 @@ def main():
             elapsed = time.time() - t0
             time.sleep(5)
             m_end = memory(pid)
-            print("end:          PSS %s  RSS %s  (%d processes) after %d rounds in %.0f s" % (
-                kib(m_end[0]), kib(m_end[1]), m_end[2], rounds, elapsed))
+            print("end:          PSS %s  RSS %s  (%d processes: %s) after %d rounds in %.0f s" % (
+                kib(m_end[0]), kib(m_end[1]), m_end[2], by_program(m_end), rounds, elapsed))
             for label, base in (("from start", m_start), ("from round 1", m_warm)):
                 print("growth %-13s PSS %+.1f %%  RSS %+.1f %%   (goal: under 5 %%)" % (
                     label, 100.0 * (m_end[0] - base[0]) / base[0], 100.0 * (m_end[1] - base[1]) / base[1]))
