@@ -4,10 +4,12 @@
 
 #include "win32/Win32.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace uitest {
@@ -91,9 +93,17 @@ inline void MouseUp() {
 // on to the windows beneath, as on a desktop. This thread keeps dispatching meanwhile, so a
 // move loop or a message box started by the input runs. Returns xdotool's exit code, or -1.
 inline int XDoTool(const std::string& args) {
-    static int s_count = 0;
-    const std::string marker = "/tmp/gs-xdo-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                               std::to_string(++s_count);
+    // Unique across processes: other Wine prefixes on this machine reuse the same small
+    // process ids, and their tests write markers into the same /tmp.
+    static const unsigned long long s_run = [] {
+        LARGE_INTEGER t;
+        ::QueryPerformanceCounter(&t);
+        return static_cast<unsigned long long>(t.QuadPart) ^ (static_cast<unsigned long long>(::GetTickCount64()) << 20) ^
+               reinterpret_cast<uintptr_t>(&t);
+    }();
+    static std::atomic<int> s_count{0};
+    const std::string marker = "/tmp/gs-xdo-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(s_run) +
+                               "-" + std::to_string(++s_count);
     std::string dos_marker = "Z:" + marker;
     for (char& c : dos_marker)
         if (c == '/') c = '\\';
@@ -120,13 +130,61 @@ inline int XDoTool(const std::string& args) {
     return code;
 }
 
-// Press at `from`, move to `to` in steps, release: a drag, or a click when they are equal.
-// The pauses are a hand's pace, so each step arrives as an event of its own.
+// Whether GUI thread `thread` holds the mouse: a window of it has the capture, or it runs the
+// system's move or size loop.
+inline bool ThreadHoldsMouse(DWORD thread, HWND* holder = nullptr) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetGUIThreadInfo(thread, &info)) return false;
+    HWND h = (info.flags & GUI_INMOVESIZE) && info.hwndMoveSize ? info.hwndMoveSize : info.hwndCapture;
+    if (holder) *holder = h;
+    return h != nullptr || (info.flags & GUI_INMOVESIZE) != 0;
+}
+
+// Press at `from`, move to `to` in steps, release: a drag, or a click when they are equal,
+// with the display's own pointer. Each step waits until this thread has taken the one before:
+// the system's move loop measures from wherever the pointer is when the loop starts, so on a
+// busy machine a press handled late must not find the pointer already further on. This thread
+// keeps dispatching (the display's events come to it, and the move loop runs in it) while a
+// helper thread runs xdotool step by step. Returns 0, or the first failing step's exit code.
 inline int XDrag(POINT from, POINT to) {
-    auto at = [](long x, long y) { return " mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1"; };
-    std::string args = at(from.x, from.y) + " mousedown 1 sleep 0.1";
-    for (int i = 1; i <= 4; ++i) args += at(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
-    return XDoTool(args + " mouseup 1");
+    const DWORD gui = ::GetCurrentThreadId();
+    std::atomic<bool> done{false};
+    int result = 0;
+    std::thread hand([&] {
+        const auto wait = [](const std::function<bool()>& taken) {
+            const DWORD start = ::GetTickCount();
+            while (!taken() && ::GetTickCount() - start < kGenerousMs) ::Sleep(5);
+        };
+        const auto cursor_at = [](long x, long y) {
+            return [x, y] {
+                POINT c;
+                return ::GetCursorPos(&c) && c.x == x && c.y == y;
+            };
+        };
+        const auto move = [&](long x, long y) {
+            if (result == 0) result = XDoTool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+            if (result == 0) wait(cursor_at(x, y));
+        };
+        move(from.x, from.y);
+        if (result == 0) result = XDoTool("mousedown 1");
+        if (result == 0) {
+            wait([&] { return ThreadHoldsMouse(gui); });
+            // A message sent to the holder is taken only once its loop waits for input, that is
+            // after a move loop has noted where it starts.
+            HWND holder = nullptr;
+            if (ThreadHoldsMouse(gui, &holder) && holder)
+                ::SendMessageTimeoutA(holder, WM_NULL, 0, 0, SMTO_NORMAL, kGenerousMs, nullptr);
+        }
+        for (int i = 1; i <= 4; ++i) move(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
+        if (result == 0) result = XDoTool("mouseup 1");
+        if (result == 0) wait([&] { return !ThreadHoldsMouse(gui); });
+        done = true;
+    });
+    PumpUntil([&] { return done.load(); }, 10 * kGenerousMs);
+    hand.join();
+    Settle(3);
+    return result;
 }
 
 // A screen pixel as the display shows it.

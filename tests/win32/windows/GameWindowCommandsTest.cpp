@@ -348,6 +348,11 @@ void Drag(HWND wnd, int x, int y, int dx, int dy) {
     ::Sleep(50);
     MouseButton(MOUSEEVENTF_LEFTDOWN);
     EXPECT_TRUE(WaitFor([&] { return InMoveSize(wnd); })) << "no move/size loop started";
+    // The loop measures from the pointer as it first sees it: once it waits for input (a
+    // message sent to the window is taken only then), the pointer is shown to it where the
+    // press was, so a busy machine cannot make it start from a later point.
+    ::SendMessageTimeoutA(wnd, WM_NULL, 0, 0, SMTO_NORMAL, 30000, nullptr);
+    MouseTo(p.x, p.y);
     MouseTo(p.x + dx / 2, p.y + dy / 2);
     MouseTo(p.x + dx, p.y + dy);
     ::Sleep(50);
