@@ -34,7 +34,10 @@ std::wstring LoginBackgroundWide() {
 }  // namespace
 
 CMainDlg::CMainDlg() : CImgWnd(LoginBackgroundWide().c_str(), IDD_LOGIN) {
-    m_hIcon = static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    // The same file the background window has just read for its own icon: a copy of that
+    // instead of decoding it again.
+    CTranslucentDialog* background = Background();
+    m_hIcon = background && background->Icon() ? ::CopyIcon(background->Icon()) : nullptr;
 }
 
 CMainDlg::~CMainDlg() {

@@ -99,14 +99,10 @@ void CTranslucentDialog::RenderBackground() {
     // and stays unseen.
     GdiBitmap bitmap(usable ? ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr);
     if (!bitmap || !bits) return;
-    std::memset(bits, 0, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
 
     SelectGuard select(mem, bitmap);
-    gdip::GpGraphics* graphics = nullptr;
-    if (gdip::GdipCreateFromHDC(mem, &graphics) != gdip::Ok) return;
-    gdip::GdipSetSmoothingMode(graphics, gdip::SmoothingModeNone);
-    gdip::GdipDrawImageRectI(graphics, m_image.get(), 0, 0, w, h);
-    gdip::GdipFlush(graphics, gdip::FlushIntentionSync);
+    // A bitmap's pixels go straight in; only a metafile needs drawing.
+    if (!gdip::CopyPremultipliedBottomUp(m_image.get(), w, h, bits) && !DrawImage(mem, bits, w, h)) return;
     if (UpdateLayeredWindowFn update = FindUpdateLayeredWindow()) {
         SIZE surface{w, h};
         POINT source{0, 0};
@@ -118,7 +114,17 @@ void CTranslucentDialog::RenderBackground() {
             FollowSize(client.right, client.bottom);
         }
     }
+}
+
+bool CTranslucentDialog::DrawImage(HDC dc, void* bits, int w, int h) const {
+    std::memset(bits, 0, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    gdip::GpGraphics* graphics = nullptr;
+    if (gdip::GdipCreateFromHDC(dc, &graphics) != gdip::Ok) return false;
+    gdip::GdipSetSmoothingMode(graphics, gdip::SmoothingModeNone);
+    gdip::GdipDrawImageRectI(graphics, m_image.get(), 0, 0, w, h);
+    gdip::GdipFlush(graphics, gdip::FlushIntentionSync);
     gdip::GdipDeleteGraphics(graphics);
+    return true;
 }
 
 void CTranslucentDialog::PassActivation() {

@@ -21,6 +21,8 @@ public:
 
     // The image's pixel size; 0 x 0 when it did not load.
     SIZE ImageSize() const;
+    // "data\main.ico" from the current folder, the window's icon; null when it did not load.
+    HICON Icon() const { return m_icon; }
     bool DragEnabled() const { return m_drag_enabled; }
     void SetDragEnabled(bool enabled) { m_drag_enabled = enabled; }
 
@@ -32,6 +34,9 @@ protected:
     void RenderBackground();
 
 private:
+    // The image drawn at (0, 0) onto the cleared w x h surface `bits` selected into `dc`.
+    bool DrawImage(HDC dc, void* bits, int w, int h) const;
+
     static constexpr UINT kPassActivation = WM_APP + 0x3A0;
 
     LRESULT OnCreate();

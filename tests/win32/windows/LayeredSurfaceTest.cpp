@@ -1,0 +1,105 @@
+// The login background's surface: a bitmap's pixels copied straight into the layered surface
+// must be exactly what drawing the image at its own size onto a cleared surface gives
+// (premultiplied, bottom-up), for every alpha and colour.
+#include "win32/windows/GdiPlus.h"
+
+#include "../support/SkinImages.h"
+#include "../support/UiDriver.h"
+#include "win32/windows/GdiObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace uitest;
+
+// Odd sizes, so a row or column mix-up shows; every alpha value and colours that differ
+// per pixel.
+constexpr int kW = 37;
+constexpr int kH = 23;
+uint32_t Pattern(int x, int y) {
+    const uint32_t alpha = static_cast<uint32_t>((x * kH + y) * 255 / (kW * kH - 1));
+    const uint32_t r = static_cast<uint32_t>(x * 7 + 3) & 0xFF, g = static_cast<uint32_t>(y * 11 + 5) & 0xFF,
+                   b = static_cast<uint32_t>(x * y + 9) & 0xFF;
+    return alpha << 24 | r << 16 | g << 8 | b;
+}
+
+// What GDI+ draws for `image` at (0, 0) onto a cleared 32-bit bottom-up surface.
+std::vector<uint8_t> Drawn(gdip::GpImage* image, int w, int h) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    GdiBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits) return {};
+    std::memset(bits, 0, static_cast<size_t>(w) * h * 4);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, bitmap.Get());
+    gdip::GpGraphics* graphics = nullptr;
+    if (gdip::GdipCreateFromHDC(dc, &graphics) == gdip::Ok) {
+        gdip::GdipSetSmoothingMode(graphics, gdip::SmoothingModeNone);
+        gdip::GdipDrawImageRectI(graphics, image, 0, 0, w, h);
+        gdip::GdipFlush(graphics, gdip::FlushIntentionSync);
+        gdip::GdipDeleteGraphics(graphics);
+    }
+    ::GdiFlush();
+    std::vector<uint8_t> out(static_cast<const uint8_t*>(bits), static_cast<const uint8_t*>(bits) + w * h * 4);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return out;
+}
+
+TEST(LayeredSurface, CopiedPixelsAreWhatDrawingTheImageGives) {
+    GdiplusSession gdiplus;
+    TempDir dir;
+    const std::wstring path = Wide(dir.File("surface.png"));
+    ASSERT_TRUE(WritePng(path, kW, kH, Pattern));
+    gdip::ImagePtr image = gdip::LoadImageFile(path.c_str());
+    ASSERT_TRUE(image);
+
+    std::vector<uint8_t> copied(static_cast<size_t>(kW) * kH * 4, 0xEE);
+    ASSERT_TRUE(gdip::CopyPremultipliedBottomUp(image.get(), kW, kH, copied.data()));
+    const std::vector<uint8_t> drawn = Drawn(image.get(), kW, kH);
+    ASSERT_EQ(drawn.size(), copied.size());
+    int worst = 0;
+    for (size_t i = 0; i < copied.size(); ++i) worst = std::max(worst, std::abs(copied[i] - drawn[i]));
+    EXPECT_LE(worst, 1) << "largest difference of one channel";
+
+    // The layout itself, independent of the drawing: bottom-up rows of premultiplied BGRA.
+    for (int y : {0, kH / 2, kH - 1})
+        for (int x : {0, kW / 3, kW - 1}) {
+            SCOPED_TRACE(x * 100 + y);
+            const uint32_t p = Pattern(x, y);
+            const int a = static_cast<int>(p >> 24);
+            const uint8_t* px = &copied[(static_cast<size_t>(kH - 1 - y) * kW + x) * 4];
+            EXPECT_EQ(px[3], a);
+            EXPECT_NEAR(px[2], static_cast<int>((p >> 16) & 0xFF) * a / 255, 1);
+            EXPECT_NEAR(px[1], static_cast<int>((p >> 8) & 0xFF) * a / 255, 1);
+            EXPECT_NEAR(px[0], static_cast<int>(p & 0xFF) * a / 255, 1);
+        }
+}
+
+TEST(LayeredSurface, NothingIsCopiedForAnotherSizeOrNoImage) {
+    GdiplusSession gdiplus;
+    TempDir dir;
+    const std::wstring path = Wide(dir.File("surface.png"));
+    ASSERT_TRUE(WritePng(path, kW, kH, Pattern));
+    gdip::ImagePtr image = gdip::LoadImageFile(path.c_str());
+    ASSERT_TRUE(image);
+    std::vector<uint8_t> bits(static_cast<size_t>(kW + 1) * (kH + 1) * 4, 0xEE);
+    EXPECT_FALSE(gdip::CopyPremultipliedBottomUp(image.get(), kW + 1, kH, bits.data()));
+    EXPECT_FALSE(gdip::CopyPremultipliedBottomUp(image.get(), kW, kH + 1, bits.data()));
+    EXPECT_FALSE(gdip::CopyPremultipliedBottomUp(nullptr, kW, kH, bits.data()));
+    EXPECT_FALSE(gdip::CopyPremultipliedBottomUp(image.get(), kW, kH, nullptr));
+    for (uint8_t b : bits) ASSERT_EQ(b, 0xEE);  // untouched
+}
+
+}  // namespace
