@@ -60,13 +60,27 @@ wine_run() {  # loader exe args...
 }
 
 # Initialises the prefix once (needs DISPLAY).
+# A prefix whose making was cut short, or that was made before the 32-bit loader could run,
+# lacks parts of its registry (32-bit COM classes such as the GIF decoder, so 32-bit picture
+# loads fail); the marker, written only once the making has ended well, names the loaders it
+# was made for, and any other prefix is brought up to date once, every step waited for.
 wine_prefix_init() {
   wine_env
   local w; w=$(wine64_bin) || return 1
+  local marker=$WINEPREFIX/.gs-prefix-made want=wine64 how=
+  wine32_bin >/dev/null && want="wine64 wine32"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    how=-i
+  elif [ "$(cat "$marker" 2>/dev/null)" != "$want" ]; then
+    how=-u
+  fi
+  if [ -n "$how" ]; then
     mkdir -p "$WINEPREFIX"
-    WINEDLLOVERRIDES="mscoree=;mshtml=" wine_run "$w" wineboot -i >/dev/null 2>&1
+    rm -f "$marker"
+    local rc=0
+    WINEDLLOVERRIDES="mscoree=;mshtml=" wine_run "$w" wineboot "$how" >/dev/null 2>&1 || rc=$?
     "$(dirname "$w")/wineserver" -w 2>/dev/null || wineserver -w 2>/dev/null || true
+    [ "$rc" = 0 ] && echo "$want" >"$marker"
   fi
   # Unmanaged windows: with no window manager on the private display, Wine would wait about
   # two seconds for a manager's answer each time a managed window is hidden.

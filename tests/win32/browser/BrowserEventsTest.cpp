@@ -47,8 +47,13 @@ protected:
         top = ControlDispatch(dlg.browser);
         ASSERT_NE(sink, nullptr);
         ASSERT_NE(top, nullptr);
-        // Whatever the control itself fires for the first address is not ours to count.
-        uitest::Settle(5);
+        // Whatever the control itself fires for the first address is not ours to count. Its
+        // download of that address ends with DownloadComplete, later on a busy machine.
+        uitest::PumpUntil([&] {
+            return std::any_of(dlg.notes.begin(), dlg.notes.end(),
+                               [](const Note& n) { return n.code == kBrowserNotifyDownloadComplete; });
+        }, 20000);
+        uitest::Settle(2);
         dlg.notes.clear();
         dlg.browser.before_navigate.clear();
     }

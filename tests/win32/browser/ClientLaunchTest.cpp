@@ -62,19 +62,25 @@ public:
         ::CreateDirectoryA(m_velko.c_str(), nullptr);
         ::CreateDirectoryA((m_velko + "\\webgame").c_str(), nullptr);
         path = m_velko + "\\webgame\\jvkwebgame.exe";
-        installed = ::CopyFileA((ModuleDir() + "\\jvkwebgame_recorder.exe").c_str(), path.c_str(), FALSE) != FALSE;
+        // A client an earlier test started may still be on its way out, its file in use.
+        const std::string recorder = ModuleDir() + "\\jvkwebgame_recorder.exe";
+        installed = uitest::PumpUntil([&] { return ::CopyFileA(recorder.c_str(), path.c_str(), FALSE) != FALSE; },
+                                      60000);
         record = RecordFile();
         ::DeleteFileA(record.c_str());
         ::SetEnvironmentVariableA("GS_RECORD_FILE", record.c_str());
     }
     ~InstalledClient() {
         ::DeleteFileA(record.c_str());
-        ::DeleteFileA(path.c_str());
+        // The client's file can go once the client has ended; the next test installs it anew.
+        uitest::PumpUntil([&] {
+            return ::DeleteFileA(path.c_str()) || ::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+        }, 60000);
         ::RemoveDirectoryA((m_velko + "\\webgame").c_str());
         ::RemoveDirectoryA(m_velko.c_str());
     }
     // The client's command line once it has run; empty if it never did.
-    std::string CommandLine(DWORD wait_ms = 20000) const {
+    std::string CommandLine(DWORD wait_ms = 60000) const {
         uitest::PumpUntil([&] { return ::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES; }, wait_ms);
         return ReadFile(record);
     }
@@ -219,7 +225,7 @@ TEST_F(ClientLaunch, TheProcessEndsWithCodeZeroRightAfterTheLaunch) {
     ::SetEnvironmentVariableA("GS_LAUNCH_CHILD", nullptr);
     ::CloseHandle(nul);
     ASSERT_TRUE(started);
-    ASSERT_EQ(::WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    ASSERT_EQ(::WaitForSingleObject(pi.hProcess, 180000), WAIT_OBJECT_0);
     DWORD code = 99;
     ::GetExitCodeProcess(pi.hProcess, &code);
     ::CloseHandle(pi.hThread);

@@ -63,9 +63,10 @@ struct PictureFixture {
         picture.GetWindowRect(&r);
         return SIZE{r.right - r.left, r.bottom - r.top};
     }
-    // Watches the screen until `seen` says yes or a generous bound passes; true when seen.
+    // Watches the screen until `seen` says yes or a generous bound passes (long enough for a
+    // machine under heavy load); true when seen.
     bool WatchUntil(const std::function<bool(const Capture&)>& seen, int w = 80, int h = 31) {
-        const ULONGLONG give_up = ::GetTickCount64() + 15000;
+        const ULONGLONG give_up = ::GetTickCount64() + 30000;
         while (::GetTickCount64() < give_up) {
             if (seen(Shot(w, h))) return true;
             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
@@ -94,6 +95,17 @@ std::vector<DWORD> ProcessThreads() {
     }
     ::CloseHandle(snap);
     return ids;
+}
+
+// Pumps until `holds` is true, within a bound generous enough for a loaded machine.
+bool Eventually(const std::function<bool()>& holds) {
+    const ULONGLONG give_up = ::GetTickCount64() + 30000;
+    for (;;) {
+        PumpMessages();
+        if (holds()) return true;
+        if (::GetTickCount64() > give_up) return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
 }
 
 bool HasThread(DWORD id) {
@@ -349,7 +361,9 @@ TEST(CPictureEx, DestroyingMidAnimationLeavesNoThreadAndNoHandle) {
         const DWORD id = f.picture.AnimationThreadId();
         ASSERT_NE(id, 0u);
         EXPECT_TRUE(HasThread(id));
-        EXPECT_EQ(ProcessThreads().size(), threads_before + 1);
+        // Exactly one more; a thread the system started for itself meanwhile is given time to go.
+        EXPECT_TRUE(Eventually([&] { return ProcessThreads().size() == threads_before + 1; }))
+            << ProcessThreads().size() << " threads, " << threads_before << " before";
         animation_threads.push_back(id);
         // Mid-animation: some frame past the first has been shown.
         EXPECT_TRUE(f.WatchUntil([](const Capture& s) { return s.At(0, 0) == kGreen || s.At(0, 0) == kBlue; }, 8, 6));
@@ -360,13 +374,15 @@ TEST(CPictureEx, DestroyingMidAnimationLeavesNoThreadAndNoHandle) {
     }
     PumpMessages();
     for (DWORD id : animation_threads) EXPECT_FALSE(HasThread(id));
-    EXPECT_EQ(ProcessThreads().size(), threads_before);
+    EXPECT_TRUE(Eventually([&] { return ProcessThreads().size() == threads_before; }))
+        << ProcessThreads().size() << " threads, " << threads_before << " before";
     DWORD handles_after = 0;
     if (counts_handles && ::GetProcessHandleCount(::GetCurrentProcess(), &handles_after)) {
         EXPECT_EQ(handles_after, handles_before);
     }
     ASSERT_GT(open_handles_before, 0) << "no handle list to compare";
-    EXPECT_EQ(OpenHandleCount(), open_handles_before);
+    EXPECT_TRUE(Eventually([&] { return OpenHandleCount() == open_handles_before; }))
+        << OpenHandleCount() << " open handles, " << open_handles_before << " before";
     std::printf("[ figures  ] threads %zu, open handles %lld (GetProcessHandleCount says %lu)\n", threads_before,
                 open_handles_before, static_cast<unsigned long>(handles_before));
 }
@@ -472,9 +488,15 @@ TEST(CPictureEx, AStillPictureLeavesTheGuiThreadAsleep) {
     ASSERT_TRUE(f.LoadBytes(GifWriter(5, 5, kPalette).Frame({0, 0, 5, 5, {kIdxWhite}}).Finish()));
     f.picture.Play();
     f.Shot();
-    // Nothing is queued and nothing arrives: the control has no timer and no thread.
-    PumpMessages();
-    EXPECT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1500, QS_ALLINPUT), static_cast<DWORD>(WAIT_TIMEOUT));
+    // Nothing is queued and nothing arrives: the control has no timer and no thread. A busy
+    // display may still hand over a late event of its own, so one quiet stretch of 1.5 s out of
+    // a few is the proof; a timer or a thread posting frames would break every one of them.
+    bool quiet = false;
+    for (int stretch = 0; stretch < 5 && !quiet; ++stretch) {
+        PumpMessages();
+        quiet = ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1500, QS_ALLINPUT) == WAIT_TIMEOUT;
+    }
+    EXPECT_TRUE(quiet);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(SkinButtonTest, FacesFollowTheMouseThroughHoverPressDragAndRelease) {
     EXPECT_EQ(WaitFace(kNormal), kNormal);
 
     MoveOverButton();
-    EXPECT_TRUE(host->button.Hover());
+    EXPECT_TRUE(PumpUntil([&] { return host->button.Hover(); }));
     EXPECT_EQ(WaitFace(kOver), kOver);
 
     MouseDown();
@@ -130,7 +130,7 @@ TEST_F(SkinButtonTest, FacesFollowTheMouseThroughHoverPressDragAndRelease) {
     EXPECT_FALSE(host->button.Pressed());
     // The press cancelled hover; a move over the button arms it again.
     MoveOverButton(1);
-    EXPECT_TRUE(host->button.Hover());
+    EXPECT_TRUE(PumpUntil([&] { return host->button.Hover(); }));
     EXPECT_EQ(WaitFace(kOver), kOver);
 
     MoveOffButton();  // leaving ends hover

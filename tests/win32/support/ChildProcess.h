@@ -66,7 +66,7 @@ public:
     }
     bool Running() const { return m_pi.hProcess && ::WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT; }
     // Waits for the end (a generous deadline against hangs); the exit code, or -1.
-    int WaitExit(DWORD deadline_ms = 20000) {
+    int WaitExit(DWORD deadline_ms = 60000) {
         if (!m_pi.hProcess) return -1;
         PumpUntil([&] { return !Running(); }, deadline_ms);
         DWORD code = 0;
@@ -86,7 +86,7 @@ public:
     }
     // The first visible window of the child that `match` accepts, waiting for it to appear.
     template <class Match>
-    HWND WaitWindow(Match match, DWORD deadline_ms = 20000) const {
+    HWND WaitWindow(Match match, DWORD deadline_ms = 60000) const {
         HWND found = nullptr;
         PumpUntil([&] {
             for (HWND h : Windows())

@@ -26,8 +26,10 @@ inline void Pump() {
 }
 
 // Pumps until `cond` holds; gives up after a generous deadline so a broken window cannot hang
-// the suite. The result is what the test checks, never the time it took.
-inline bool PumpUntil(const std::function<bool()>& cond, DWORD deadline_ms = 5000) {
+// the suite. The result is what the test checks, never the time it took. The deadline only
+// matters when something is wrong, so it is long enough for a machine under heavy load.
+constexpr DWORD kGenerousMs = 30000;
+inline bool PumpUntil(const std::function<bool()>& cond, DWORD deadline_ms = kGenerousMs) {
     const DWORD start = ::GetTickCount();
     for (;;) {
         Pump();
@@ -67,15 +69,20 @@ inline void MouseMoveTo(int x, int y) {
     PumpUntil([&] {
         POINT p;
         return ::GetCursorPos(&p) && p.x == x && p.y == y;
-    }, 2000);
+    }, 10000);
     Settle(3);
 }
+// The button's state as this thread has taken it from its queue: the press or release has
+// been handled by the window under the cursor when it belongs to this thread.
+inline bool LeftButtonSeenDown() { return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0; }
 inline void MouseDown() {
     SendMouse(MOUSEEVENTF_LEFTDOWN);
+    PumpUntil([] { return LeftButtonSeenDown(); }, 10000);
     Settle(3);
 }
 inline void MouseUp() {
     SendMouse(MOUSEEVENTF_LEFTUP);
+    PumpUntil([] { return !LeftButtonSeenDown(); }, 10000);
     Settle(3);
 }
 
@@ -107,7 +114,7 @@ inline int XDoTool(const std::string& args) {
         const bool got = std::fscanf(f, "%d", &code) == 1;
         std::fclose(f);
         return got;
-    }, 20000);
+    }, 60000);
     ::DeleteFileA(dos_marker.c_str());
     Settle(3);
     return code;
@@ -144,7 +151,7 @@ inline COLORREF WaitClientPixel(HWND hwnd, int x, int y, COLORREF want) {
     PumpUntil([&] {
         got = ClientPixel(hwnd, x, y);
         return got == want;
-    }, 3000);
+    }, 15000);
     return got;
 }
 

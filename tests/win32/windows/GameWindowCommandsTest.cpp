@@ -347,12 +347,12 @@ void Drag(HWND wnd, int x, int y, int dx, int dy) {
     MouseTo(p.x, p.y + 0);
     ::Sleep(50);
     MouseButton(MOUSEEVENTF_LEFTDOWN);
-    EXPECT_TRUE(WaitFor([&] { return InMoveSize(wnd); }, 5000)) << "no move/size loop started";
+    EXPECT_TRUE(WaitFor([&] { return InMoveSize(wnd); })) << "no move/size loop started";
     MouseTo(p.x + dx / 2, p.y + dy / 2);
     MouseTo(p.x + dx, p.y + dy);
     ::Sleep(50);
     MouseButton(MOUSEEVENTF_LEFTUP);
-    WaitFor([&] { return !InMoveSize(wnd); }, 5000);
+    WaitFor([&] { return !InMoveSize(wnd); });
 }
 
 }  // namespace

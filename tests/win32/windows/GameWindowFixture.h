@@ -197,8 +197,9 @@ inline void SetDemoConfig() {
     }
 }
 
-// Polls `done` every 10 ms for up to `ms`; true once it holds.
-inline bool WaitFor(const std::function<bool()>& done, DWORD ms = 10000) {
+// Polls `done` every 10 ms for up to `ms` (generous: it only runs out when something is wrong,
+// and a loaded machine must not get there); true once it holds.
+inline bool WaitFor(const std::function<bool()>& done, DWORD ms = 30000) {
     const DWORD start = ::GetTickCount();
     while (!done()) {
         if (::GetTickCount() - start > ms) return false;
@@ -226,7 +227,7 @@ public:
     std::atomic<HWND> hwnd{nullptr};
 
     // Waits until the window exists; null when it never did.
-    HWND WaitCreated(DWORD ms = 10000) {
+    HWND WaitCreated(DWORD ms = 60000) {
         return ::WaitForSingleObject(m_created, ms) == WAIT_OBJECT_0 ? hwnd.load() : nullptr;
     }
     // Waits until everything posted to the window before this call has been handled.

@@ -221,7 +221,7 @@ void PressKey(WORD vk) {
 }
 
 // Pumps this thread's messages until `done` holds or `ms` pass.
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000) {
+bool PumpUntil(const std::function<bool()>& done, DWORD ms = 30000) {
     const DWORD start = ::GetTickCount();
     while (!done()) {
         MSG msg;

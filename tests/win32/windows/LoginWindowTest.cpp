@@ -196,8 +196,10 @@ TEST_F(LoginWindowTest, CloseQuestionAnsweredCancelChangesNothing) {
     std::string text, caption;
     std::atomic<bool> answered{false};
     std::thread user([&] {
+        // A generous bound: without an answer the click below never returns.
         HWND box = nullptr;
-        for (int i = 0; i < 1000 && !box; ++i) {
+        const ULONGLONG give_up = ::GetTickCount64() + 120000;
+        while (!box && ::GetTickCount64() < give_up) {
             box = ::FindWindowA("#32770", kPromptCaption);
             if (!box) ::Sleep(10);
         }

@@ -124,7 +124,7 @@ protected:
             const RECT b = WindowRectOf(Bg());
             got = ScreenPixel(b.left + x, b.top + y);
             return got == want;
-        }, 3000);
+        }, 15000);
         return got;
     }
 
@@ -222,6 +222,11 @@ TEST_F(SkinnedDialogTest, PressBetweenControlsDragsBothWindowsButAPressOnAContro
     // Over the opaque half, where the controls window shows only its key colour.
     const POINT from{before.left + 40, before.top + 20};
     ASSERT_EQ(XDrag(from, POINT{from.x + 50, from.y + 30}), 0);
+    // xdotool has ended; the display hands its events on in its own time.
+    PumpUntil([&] {
+        const RECT r = WindowRectOf(Bg());
+        return r.left - before.left == 50 && r.top - before.top == 30;
+    });
     const RECT after = WindowRectOf(Bg());
     EXPECT_EQ(after.left - before.left, 50);
     EXPECT_EQ(after.top - before.top, 30);
@@ -230,6 +235,7 @@ TEST_F(SkinnedDialogTest, PressBetweenControlsDragsBothWindowsButAPressOnAContro
 
     const POINT on_button{after.left + TestPair::kButton.left + 12, after.top + TestPair::kButton.top + 12};
     ASSERT_EQ(XDrag(on_button, on_button), 0);
+    PumpUntil([&] { return pair->clicks > 0; });
     EXPECT_EQ(pair->clicks, 1);
     EXPECT_TRUE(SameRect(WindowRectOf(Bg()), after));
 }
@@ -266,6 +272,7 @@ TEST_F(SkinnedDialogTest, MissingOrUndecodableImageLeavesAWorkingWindowWithNoBac
         // Its controls still work.
         const POINT on_button{b.left + TestPair::kButton.left + 12, b.top + TestPair::kButton.top + 12};
         ASSERT_EQ(XDrag(on_button, on_button), 0);
+        PumpUntil([&] { return pair->clicks > 0; });
         EXPECT_EQ(pair->clicks, 1);
         pair.reset();
         Pump();
