@@ -74,8 +74,10 @@ def tree(pid):
 
 
 def memory(pid):
-    """(PSS, RSS) in KiB of the process tree, the number of processes, and PSS by program."""
-    pss = rss = 0
+    """(PSS, RSS, USS) in KiB of the process tree, the number of processes, and PSS by program.
+    PSS shares pages among every process that maps them, other users' included, so on a
+    shared machine it moves with them; USS (pages of the tree's own) does not."""
+    pss = rss = uss = 0
     procs = tree(pid)
     by_name = {}
     for p in procs:
@@ -92,7 +94,8 @@ def memory(pid):
         by_name[name] = by_name.get(name, 0) + v
         m = re.search(r"^Rss:\s+(\d+)", text, re.M)
         rss += int(m.group(1)) if m else 0
-    return pss, rss, len(procs), by_name
+        uss += sum(int(v) for v in re.findall(r"^Private_(?:Clean|Dirty):\s+(\d+)", text, re.M))
+    return pss, rss, len(procs), by_name, uss
 
 
 def by_program(m):
@@ -257,29 +260,32 @@ def main():
                 return 1
             time.sleep(3)
             m_start = memory(pid)
-            print("start:        PSS %s  RSS %s  (%d processes: %s)" % (
-                kib(m_start[0]), kib(m_start[1]), m_start[2], by_program(m_start)), flush=True)
+            print("start:        PSS %s  RSS %s  USS %s  (%d processes: %s)" % (
+                kib(m_start[0]), kib(m_start[1]), kib(m_start[4]), m_start[2], by_program(m_start)), flush=True)
             rate = gif_rate(anim)
             anim_v, anim_n = wakeups(pid, IDLE_SECONDS)
             d.round(1)
             time.sleep(3)
             m_warm = memory(pid)
-            print("after round 1: PSS %s  RSS %s  (%s)" % (kib(m_warm[0]), kib(m_warm[1]), by_program(m_warm)), flush=True)
+            print("after round 1: PSS %s  RSS %s  USS %s  (%s)" % (
+                kib(m_warm[0]), kib(m_warm[1]), kib(m_warm[4]), by_program(m_warm)), flush=True)
             rounds, t0 = 1, time.time()
             while time.time() - t0 < seconds:
                 rounds += 1
                 d.round(rounds)
                 if rounds % 10 == 0:
                     m = memory(pid)
-                    print("  round %d (%.0f s): PSS %s  RSS %s" % (rounds, time.time() - t0, kib(m[0]), kib(m[1])), flush=True)
+                    print("  round %d (%.0f s): PSS %s  RSS %s  USS %s" % (
+                        rounds, time.time() - t0, kib(m[0]), kib(m[1]), kib(m[4])), flush=True)
             elapsed = time.time() - t0
             time.sleep(5)
             m_end = memory(pid)
-            print("end:          PSS %s  RSS %s  (%d processes: %s) after %d rounds in %.0f s" % (
-                kib(m_end[0]), kib(m_end[1]), m_end[2], by_program(m_end), rounds, elapsed))
+            print("end:          PSS %s  RSS %s  USS %s  (%d processes: %s) after %d rounds in %.0f s" % (
+                kib(m_end[0]), kib(m_end[1]), kib(m_end[4]), m_end[2], by_program(m_end), rounds, elapsed))
             for label, base in (("from start", m_start), ("from round 1", m_warm)):
-                print("growth %-13s PSS %+.1f %%  RSS %+.1f %%   (goal: under 5 %%)" % (
-                    label, 100.0 * (m_end[0] - base[0]) / base[0], 100.0 * (m_end[1] - base[1]) / base[1]))
+                print("growth %-13s PSS %+.1f %%  RSS %+.1f %%  USS %+.1f %%   (goal: under 5 %%)" % (
+                    label, 100.0 * (m_end[0] - base[0]) / base[0], 100.0 * (m_end[1] - base[1]) / base[1],
+                    100.0 * (m_end[4] - base[4]) / base[4]))
             # Idle with the game window in the tray (the picture keeps its animation).
             gd.key("F4")
             gd.wait_for(lambda: not gd.is_viewable(d.game), 10)
