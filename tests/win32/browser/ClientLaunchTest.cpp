@@ -232,6 +232,7 @@ TEST_F(ClientLaunch, TheProcessEndsWithCodeZeroRightAfterTheLaunch) {
     ::CloseHandle(pi.hProcess);
     EXPECT_EQ(code, 0u);
     const std::string line = client.CommandLine();
+    ASSERT_FALSE(line.empty()) << "the client recorded no command line";
     EXPECT_NE(line.find(client.path), std::string::npos) << line;
     EXPECT_NE(line.find(" child|http://127.0.0.1:9/web\\main/"), std::string::npos) << line;
 }

@@ -221,6 +221,9 @@ TEST_F(SkinnedDialogTest, PressBetweenControlsDragsBothWindowsButAPressOnAContro
     const RECT before = WindowRectOf(Bg());
     // Over the opaque half, where the controls window shows only its key colour.
     const POINT from{before.left + 40, before.top + 20};
+    // Pressed only once the display shows the image there: until then the controls window's
+    // key colour may not let the press through to the background yet.
+    ASSERT_EQ(WaitBgPixel(40, 20, kRed), kRed);
     ASSERT_EQ(XDrag(from, POINT{from.x + 50, from.y + 30}), 0);
     // xdotool has ended; the display hands its events on in its own time.
     PumpUntil([&] {
@@ -234,6 +237,7 @@ TEST_F(SkinnedDialogTest, PressBetweenControlsDragsBothWindowsButAPressOnAContro
     EXPECT_EQ(pair->clicks, 0);
 
     const POINT on_button{after.left + TestPair::kButton.left + 12, after.top + TestPair::kButton.top + 12};
+    ASSERT_EQ(WaitBgPixel(TestPair::kButton.left + 12, TestPair::kButton.top + 12, kFace), kFace);
     ASSERT_EQ(XDrag(on_button, on_button), 0);
     PumpUntil([&] { return pair->clicks > 0; });
     EXPECT_EQ(pair->clicks, 1);
@@ -271,6 +275,7 @@ TEST_F(SkinnedDialogTest, MissingOrUndecodableImageLeavesAWorkingWindowWithNoBac
         EXPECT_TRUE(pair->IsWindowVisible());
         // Its controls still work.
         const POINT on_button{b.left + TestPair::kButton.left + 12, b.top + TestPair::kButton.top + 12};
+        ASSERT_EQ(WaitBgPixel(TestPair::kButton.left + 12, TestPair::kButton.top + 12, kFace), kFace);
         ASSERT_EQ(XDrag(on_button, on_button), 0);
         PumpUntil([&] { return pair->clicks > 0; });
         EXPECT_EQ(pair->clicks, 1);
