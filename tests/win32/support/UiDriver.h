@@ -152,9 +152,9 @@ inline int XDrag(POINT from, POINT to) {
     std::atomic<bool> done{false};
     int result = 0;
     std::thread hand([&] {
-        const auto wait = [](const std::function<bool()>& taken) {
+        const auto wait = [](const std::function<bool()>& taken, DWORD bound = kGenerousMs) {
             const DWORD start = ::GetTickCount();
-            while (!taken() && ::GetTickCount() - start < kGenerousMs) ::Sleep(5);
+            while (!taken() && ::GetTickCount() - start < bound) ::Sleep(5);
         };
         const auto cursor_at = [](long x, long y) {
             return [x, y] {
@@ -169,7 +169,8 @@ inline int XDrag(POINT from, POINT to) {
         move(from.x, from.y);
         if (result == 0) result = XDoTool("mousedown 1");
         if (result == 0) {
-            wait([&] { return ThreadHoldsMouse(gui); });
+            // A press that lands where nothing holds the mouse costs this much, not more.
+            wait([&] { return ThreadHoldsMouse(gui); }, 10000);
             // A message sent to the holder is taken only once its loop waits for input, that is
             // after a move loop has noted where it starts.
             HWND holder = nullptr;

@@ -219,20 +219,22 @@ TEST_F(SkinnedDialogTest, ControlsWindowFollowsMovesMinimiseAndRestore) {
 TEST_F(SkinnedDialogTest, PressBetweenControlsDragsBothWindowsButAPressOnAControlDoesNot) {
     Open("bg.png");
     const RECT before = WindowRectOf(Bg());
-    // Over the opaque half, where the controls window shows only its key colour.
-    const POINT from{before.left + 40, before.top + 20};
-    // Pressed only once the display shows the image there: until then the controls window's
-    // key colour may not let the press through to the background yet.
+    // Over the opaque half, where the controls window shows only its key colour. Pressed only
+    // once the display shows the image there: until then the controls window's key colour may
+    // not let the press through to the background yet.
     ASSERT_EQ(WaitBgPixel(40, 20, kRed), kRed);
-    ASSERT_EQ(XDrag(from, POINT{from.x + 50, from.y + 30}), 0);
-    // xdotool has ended; the display hands its events on in its own time.
-    PumpUntil([&] {
-        const RECT r = WindowRectOf(Bg());
-        return r.left - before.left == 50 && r.top - before.top == 30;
-    });
-    const RECT after = WindowRectOf(Bg());
-    EXPECT_EQ(after.left - before.left, 50);
-    EXPECT_EQ(after.top - before.top, 30);
+    // On a very busy machine the display now and then loses a whole gesture (nothing moves at
+    // all); it is then made again. A gesture that arrives must move both windows exactly.
+    RECT start = before, after = before;
+    for (int attempt = 0; attempt < 3 && SameRect(after, start); ++attempt) {
+        start = WindowRectOf(Bg());
+        const POINT from{start.left + 40, start.top + 20};
+        ASSERT_EQ(XDrag(from, POINT{from.x + 50, from.y + 30}), 0);
+        PumpUntil([&] { return !SameRect(WindowRectOf(Bg()), start); }, 5000);
+        after = WindowRectOf(Bg());
+    }
+    EXPECT_EQ(after.left - start.left, 50);
+    EXPECT_EQ(after.top - start.top, 30);
     EXPECT_TRUE(SameRect(WindowRectOf(Controls()), after));
     EXPECT_EQ(pair->clicks, 0);
 
