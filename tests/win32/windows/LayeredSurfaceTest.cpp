@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -28,8 +31,9 @@ uint32_t Pattern(int x, int y) {
     return alpha << 24 | r << 16 | g << 8 | b;
 }
 
-// What GDI+ draws for `image` at (0, 0) onto a cleared 32-bit bottom-up surface.
-std::vector<uint8_t> Drawn(gdip::GpImage* image, int w, int h) {
+// What GDI+ draws for `image` at (0, 0) onto a cleared 32-bit bottom-up surface; with `copy`,
+// the image's pixels copied in instead, on the same kind of surface.
+std::vector<uint8_t> Drawn(gdip::GpImage* image, int w, int h, bool copy = false) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = w;
@@ -44,7 +48,9 @@ std::vector<uint8_t> Drawn(gdip::GpImage* image, int w, int h) {
     HDC dc = ::CreateCompatibleDC(nullptr);
     HGDIOBJ old = ::SelectObject(dc, bitmap.Get());
     gdip::GpGraphics* graphics = nullptr;
-    if (gdip::GdipCreateFromHDC(dc, &graphics) == gdip::Ok) {
+    if (copy) {
+        gdip::CopyPremultipliedBottomUp(image, w, h, bits);
+    } else if (gdip::GdipCreateFromHDC(dc, &graphics) == gdip::Ok) {
         gdip::GdipSetSmoothingMode(graphics, gdip::SmoothingModeNone);
         gdip::GdipDrawImageRectI(graphics, image, 0, 0, w, h);
         gdip::GdipFlush(graphics, gdip::FlushIntentionSync);
@@ -100,6 +106,40 @@ TEST(LayeredSurface, NothingIsCopiedForAnotherSizeOrNoImage) {
     EXPECT_FALSE(gdip::CopyPremultipliedBottomUp(nullptr, kW, kH, bits.data()));
     EXPECT_FALSE(gdip::CopyPremultipliedBottomUp(image.get(), kW, kH, nullptr));
     for (uint8_t b : bits) ASSERT_EQ(b, 0xEE);  // untouched
+}
+
+}  // namespace
+
+namespace {
+
+// A measurement, not a check: run with --gtest_also_run_disabled_tests to print the figures.
+// The login background's surface filled both ways from the demo image, median of 31 runs.
+TEST(LayeredSurface, DISABLED_CopyAgainstDrawingTheDemoBackground) {
+    GdiplusSession gdiplus;
+    const std::wstring path = Wide(std::string(GS_SOURCE_DIR) + "\\demo\\install\\data\\login_bg.png");
+    gdip::ImagePtr image = gdip::LoadImageFile(path.c_str());
+    ASSERT_TRUE(image);
+    UINT w = 0, h = 0;
+    gdip::GdipGetImageWidth(image.get(), &w);
+    gdip::GdipGetImageHeight(image.get(), &h);
+    LARGE_INTEGER f;
+    ::QueryPerformanceFrequency(&f);
+    const auto median_us = [&](const std::function<void()>& fill) {
+        std::vector<double> us;
+        for (int i = 0; i < 31; ++i) {
+            LARGE_INTEGER a, b;
+            ::QueryPerformanceCounter(&a);
+            fill();
+            ::QueryPerformanceCounter(&b);
+            us.push_back((b.QuadPart - a.QuadPart) * 1e6 / f.QuadPart);
+        }
+        std::sort(us.begin(), us.end());
+        return us[us.size() / 2];
+    };
+    const double copy = median_us([&] { Drawn(image.get(), static_cast<int>(w), static_cast<int>(h), true); });
+    const double draw = median_us([&] { Drawn(image.get(), static_cast<int>(w), static_cast<int>(h)); });
+    std::printf("[ figures  ] %ux%u surface made and filled: pixels copied %.0f us, drawn through GDI+ %.0f us\n", w, h,
+                copy, draw);
 }
 
 }  // namespace
