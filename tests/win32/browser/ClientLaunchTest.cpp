@@ -80,9 +80,12 @@ public:
         ::RemoveDirectoryA(m_velko.c_str());
     }
     // The client's command line once it has run; empty if it never did.
+    // Read until it gives the line: the file shows up under its name while the client may
+    // still hold it open from the rename, and then it cannot be read yet.
     std::string CommandLine(DWORD wait_ms = 60000) const {
-        uitest::PumpUntil([&] { return ::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES; }, wait_ms);
-        return ReadFile(record);
+        std::string line;
+        uitest::PumpUntil([&] { return !(line = ReadFile(record)).empty(); }, wait_ms);
+        return line;
     }
     bool Started() const { return ::GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
