@@ -6,6 +6,7 @@
 #include "gtk/app/ShellApp.h"
 #include "gtk/app/TextCodec.h"
 #include "gtk/windows/MessageBox.h"
+#include "gtk/windows/WaylandSurface.h"
 
 #include <algorithm>
 
@@ -35,6 +36,8 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(m_window, "gameshell-game");
     gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
+    AnnounceOwnFrame(GTK_WINDOW(m_window));
+    if (OnWaylandDisplay(m_window)) m_wayland_placement.Attach(GTK_WINDOW(m_window));
     gtk_window_set_title(GTK_WINDOW(m_window), "");
     gtk_window_set_role(GTK_WINDOW(m_window), "game");
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeyPress), this);
@@ -110,6 +113,7 @@ GameWindow::~GameWindow() {
     m_tray.Remove();
     g_signal_handlers_disconnect_by_data(m_window, this);
     g_signal_handlers_disconnect_by_data(m_layout, this);
+    m_wayland_placement.Detach();
     m_buttons = {};
     gtk_widget_destroy(m_window);
 }
@@ -134,7 +138,23 @@ gs::Rect GameWindow::ScreenArea() const {
 }
 
 void GameWindow::ApplyWindowMode() {
-    MoveTo(GTK_WINDOW(m_window), gs::WindowModeTarget(m_fill_work_area, WorkArea()));
+    const gs::Box target = gs::WindowModeTarget(m_fill_work_area, WorkArea());
+    if (OnWaylandDisplay(m_window)) {
+        PlaceOnWayland(target);
+        return;
+    }
+    MoveTo(GTK_WINDOW(m_window), target);
+}
+
+void GameWindow::PlaceOnWayland(const gs::Box& target) {
+    // A Wayland client cannot place itself. A full-screen window keeps covering the output;
+    // leaving full screen brings back the state from before it, as the saved placement does
+    // elsewhere.
+    if (m_full_screen) return;
+    if (m_fill_work_area)
+        m_wayland_placement.FillWorkArea(target);
+    else
+        m_wayland_placement.Resize(target.width, target.height);
 }
 
 void GameWindow::ToggleWindowMode() {
@@ -334,7 +354,9 @@ void GameWindow::ClearCache() { m_app.ClearCache(nullptr); }
 
 void GameWindow::FullScreen() {
     const gs::FullScreenStep step = gs::Next(m_full_screen, gs::FullScreenEvent::Enter);
-    if (step.action == gs::FullScreenAction::SaveAndCover) {
+    if (step.action == gs::FullScreenAction::SaveAndCover && OnWaylandDisplay(m_window)) {
+        gtk_window_fullscreen(GTK_WINDOW(m_window));  // the compositor keeps the placement
+    } else if (step.action == gs::FullScreenAction::SaveAndCover) {
         gint x = 0, y = 0, w = 0, h = 0;
         gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
         gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
@@ -348,7 +370,10 @@ void GameWindow::FullScreen() {
 
 void GameWindow::SetWindow() {
     const gs::FullScreenStep step = gs::Next(m_full_screen, gs::FullScreenEvent::Leave);
-    if (step.action == gs::FullScreenAction::Restore) MoveTo(GTK_WINDOW(m_window), m_saved_placement);
+    if (step.action == gs::FullScreenAction::Restore && OnWaylandDisplay(m_window))
+        gtk_window_unfullscreen(GTK_WINDOW(m_window));
+    else if (step.action == gs::FullScreenAction::Restore)
+        MoveTo(GTK_WINDOW(m_window), m_saved_placement);
     m_full_screen = step.on;
 }
 

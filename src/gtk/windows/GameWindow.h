@@ -16,6 +16,7 @@
 #include "gtk/controls/TitleLabel.h"
 #include "gtk/windows/HotKey.h"
 #include "gtk/windows/TrayIcon.h"
+#include "gtk/windows/WaylandSurface.h"
 
 #include <gtk/gtk.h>
 
@@ -60,6 +61,7 @@ private:
     void Layout(int cx, int cy);
     void OnCommand(gs::GameButton button);
     void ApplyWindowMode();
+    void PlaceOnWayland(const gs::Box& target);
     void ToggleWindowMode();
     void Tray(gs::TrayEvent event);
     void OpenPage(const char* url_key);
@@ -82,6 +84,7 @@ private:
     SkinImage m_icon;
     TrayIcon m_tray;
     HotKey m_hot_key;
+    WaylandPlacement m_wayland_placement;
     gs::TrayState m_tray_state;
     bool m_fill_work_area = false;
     bool m_ready = false;
