@@ -464,6 +464,23 @@ def scenario_main(t, session, stage, env, links):
         t.check("window mode gives a 1000x800 window", ok, "rect %s" % (rect(shell.game()),))
         if ok:
             band_matches(t, session, inst, cfg, shell.game(), "window mode")
+            # Pressing the band drags the window and the top-left corner sizes it, both
+            # with the compositor's own move and resize.
+            g1 = rect(shell.game())
+            # (sway keeps a floating window's top-left corner when it changes size, so the
+            # window sits at the output's corner: room is made for the sizing below.)
+            vi.drag(g1[0] + 300, g1[1] + 15, 100, 80)
+            t.check("dragging the band moves the game window",
+                    gd.wait_for(lambda: rect(shell.game()) == (g1[0] + 100, g1[1] + 80, 1000, 800), 4),
+                    "from %s to %s" % (g1, rect(shell.game())))
+            g1 = rect(shell.game())
+            vi.drag(g1[0] + 50, g1[1] + 10, -60, -40)
+            resized = gd.wait_for(lambda: rect(shell.game())[2] > 1000 and
+                                  rect(shell.game())[0] + rect(shell.game())[2] == g1[0] + g1[2], 4)
+            t.check("the top-left corner sizes the game window", resized,
+                    "from %s to %s" % (g1, rect(shell.game())))
+            if resized:
+                band_matches(t, session, inst, cfg, shell.game(), "sized by its corner")
         placed = rect(shell.game())
 
         # Full screen and back.
@@ -486,6 +503,11 @@ def scenario_main(t, session, stage, env, links):
         t.check("the window button goes back to the work area's size",
                 gd.wait_for(lambda: rect(shell.game())[2:] == SCREEN, 4),
                 "rect %s" % (rect(shell.game()),))
+        # Back to the output's corner by the band, so the band's right end is on the output.
+        g = rect(shell.game())
+        if g[:2] != (0, 0):
+            vi.drag(g[0] + 300, g[1] + 15, -g[0], -g[1])
+            gd.wait_for(lambda: rect(shell.game())[:2] == (0, 0), 4)
 
         # A link button opens its address with the desktop's default handler.
         g = rect(shell.game())
