@@ -228,12 +228,12 @@ def make_environment(work):
     links = os.path.join(work, "opened.txt")
     rec = os.path.join(work, "record-open")
     with open(rec, "w") as f:
-        f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' % links)
+        f.write('#!/bin/sh\nprintf "%%s token=%%s\\n" "$*" "$XDG_ACTIVATION_TOKEN$DESKTOP_STARTUP_ID" >>"%s"\n' % links)
     os.chmod(rec, 0o755)
     defaults = ("x-scheme-handler/http=gs-recorder.desktop\n"
                 "x-scheme-handler/https=gs-recorder.desktop\n")
     with open(os.path.join(apps, "gs-recorder.desktop"), "w") as f:
-        f.write("[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n"
+        f.write("[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\nStartupNotify=true\n"
                 "Exec=%s %%u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % rec)
     with open(os.path.join(config, "mimeapps.list"), "w") as f:
         f.write("[Default Applications]\n" + defaults)
@@ -513,8 +513,11 @@ def scenario_main(t, session, stage, env, links):
         g = rect(shell.game())
         url = cfg.get("game_servicebtn_url", "")
         vi.click(g[0] + g[2] - num(cfg, "game_servicebtn_posx") + 5, g[1] + num(cfg, "game_servicebtn_posy") + 5)
-        seen = gd.wait_for(lambda: url in read_lines(links), 6)
-        t.check("service button opens %s with the default handler" % url, bool(seen) and url,
+        seen = gd.wait_for(lambda: [l for l in read_lines(links) if l.startswith(url + " ")], 6)
+        # With an activation token the desktop raises the browser rather than only saying
+        # it is ready.
+        t.check("service button opens %s with the default handler and an activation token"
+                % url, bool(seen) and url and not seen[0].endswith(" token="),
                 "recorded %s" % read_lines(links))
 
         # Close: Cancel keeps it, OK ends the process with code 0.

@@ -39,6 +39,13 @@ void AnnounceOwnFrame(GtkWindow* window) {
 #endif
 }
 
+GAppLaunchContext* NewWaylandLaunchContext(GtkWidget* widget) {
+    if (!OnWaylandDisplay(widget)) return nullptr;
+    GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gtk_widget_get_display(widget));
+    gdk_app_launch_context_set_timestamp(context, gtk_get_current_event_time());
+    return G_APP_LAUNCH_CONTEXT(context);
+}
+
 void WaylandPlacement::Attach(GtkWindow* window) {
     m_window = window;
     g_signal_connect(window, "window-state-event", G_CALLBACK(OnState), this);

@@ -15,6 +15,11 @@ bool OnWaylandDisplay(GtkWidget* widget);
 // over the skin. Takes effect when the window is realised; does nothing on other displays.
 void AnnounceOwnFrame(GtkWindow* window);
 
+// A launch context for starting another program from this window on a Wayland display (a
+// new reference, or null elsewhere): it carries an activation token, so the desktop raises
+// the started program instead of only announcing that it is ready.
+GAppLaunchContext* NewWaylandLaunchContext(GtkWidget* widget);
+
 // Places a top-level on a Wayland compositor, where a client cannot choose its position:
 // filling the work area is the compositor's maximised state (or only the work area's size
 // where the compositor never maximises, as a floating sway window), and a size of the
