@@ -456,6 +456,12 @@ def scenario_main(t, session, stage, env, links):
                 gd.wait_for(lambda: rect(shell.game()) == (0, 0) + SCREEN, 4),
                 "rect %s" % (rect(shell.game()),))
         band_matches(t, session, inst, cfg, shell.game(), "work area")
+        # Keys reach the shell's own handling on this display: F5 reloads the game page.
+        vi.click(4, 35)
+        time.sleep(0.3)
+        vi.key("F5")
+        t.check("F5 reloads the game page", wait_title(shell.game, "gs:load:2", 8),
+                "title %r" % (shell.game() or {}).get("name"))
 
         # Window mode: the window button asks for 1000 x 800.
         g = rect(shell.game())
