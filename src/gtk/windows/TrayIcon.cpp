@@ -11,8 +11,22 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 namespace gsgtk {
 
-void TrayIcon::Add(GdkPixbuf* image, std::string_view cp936_tip) {
-    if (m_icon) return;
+bool TrayIcon::Add(gs::TrayKind kind, GDBusConnection* bus, GdkPixbuf* image,
+                   std::string_view cp936_tip) {
+    if (Present()) return true;
+    if (kind == gs::TrayKind::None) return false;
+    if (kind == gs::TrayKind::StatusNotifier) {
+        m_item.on_activate = [this]() {
+            if (on_double_click) on_double_click();
+        };
+        m_item.on_menu_command = [this](unsigned command) {
+            if (on_menu_command) on_menu_command(command);
+        };
+        m_item.on_failed = [this]() {
+            if (on_failed) on_failed();
+        };
+        return m_item.Add(bus, image, TextCodec::Utf8FromCp936(gs::TrayTip(cp936_tip)));
+    }
     m_icon = image ? gtk_status_icon_new_from_pixbuf(image)
                    : gtk_status_icon_new_from_icon_name("application-x-executable");
     const std::string tip = TextCodec::Utf8FromCp936(gs::TrayTip(cp936_tip));
@@ -21,9 +35,11 @@ void TrayIcon::Add(GdkPixbuf* image, std::string_view cp936_tip) {
     g_signal_connect(m_icon, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(m_icon, "popup-menu", G_CALLBACK(OnPopupMenu), this);
     gtk_status_icon_set_visible(m_icon, TRUE);
+    return true;
 }
 
 void TrayIcon::Remove() {
+    m_item.Remove();
     if (m_menu) {
         gtk_widget_destroy(m_menu);
         m_menu = nullptr;
