@@ -170,8 +170,10 @@ void ShortcutPortal::Answered(guint32 response, GVariant* results) {
             m_session.clear();
             return Fail();
         }
+        // The session is the first argument, a path, which a match on arg0 never sees:
+        // the handler compares it.
         m_activated = g_dbus_connection_signal_subscribe(
-            m_bus, kPortalName, kShortcuts, "Activated", kPortalPath, m_session.c_str(),
+            m_bus, kPortalName, kShortcuts, "Activated", kPortalPath, nullptr,
             G_DBUS_SIGNAL_FLAGS_NONE, OnActivated, this, nullptr);
         m_step = Step::Listing;
         const std::string token = NextToken();
