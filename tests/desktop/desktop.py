@@ -56,7 +56,7 @@ class Run:
         self.shell = gd.Shell(session, self.inst, e)
         self.game = None
 
-    def to_game(self):
+    def to_game(self, attempts=3):
         login = self.shell.window("login", timeout=30)
         if not login or not gd.wait_title(login, "gs:load:1", 25):
             return None
@@ -64,7 +64,7 @@ class Run:
         focus = (g[0] + num(self.cfg, "login_browserctrl_posx") + 4,
                  g[1] + num(self.cfg, "login_browserctrl_posy") + 4)
         page = os.path.join(self.inst, "..", "server", "index.htm")
-        for _ in range(3):
+        for _ in range(attempts):
             gd.press_page_button(page, "btn-show_game", focus)
             self.game = self.shell.window("game", timeout=10)
             if self.game:
@@ -244,6 +244,33 @@ def scenario_refused_item(t, work, session, exe):
         bus.stop()
 
 
+def scenario_host_gone(t, work, session, exe):
+    """The panel's watcher leaves while the window is hidden in it: the window comes back to the
+    task bar instead of staying hidden with nothing to show it."""
+    bus = peers.PrivateBus()
+    run = None
+    try:
+        watcher = peers.Watcher(bus)
+        peers.Host(bus)
+        run = Run(work, "gone", session, bus, exe)
+        if not t.check("game window (watcher that goes away)", run.to_game(), "no game window"):
+            return
+        run.click_button("game_traybtn_")
+        if not t.check("hidden into the item", wait(watcher.registered) and not run.viewable(),
+                       watcher.registered()):
+            return
+        watcher.conn.close_sync(None)
+        t.check("when the watcher leaves, the hidden window comes back minimised on the task bar",
+                wait(run.iconic), gd.run("xprop", "-id", run.game, "WM_STATE"))
+        gd.key("F4")
+        gd.key("F4")
+        t.check("...and F4 still toggles it", wait(run.viewable), "not viewable")
+    finally:
+        if run:
+            run.stop()
+        bus.stop()
+
+
 def scenario_no_host(t, work, session, exe):
     """A watcher nobody shows (no host) and no X tray: the task bar stands in for the tray."""
     bus = peers.PrivateBus()
@@ -357,7 +384,9 @@ def scenario_portal_unhelpful(t, work, session, exe):
             portal = peers.Portal(bus, mode=mode)
             run = Run(work, "portal-" + mode, session, bus, exe, WAYLAND_LIKE)
             start = time.time()
-            game = run.to_game()
+            # One press, and the usual wait for the window: a shell waiting on the portal
+            # (which never answers here, or refuses) would miss it.
+            game = run.to_game(attempts=1)
             t.check("a portal that does '%s' does not hold up start-up (%.1f s to the game "
                     "window)" % (mode, time.time() - start),
                     game and portal.count("Register") == 1, portal.methods())
@@ -383,6 +412,7 @@ def main():
     session = gd.XSession(size=(1280, 1024), wm=True, tray=False).start()
     try:
         for name, scenario in (("sni", scenario_status_notifier), ("refused", scenario_refused_item),
+                               ("gone", scenario_host_gone),
                                ("nohost", scenario_no_host), ("portal", scenario_portal),
                                ("unhelpful", scenario_portal_unhelpful)):
             if only and name not in only:
