@@ -297,6 +297,12 @@ def scenario_no_host(t, work, session, exe):
         t.check("F4 minimises it again", wait(run.iconic), "not iconic")
         gd.key("F4")
         t.check("and F4 restores it", wait(run.viewable), "not viewable")
+        # A panel that starts later is used from then on.
+        peers.Host(bus)
+        run.click_button("game_traybtn_")
+        t.check("once a host registers, the tray button hides the window into an item",
+                wait(watcher.registered) and wait(lambda: not run.viewable()) and not run.iconic(),
+                (watcher.registered(), gd.run("xprop", "-id", run.game, "WM_STATE")))
     finally:
         if run:
             run.stop()
@@ -329,9 +335,10 @@ def scenario_portal(t, work, session, exe):
             return
         bound = wait(lambda: portal.count("BindShortcuts") >= 1, 10)
         methods = portal.methods()
-        t.check("the portal is asked: registry first, then a session, then the shortcut",
-                bound and methods[:2] == ["Register", "CreateSession"] and
-                portal.calls[0][2] == "gameshell", methods)
+        senders = {c[1] for c in portal.calls}
+        t.check("the portal is asked on one connection: registry first, then a session, then "
+                "the shortcut", bound and methods[:2] == ["Register", "CreateSession"] and
+                portal.calls[0][2] == "gameshell" and len(senders) == 1, portal.calls)
         t.check("the shortcut proposes F4", portal.remembered.get(SHORTCUT, {}).get("preferred_trigger") == "F4",
                 portal.remembered)
         # Activation toggles like F4: hides (task bar, no tray here), then shows.

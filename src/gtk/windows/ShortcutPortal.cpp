@@ -52,7 +52,10 @@ ShortcutPortal::~ShortcutPortal() {
                                nullptr, nullptr, nullptr);
         g_dbus_connection_flush_sync(m_bus, nullptr, nullptr);
     }
-    if (m_bus) g_object_unref(m_bus);
+    if (m_bus) {
+        g_dbus_connection_close_sync(m_bus, nullptr, nullptr);
+        g_object_unref(m_bus);
+    }
 }
 
 void ShortcutPortal::Start(std::function<void()> on_activated) {
@@ -60,12 +63,21 @@ void ShortcutPortal::Start(std::function<void()> on_activated) {
     m_on_activated = std::move(on_activated);
     m_cancel = g_cancellable_new();
     m_step = Step::Connecting;
-    g_bus_get(G_BUS_TYPE_SESSION, m_cancel, OnBus, this);
+    // A connection of our own: the registry must be its first word to the portal, and the
+    // toolkit may have spoken to the portal on the shared one already.
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!address) return Fail();
+    g_dbus_connection_new_for_address(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, m_cancel, OnBus, this);
+    g_free(address);
 }
 
 void ShortcutPortal::OnBus(GObject*, GAsyncResult* result, gpointer data) noexcept {
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_finish(result, &error);
+    GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
     const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     if (error) g_error_free(error);
     if (cancelled) return;
