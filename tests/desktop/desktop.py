@@ -348,8 +348,12 @@ def scenario_portal(t, work, session, exe):
         t.check("a second activation shows it", wait(run.viewable), "not viewable")
         portal.activate("someone-elses-shortcut")
         portal.activate(SHORTCUT, session="/org/freedesktop/portal/desktop/session/x/forged")
-        time.sleep(0.5)
-        t.check("other shortcuts and other sessions change nothing", run.viewable(), "hidden")
+        portal.emit_raw("(s)", (SHORTCUT,))
+        portal.emit_raw(None, None)
+        portal.emit_raw("(ss)", (portal.session(), SHORTCUT))
+        time.sleep(0.5)  # let a wrongly taken signal reach the window before looking
+        t.check("other shortcuts, other sessions and malformed activations change nothing",
+                not run.shell.exited() and run.viewable(), "hidden or gone")
         # No X grab in a Wayland session: F4 in another application stays there.
         other = other_window_focus()
         try:

@@ -319,6 +319,13 @@ class Portal:
         with self.lock:
             return list(self.sessions)[-1] if self.sessions else None
 
+    def emit_raw(self, signature, values):
+        """An Activated signal with whatever body, as a broken portal might send it."""
+        session = self.session()
+        self.conn.emit_signal(self.sessions.get(session), "/org/freedesktop/portal/desktop",
+                              "org.freedesktop.portal.GlobalShortcuts", "Activated",
+                              GLib.Variant(signature, values) if signature else None)
+
     def activate(self, shortcut_id, session=None):
         session = session or self.session()
         sender = self.sessions.get(session)
