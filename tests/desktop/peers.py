@@ -3,6 +3,7 @@
 was asked, so a test can compare it with what it expects."""
 
 import os
+import shutil
 import subprocess
 import tempfile
 import threading
@@ -62,6 +63,7 @@ class PrivateBus:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def own_name(conn, name):
