@@ -235,9 +235,12 @@ def scenario_refused_item(t, work, session, exe):
         t.check("a refused item leaves the window minimised on the task bar, not lost",
                 wait(lambda: watcher.registrations) and wait(run.iconic),
                 (watcher.registrations, gd.run("xprop", "-id", run.game, "WM_STATE")))
-        gd.key("F4")  # the flag was false: hides (minimised) again
+        gd.key("F4")  # the flag was false: hides again, and the item is refused again
+        t.check("F4 tries the item again and, refused, leaves the window minimised",
+                wait(lambda: len(watcher.registrations) == 2) and wait(run.iconic),
+                (watcher.registrations, gd.run("xprop", "-id", run.game, "WM_STATE")))
         gd.key("F4")
-        t.check("F4 twice brings it back", wait(run.viewable), "not viewable")
+        t.check("the next F4 brings it back", wait(run.viewable), "not viewable")
     finally:
         if run:
             run.stop()
