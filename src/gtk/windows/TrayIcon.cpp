@@ -70,14 +70,7 @@ void TrayIcon::OnPopupMenu(GtkStatusIcon* icon, guint button, guint time, gpoint
             auto* tray = static_cast<TrayIcon*>(d);
             const unsigned command =
                 GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(mi), "gs-command"));
-            // The window may end in the command: act once the menu has closed.
-            g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer p) -> gboolean {
-                auto* pair = static_cast<std::pair<TrayIcon*, unsigned>*>(p);
-                if (pair->first->on_menu_command) pair->first->on_menu_command(pair->second);
-                return G_SOURCE_REMOVE;
-            }, new std::pair<TrayIcon*, unsigned>(tray, command), [](gpointer p) {
-                delete static_cast<std::pair<TrayIcon*, unsigned>*>(p);
-            });
+            if (tray->on_menu_command) tray->on_menu_command(command);
         }), self);
         gtk_menu_shell_append(GTK_MENU_SHELL(self->m_menu), entry);
     }
