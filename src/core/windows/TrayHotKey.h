@@ -42,6 +42,7 @@ enum TrayEffect : uint32_t {
     kShowWindow = 1u << 2,   // SW_SHOW
     kRemoveIcon = 1u << 3,   // NIM_DELETE
     kReleaseHotKey = 1u << 4,  // UnregisterHotKey (idempotent)
+    kMinimiseWindow = 1u << 5, // to the task bar, where no tray exists
 };
 
 struct TrayStep {

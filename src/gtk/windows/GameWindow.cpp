@@ -52,7 +52,17 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     g_signal_connect(m_layout, "motion-notify-event", G_CALLBACK(OnMotion), this);
     gtk_container_add(GTK_CONTAINER(m_window), m_layout);
 
-    m_hot_key.Register([this]() { Tray(gs::TrayEvent::HotKey); });
+    m_hosts.Start();
+    m_hosts.on_lost = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
+    // F4 from anywhere: the display's grab on X, else the desktop's shortcuts portal. F4 in
+    // our own window works on top of either (OnKeyPress).
+    const auto toggle = [this]() { m_app.Defer(this, [this]() { Tray(gs::TrayEvent::HotKey); }); };
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    gs::HotKeyMeans means;
+    means.x11_display = HotKey::X11Display();
+    means.wayland_session = (wayland && *wayland) || g_strcmp0(g_getenv("XDG_SESSION_TYPE"), "wayland") == 0;
+    if (gs::ChooseHotKeyRoute(means) == gs::HotKeyRoute::DisplayGrab) m_hot_key.Register(toggle);
+    else m_portal.Start(toggle);
     m_ready = true;
 
     // The page first: its load runs while the skin is decoded.
@@ -99,11 +109,15 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
         m_buttons[IndexOf(b)] = std::move(button);
     }
 
-    m_tray.on_double_click = [this]() { Tray(gs::TrayEvent::IconDoubleClick); };
-    m_tray.on_menu_command = [this](unsigned command) {
-        if (command == gs::kTrayMenu[0].command) End();  // "关闭": no question asked
-        else if (command == gs::kTrayOpenCommand) gtk_window_present(GTK_WINDOW(m_window));
+    // Tray callbacks can come from another process in the middle of anything: each runs
+    // from the main loop, and not at all once the window is gone.
+    m_tray.on_double_click = [this]() {
+        m_app.Defer(this, [this]() { Tray(gs::TrayEvent::IconDoubleClick); });
     };
+    m_tray.on_menu_command = [this](unsigned command) {
+        m_app.Defer(this, [this, command]() { OnTrayMenu(command); });
+    };
+    m_tray.on_failed = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
 }
 
 GameWindow::~GameWindow() {
@@ -264,6 +278,12 @@ gboolean GameWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) n
         return TRUE;
     case GDK_KEY_Escape:
         return TRUE;  // swallowed: nothing, the page included, sees Esc
+    case GDK_KEY_F4:
+        // The hot key while our window has the focus, where no global route carries it.
+        if (event->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK))
+            return FALSE;
+        self->Tray(gs::TrayEvent::HotKey);
+        return TRUE;
     default:
         return FALSE;
     }
@@ -319,16 +339,43 @@ void GameWindow::OpenPage(const char* url_key) {
 }
 
 void GameWindow::Tray(gs::TrayEvent event) {
+    if (m_ended) return;
     const gs::TrayStep step = gs::Next(m_tray_state, event);
     m_tray_state = step.state;
-    if (step.effects & gs::kAddIcon)
-        m_tray.Add(m_icon.Pixbuf(), m_app.Config().Get("game_traybtn_tips"));
-    if (step.effects & gs::kHideWindow) gtk_widget_hide(m_window);
-    if (step.effects & gs::kShowWindow) {
+    // An icon in place keeps its kind; otherwise the desktop as it is now decides.
+    const gs::TrayKind kind = m_tray.Present() ? m_tray_kind : gs::ChooseTray(m_hosts.Now());
+    uint32_t effects = gs::TrayEffectsFor(kind, step.effects);
+    if (effects & gs::kAddIcon) {
+        if (m_tray.Add(kind, m_hosts.Bus(), m_icon.Pixbuf(), m_app.Config().Get("game_traybtn_tips")))
+            m_tray_kind = kind;
+        else
+            effects = gs::TrayEffectsFor(gs::TrayKind::None, effects);
+    }
+    if (effects & gs::kHideWindow) gtk_widget_hide(m_window);
+    if (effects & gs::kMinimiseWindow) gtk_window_iconify(GTK_WINDOW(m_window));
+    if (effects & gs::kShowWindow) {
         gtk_widget_show(m_window);
+        gtk_window_deiconify(GTK_WINDOW(m_window));
         gtk_window_present(GTK_WINDOW(m_window));
     }
-    if (step.effects & gs::kRemoveIcon) m_tray.Remove();
+    if (effects & gs::kRemoveIcon) m_tray.Remove();
+}
+
+void GameWindow::TrayLost() {
+    if (m_ended || m_tray_kind != gs::TrayKind::StatusNotifier || !m_tray.Present()) return;
+    m_tray.Remove();
+    if (m_tray_state.window_visible) return;
+    // Mapped minimised: reachable from the task bar, and F4 still toggles as before.
+    gtk_window_iconify(GTK_WINDOW(m_window));
+    gtk_widget_show(m_window);
+}
+
+void GameWindow::OnTrayMenu(unsigned command) {
+    switch (gs::TrayMenuActionFor(command)) {
+    case gs::TrayMenuAction::EndWindow: End(); break;  // "关闭": no question asked
+    case gs::TrayMenuAction::ShowWindow: Tray(gs::TrayEvent::IconDoubleClick); break;
+    case gs::TrayMenuAction::None: break;
+    }
 }
 
 void GameWindow::End() {

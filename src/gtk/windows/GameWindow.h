@@ -15,6 +15,8 @@
 #include "gtk/controls/SkinImage.h"
 #include "gtk/controls/TitleLabel.h"
 #include "gtk/windows/HotKey.h"
+#include "gtk/windows/ShortcutPortal.h"
+#include "gtk/windows/TrayHosts.h"
 #include "gtk/windows/TrayIcon.h"
 #include "gtk/windows/WaylandSurface.h"
 
@@ -64,6 +66,9 @@ private:
     void PlaceOnWayland(const gs::Box& target);
     void ToggleWindowMode();
     void Tray(gs::TrayEvent event);
+    // The tray that held the hidden window is gone: the window goes to the task bar.
+    void TrayLost();
+    void OnTrayMenu(unsigned command);
     void OpenPage(const char* url_key);
     void AskAndClose();
     void AskAndClearCache();
@@ -82,9 +87,12 @@ private:
     SkinImage m_corner;
     AnimatedPicture m_picture;
     SkinImage m_icon;
+    TrayHosts m_hosts;
     TrayIcon m_tray;
+    gs::TrayKind m_tray_kind = gs::TrayKind::None;
     HotKey m_hot_key;
     WaylandPlacement m_wayland_placement;
+    ShortcutPortal m_portal;
     gs::TrayState m_tray_state;
     bool m_fill_work_area = false;
     bool m_ready = false;
