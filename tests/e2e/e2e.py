@@ -7,6 +7,7 @@ screenshot. The last line is "N passed, N failed".
 """
 
 import os
+import re
 import stat
 import sys
 import time
@@ -569,6 +570,35 @@ def scenario_tray_menu(t, session, exe, source, env):
         r.stop()
 
 
+def gui_thread_switches(pid):
+    """Voluntary context switches of the GUI thread (task id = process id) so far: each is the
+    thread going back to sleep after something woke it."""
+    with open("/proc/%d/task/%d/status" % (pid, pid)) as f:
+        return int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", f.read(), re.M).group(1))
+
+
+def scenario_idle_tray(t, session, exe, source, env):
+    # The animated sample as the game picture: it animates, hidden, in the band.
+    r = Run(t, session, exe, source, env, "idle", config={"game_gamepic_normal": "anim.gif"})
+    try:
+        game = game_from_login(t, r)
+        if not t.check("game window with an animated picture", game is not None, "no game window"):
+            return
+        gd.click(*r.button_centre(game, "game_traybtn_"))
+        gd.wait_for(lambda: not gd.is_viewable(game), 4)
+        away(640, 1010)
+        time.sleep(3)   # what the hiding itself set off settles
+        pid = r.shell.proc.pid
+        before = gui_thread_switches(pid)
+        time.sleep(10)
+        woke = gui_thread_switches(pid) - before
+        # A picture that kept its frame timer would wake the thread at least ten times here.
+        t.check("in the tray the hidden animated picture wakes nobody (10 s)", woke <= 3,
+                "%d wake-ups" % woke)
+    finally:
+        r.stop()
+
+
 def scenario_login_close(t, session, exe, source, env):
     r = Run(t, session, exe, source, env, "login-close")
     try:
@@ -666,6 +696,7 @@ def main():
     try:
         for scenario in (lambda: scenario_main(t, session, exe, source, env, links),
                          lambda: scenario_tray_menu(t, session, exe, source, env),
+                         lambda: scenario_idle_tray(t, session, exe, source, env),
                          lambda: scenario_login_close(t, session, exe, source, env),
                          lambda: scenario_client(t, session, exe, source, env, launched),
                          lambda: scenario_bad_input(t, session, exe, source, env)):

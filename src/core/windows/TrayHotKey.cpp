@@ -38,7 +38,7 @@ TrayStep Next(const TrayState& state, TrayEvent event) {
         break;
     case TrayEvent::WindowDestroyed:
         // Every ending path releases the hot key here too, including the tray menu's close,
-        // which ends the dialog without WM_CLOSE.
+        // which ends the window without the ordinary close.
         step.effects |= kRemoveIcon | kReleaseHotKey;
         s.icon_added = false;
         s.window_visible = false;

@@ -33,6 +33,7 @@ public:
 private:
     static gboolean OnDraw(GtkWidget* w, cairo_t* cr, gpointer self) noexcept;
     static gboolean OnEvent(GtkWidget* w, GdkEvent* event, gpointer self) noexcept;
+    static void OnStateFlags(GtkWidget* w, GtkStateFlags previous, gpointer self) noexcept;
     void Feed(const gs::ButtonEvent& event);
     bool PointerOver(double x, double y) const;
 

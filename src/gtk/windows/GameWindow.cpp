@@ -3,6 +3,8 @@
 #include "core/app/ConfigText.h"
 #include "core/windows/FullScreenState.h"
 #include "core/windows/GameTexts.h"
+#include "core/windows/PreTranslateRule.h"
+#include "gtk/app/CoreEvents.h"
 #include "gtk/app/ShellApp.h"
 #include "gtk/app/TextCodec.h"
 #include "gtk/windows/MessageBox.h"
@@ -37,7 +39,8 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
     gtk_window_set_title(GTK_WINDOW(m_window), "");
     gtk_window_set_role(GTK_WINDOW(m_window), "game");
-    g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeyPress), this);
+    g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(m_window, "key-release-event", G_CALLBACK(OnKey), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
 
     m_layout = gtk_layout_new(nullptr, nullptr);
@@ -49,7 +52,7 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     g_signal_connect(m_layout, "motion-notify-event", G_CALLBACK(OnMotion), this);
     gtk_container_add(GTK_CONTAINER(m_window), m_layout);
 
-    m_hot_key.Register([this]() { Tray(gs::TrayEvent::HotKey); });
+    m_hot_key.Register([this]() { PreTranslate(gs::InputKind::HotKey, gs::Key::Other); });
     m_ready = true;
 
     // The page first: its load runs while the skin is decoded.
@@ -98,8 +101,9 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
 
     m_tray.on_double_click = [this]() { Tray(gs::TrayEvent::IconDoubleClick); };
     m_tray.on_menu_command = [this](unsigned command) {
-        if (command == gs::kTrayMenu[0].command) End();  // "关闭": no question asked
-        else if (command == gs::kTrayOpenCommand) gtk_window_present(GTK_WINDOW(m_window));
+        const std::optional<gs::TrayCommand> c = TrayCommandOf(command);
+        if (c == gs::TrayCommand::Close) End();  // no question asked
+        else if (c == gs::TrayCommand::Open) Tray(gs::TrayEvent::IconDoubleClick);
     };
 }
 
@@ -206,11 +210,11 @@ gboolean GameWindow::OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer
     auto* self = static_cast<GameWindow*>(data);
     const gs::Rect client{0, 0, gtk_widget_get_allocated_width(widget),
                           gtk_widget_get_allocated_height(widget)};
-    const int zone = gs::HitZone(static_cast<int>(event->x), static_cast<int>(event->y), client);
+    const gs::HitZone zone = gs::HitZoneAt(static_cast<int>(event->x), static_cast<int>(event->y), client);
     if (zone != self->m_hit_zone) {
         self->m_hit_zone = zone;
         GdkWindow* window = gtk_widget_get_window(widget);
-        GdkCursor* cursor = zone == gs::kHitZoneTopLeft
+        GdkCursor* cursor = zone == gs::HitZone::TopLeft
                                 ? gdk_cursor_new_from_name(gdk_window_get_display(window), "nw-resize")
                                 : nullptr;
         gdk_window_set_cursor(gtk_layout_get_bin_window(GTK_LAYOUT(widget)), cursor);
@@ -229,24 +233,32 @@ gboolean GameWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer d
     }
     if (event->type != GDK_BUTTON_PRESS) return TRUE;
     const gint x = static_cast<gint>(event->x_root), y = static_cast<gint>(event->y_root);
-    if (self->m_hit_zone == gs::kHitZoneTopLeft)
+    if (self->m_hit_zone == gs::HitZone::TopLeft)
         gtk_window_begin_resize_drag(window, GDK_WINDOW_EDGE_NORTH_WEST, 1, x, y, event->time);
     else
         gtk_window_begin_move_drag(window, 1, x, y, event->time);
     return TRUE;
 }
 
-gboolean GameWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) noexcept {
-    auto* self = static_cast<GameWindow*>(data);
-    switch (event->keyval) {
-    case GDK_KEY_F5:
-        self->m_browser.Refresh();
-        return TRUE;
-    case GDK_KEY_Escape:
-        return TRUE;  // swallowed: nothing, the page included, sees Esc
-    default:
-        return FALSE;
+gboolean GameWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer data) noexcept {
+    return static_cast<GameWindow*>(data)->PreTranslate(InputKindOfKey(*event), KeyOf(event->keyval));
+}
+
+bool GameWindow::PreTranslate(gs::InputKind kind, gs::Key key) {
+    switch (gs::PreTranslate(kind, key).action) {
+    case gs::PreTranslateAction::Reload:
+        m_browser.Refresh();
+        return true;
+    case gs::PreTranslateAction::HotKey:
+        Tray(gs::TrayEvent::HotKey);
+        return true;
+    case gs::PreTranslateAction::Swallow:
+        return true;  // nothing, the page included, sees Esc
+    case gs::PreTranslateAction::ForwardKey:
+    case gs::PreTranslateAction::PassOn:
+        break;  // GTK delivers it to the focused widget
     }
+    return false;
 }
 
 gboolean GameWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer data) noexcept {

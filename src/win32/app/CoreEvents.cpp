@@ -1,5 +1,7 @@
 #include "win32/app/CoreEvents.h"
 
+#include "resource.h"
+
 namespace corewin {
 
 gs::InputKind InputKindOf(UINT message) {
@@ -104,6 +106,37 @@ UINT DrawTextFlagsOf(uint32_t format) {
     if (format & gs::kTextPathEllipsis) flags |= DT_PATH_ELLIPSIS;
     if (format & gs::kTextWordEllipsis) flags |= DT_WORD_ELLIPSIS;
     return flags;
+}
+
+int ControlIdOf(gs::GameButton button) {
+    switch (button) {
+    case gs::GameButton::Close: return IDC_GAME_CLOSE;
+    case gs::GameButton::Cache: return IDC_GAME_CACHE;
+    case gs::GameButton::Tray: return IDC_GAME_TRAY;
+    case gs::GameButton::Window: return IDC_GAME_WINDOW;
+    case gs::GameButton::Minimise: return IDC_GAME_MINIMIZE;
+    case gs::GameButton::Pay: return IDC_GAME_PAY;
+    case gs::GameButton::Web: return IDC_GAME_WEB;
+    case gs::GameButton::Service: return IDC_GAME_SERVICE;
+    case gs::GameButton::Forum: return IDC_GAME_FORUM;
+    case gs::GameButton::Refresh: break;
+    }
+    return IDC_GAME_REFRESH;
+}
+
+std::optional<gs::GameButton> GameButtonOfControlId(UINT id) {
+    for (gs::GameButton b : gs::kLayoutOrder) {
+        if (static_cast<UINT>(ControlIdOf(b)) == id) return b;
+    }
+    return std::nullopt;
+}
+
+int HitTestCodeOf(gs::HitZone zone) {
+    return zone == gs::HitZone::TopLeft ? HTTOPLEFT : 0;
+}
+
+LPARAM PackPoint(int x, int y) {
+    return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
 }
 
 }  // namespace corewin

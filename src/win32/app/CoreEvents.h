@@ -5,6 +5,7 @@
 
 #include "core/controls/ButtonFace.h"
 #include "core/controls/LabelText.h"
+#include "core/windows/GameLayout.h"
 #include "core/windows/PreTranslateRule.h"
 #include "core/windows/TrayHotKey.h"
 #include "win32/Win32.h"
@@ -49,5 +50,14 @@ gs::ButtonKind ButtonKindOf(DWORD style);
 // flags.
 gs::LabelStyle LabelStyleOf(DWORD static_style);
 UINT DrawTextFlagsOf(uint32_t text_format);
+
+// The game window's buttons and their control identifiers in dialog template 100.
+int ControlIdOf(gs::GameButton button);
+std::optional<gs::GameButton> GameButtonOfControlId(UINT id);
+
+// The hit-test code the game window keeps for the part of the band under the pointer.
+int HitTestCodeOf(gs::HitZone zone);
+// A client point as mouse messages carry it in lParam: low word x, high word y.
+LPARAM PackPoint(int x, int y);
 
 }  // namespace corewin

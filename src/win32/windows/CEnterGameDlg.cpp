@@ -65,7 +65,7 @@ CxSkinButton& CEnterGameDlg::Button(gs::GameButton button) {
 }
 
 void CEnterGameDlg::DoDataExchange() {
-    for (gs::GameButton b : gs::kInitOrder) DDX_Control(this, gs::InfoOf(b).id, Button(b));
+    for (gs::GameButton b : gs::kInitOrder) DDX_Control(this, corewin::ControlIdOf(b), Button(b));
     DDX_Control(this, IDC_GAME_TITLE, m_title);
     DDX_Control(this, IDC_GAME_PICTURE, m_picture);
 }
@@ -236,9 +236,9 @@ bool CEnterGameDlg::OnCommand(UINT id) {
         OnTrayEvent(gs::TrayEvent::IconDoubleClick);
         return true;
     }
-    const gs::GameButtonInfo* info = gs::ButtonForId(static_cast<int>(id));
-    if (info && info->url_key) {
-        OpenPage(info->url_key);
+    const std::optional<gs::GameButton> button = corewin::GameButtonOfControlId(id);
+    if (button && gs::InfoOf(*button).url_key) {
+        OpenPage(gs::InfoOf(*button).url_key);
         return true;
     }
     return false;
@@ -273,15 +273,15 @@ void CEnterGameDlg::PurgeCache() {
 void CEnterGameDlg::OnMouseMove(int x, int y) {
     RECT client{};
     GetClientRect(&client);
-    m_nHitZone = gs::HitZone(x, y, {client.left, client.top, client.right, client.bottom});
-    const LPCSTR cursor = m_nHitZone == gs::kHitZoneTopLeft ? reinterpret_cast<LPCSTR>(IDC_SIZENWSE)
+    m_nHitZone = corewin::HitTestCodeOf(gs::HitZoneAt(x, y, {client.left, client.top, client.right, client.bottom}));
+    const LPCSTR cursor = m_nHitZone == HTTOPLEFT ? reinterpret_cast<LPCSTR>(IDC_SIZENWSE)
                                                             : reinterpret_cast<LPCSTR>(IDC_ARROW);
     ::SetCursor(::LoadCursorA(nullptr, cursor));
 }
 
 void CEnterGameDlg::OnLButtonDown(int x, int y) {
-    const LPARAM point = static_cast<LPARAM>(gs::PackPoint(x, y));
-    if (m_nHitZone == gs::kHitZoneTopLeft) {
+    const LPARAM point = corewin::PackPoint(x, y);
+    if (m_nHitZone == HTTOPLEFT) {
         ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_SIZENWSE)));
         SendMessage(WM_SYSCOMMAND, SC_SIZE + WMSZ_TOPLEFT, point);
     } else {

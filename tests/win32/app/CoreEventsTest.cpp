@@ -87,3 +87,25 @@ TEST(CoreEvents, LabelDrawTextFlagsFromStaticStyle) {
     EXPECT_TRUE(corewin::LabelStyleOf(0x200).centre_lines);
     EXPECT_FALSE(corewin::LabelStyleOf(0x1).centre_lines);
 }
+
+TEST(CoreEvents, GameButtonIdsHitZoneAndPoints) {
+    const std::pair<gs::GameButton, int> ids[] = {
+        {gs::GameButton::Close, 1010},   {gs::GameButton::Cache, 1011},   {gs::GameButton::Tray, 1014},
+        {gs::GameButton::Window, 1015},  {gs::GameButton::Minimise, 1016}, {gs::GameButton::Pay, 1018},
+        {gs::GameButton::Web, 1019},     {gs::GameButton::Service, 1020}, {gs::GameButton::Forum, 1021},
+        {gs::GameButton::Refresh, 1022},
+    };
+    for (const auto& [button, id] : ids) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(corewin::ControlIdOf(button), id);
+        EXPECT_EQ(corewin::GameButtonOfControlId(id), button);
+    }
+    EXPECT_FALSE(corewin::GameButtonOfControlId(1012).has_value());   // the browser's placeholder
+    EXPECT_FALSE(corewin::GameButtonOfControlId(1017).has_value());   // the picture
+
+    EXPECT_EQ(corewin::HitTestCodeOf(gs::HitZone::TopLeft), 13);
+    EXPECT_EQ(corewin::HitTestCodeOf(gs::HitZone::None), 0);
+    EXPECT_EQ(static_cast<uint32_t>(corewin::PackPoint(100, 31)), 0x001F0064u);
+    EXPECT_EQ(static_cast<uint32_t>(corewin::PackPoint(-1, 2)), 0x0002FFFFu);
+    EXPECT_EQ(static_cast<uint32_t>(corewin::PackPoint(3, -1)), 0xFFFF0003u);
+}
