@@ -12,10 +12,6 @@ POINT PointFrom(LPARAM lp) {
     return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
 }
 
-LPARAM PackPoint(POINT pt) {
-    return MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
-}
-
 HBITMAP LoadFace(const char* path) {
     return static_cast<HBITMAP>(::LoadImageA(AfxGetInstanceHandle(), path, IMAGE_BITMAP, 0, 0,
                                              LR_LOADFROMFILE | LR_CREATEDIBSECTION));
@@ -75,7 +71,7 @@ void CxSkinButton::RelayToTip(UINT msg, WPARAM keys, POINT pt) {
     record.hwnd = m_hWnd;
     record.message = msg;
     record.wParam = keys;
-    record.lParam = PackPoint(pt);
+    record.lParam = corewin::PackPoint(pt.x, pt.y);
     record.time = 0;
     record.pt = pt;
     m_tip.RelayEvent(&record);
