@@ -428,6 +428,10 @@ def scenario_main(t, session, exe, source, env, links):
         time.sleep(0.5)
         t.check("Esc is swallowed and the game window stays", gd.is_viewable(game) and not r.shell.exited(),
                 "viewable=%s" % gd.is_viewable(game))
+        # Inside the game window the right button is the left one: on a band button it clicks.
+        gd.click(*r.button_centre(game, "game_refreshbtn_"), button=3)
+        t.check("right-click on the refresh button reloads the game page", gd.wait_title(game, "gs:load:4", 8),
+                "title %r" % gd.title(game))
 
         # Clear cache: question, Cancel; question, OK, then the completion message.
         gd.click(*r.button_centre(game, "game_cachebtn_"))

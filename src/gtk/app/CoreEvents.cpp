@@ -41,6 +41,10 @@ guint ButtonFor(gs::InputKind kind, guint button) {
     }
 }
 
+guint GameWindowButton(const GdkEventButton& event) {
+    return ButtonFor(gs::PreTranslate(InputKindOfButton(event), gs::Key::Other).kind, event.button);
+}
+
 std::optional<gs::ButtonEvent> ButtonEventOf(const GdkEvent& event, bool pressed, bool over) {
     using K = gs::ButtonEventKind;
     switch (event.type) {

@@ -21,6 +21,9 @@ gs::InputKind InputKindOfKey(const GdkEventKey& event);
 gs::InputKind InputKindOfButton(const GdkEventButton& event);
 // The pointer button number that delivers `kind`; `button` itself for other kinds.
 guint ButtonFor(gs::InputKind kind, guint button);
+// The button a press or release inside the game window is delivered as, after the window's
+// filter (the right button becomes the left one).
+guint GameWindowButton(const GdkEventButton& event);
 
 // A skin button's pointer events. Leaving while pressed does not end the hover: the pointer
 // is grabbed then, and leaving only raises the face. Nothing for events it does not track.

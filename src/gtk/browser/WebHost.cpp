@@ -1,7 +1,6 @@
 #include "gtk/browser/WebHost.h"
 
 #include "core/browser/NavigationRule.h"
-#include "core/windows/PreTranslateRule.h"
 #include "gtk/app/CoreEvents.h"
 #include "gtk/app/ShellApp.h"
 #include "gtk/app/TextCodec.h"
@@ -158,10 +157,7 @@ void WebHost::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult*
 // In the game window the page gets the pointer buttons as the window's filter delivers them:
 // a right-button press or release as the left button's.
 gboolean WebHost::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
-    if (static_cast<WebHost*>(data)->m_right_as_left) {
-        const gs::PreTranslateDecision d = gs::PreTranslate(InputKindOfButton(*event), gs::Key::Other);
-        event->button = ButtonFor(d.kind, event->button);
-    }
+    if (static_cast<WebHost*>(data)->m_right_as_left) event->button = GameWindowButton(*event);
     return FALSE;
 }
 

@@ -56,14 +56,15 @@ void SkinButton::Feed(const gs::ButtonEvent& event) {
 
 gboolean SkinButton::OnEvent(GtkWidget*, GdkEvent* event, gpointer data) noexcept {
     auto* self = static_cast<SkinButton*>(data);
+    const bool button_event = event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS ||
+                              event->type == GDK_BUTTON_RELEASE;
+    if (button_event && self->m_right_as_left) event->button.button = GameWindowButton(event->button);
     bool over = false;
     if (event->type == GDK_MOTION_NOTIFY) over = self->PointerOver(event->motion.x, event->motion.y);
     if (event->type == GDK_BUTTON_RELEASE) over = self->PointerOver(event->button.x, event->button.y);
     const std::optional<gs::ButtonEvent> e = ButtonEventOf(*event, self->m_track.pressed, over);
     if (e) self->Feed(*e);
     // Presses and releases of the left button are the button's own.
-    const bool button_event = event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS ||
-                              event->type == GDK_BUTTON_RELEASE;
     return button_event && event->button.button == GDK_BUTTON_PRIMARY;
 }
 

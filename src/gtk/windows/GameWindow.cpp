@@ -89,6 +89,7 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
         const gs::GameButtonInfo& info = gs::InfoOf(b);
         auto button = std::make_unique<SkinButton>();
         button->SetName(info.key_prefix);
+        button->SetRightButtonAsLeft(true);
         button->SetSkinImages(gs::SkinPath(config.Get(gs::ButtonKey(b, "normal"))),
                               gs::SkinPath(config.Get(gs::ButtonKey(b, "down"))),
                               gs::SkinPath(config.Get(gs::ButtonKey(b, "over"))));
@@ -225,7 +226,7 @@ gboolean GameWindow::OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer
 
 gboolean GameWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
     auto* self = static_cast<GameWindow*>(data);
-    if (event->button != 1) return FALSE;
+    if (GameWindowButton(*event) != GDK_BUTTON_PRIMARY) return FALSE;
     GtkWindow* window = GTK_WINDOW(self->m_window);
     if (event->type == GDK_2BUTTON_PRESS) {
         self->m_app.Defer(self, [self]() { self->ToggleWindowMode(); });
@@ -233,10 +234,12 @@ gboolean GameWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer d
     }
     if (event->type != GDK_BUTTON_PRESS) return TRUE;
     const gint x = static_cast<gint>(event->x_root), y = static_cast<gint>(event->y_root);
+    // The drag follows the button that is really held, whichever it is delivered as.
+    const gint held = static_cast<gint>(event->button);
     if (self->m_hit_zone == gs::HitZone::TopLeft)
-        gtk_window_begin_resize_drag(window, GDK_WINDOW_EDGE_NORTH_WEST, 1, x, y, event->time);
+        gtk_window_begin_resize_drag(window, GDK_WINDOW_EDGE_NORTH_WEST, held, x, y, event->time);
     else
-        gtk_window_begin_move_drag(window, 1, x, y, event->time);
+        gtk_window_begin_move_drag(window, held, x, y, event->time);
     return TRUE;
 }
 
