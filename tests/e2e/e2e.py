@@ -546,14 +546,22 @@ def game_from_login(t, r):
     return game
 
 
+def game_to_tray(t, r, what):
+    """Opens the game window from the login page and hides it with its tray button; None
+    (after a failed check named `what`) when no game window opened."""
+    game = game_from_login(t, r)
+    if not t.check(what, game is not None, "no game window"):
+        return None
+    gd.click(*r.button_centre(game, "game_traybtn_"))
+    gd.wait_for(lambda: not gd.is_viewable(game), 4)
+    return game
+
+
 def scenario_tray_menu(t, session, exe, source, env):
     r = Run(t, session, exe, source, env, "tray")
     try:
-        game = game_from_login(t, r)
-        if not t.check("game window for the tray menu", game is not None, "no game window"):
+        if not game_to_tray(t, r, "game window for the tray menu"):
             return
-        gd.click(*r.button_centre(game, "game_traybtn_"))
-        gd.wait_for(lambda: not gd.is_viewable(game), 4)
         icon = tray_icon(r, session)
         if not t.check("tray icon for the menu", icon is not None, "no icon"):
             return
@@ -585,11 +593,8 @@ def scenario_idle_tray(t, session, exe, source, env):
     # The animated sample as the game picture: it animates, hidden, in the band.
     r = Run(t, session, exe, source, env, "idle", config={"game_gamepic_normal": "anim.gif"})
     try:
-        game = game_from_login(t, r)
-        if not t.check("game window with an animated picture", game is not None, "no game window"):
+        if not game_to_tray(t, r, "game window with an animated picture"):
             return
-        gd.click(*r.button_centre(game, "game_traybtn_"))
-        gd.wait_for(lambda: not gd.is_viewable(game), 4)
         away(640, 1010)
         time.sleep(3)   # what the hiding itself set off settles
         pid = r.shell.proc.pid
