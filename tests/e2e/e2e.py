@@ -7,6 +7,7 @@ screenshot. The last line is "N passed, N failed".
 """
 
 import os
+import re
 import stat
 import sys
 import time
@@ -427,6 +428,10 @@ def scenario_main(t, session, exe, source, env, links):
         time.sleep(0.5)
         t.check("Esc is swallowed and the game window stays", gd.is_viewable(game) and not r.shell.exited(),
                 "viewable=%s" % gd.is_viewable(game))
+        # Inside the game window the right button is the left one: on a band button it clicks.
+        gd.click(*r.button_centre(game, "game_refreshbtn_"), button=3)
+        t.check("right-click on the refresh button reloads the game page", gd.wait_title(game, "gs:load:4", 8),
+                "title %r" % gd.title(game))
 
         # Clear cache: question, Cancel; question, OK, then the completion message.
         gd.click(*r.button_centre(game, "game_cachebtn_"))
@@ -541,14 +546,22 @@ def game_from_login(t, r):
     return game
 
 
+def game_to_tray(t, r, what):
+    """Opens the game window from the login page and hides it with its tray button; None
+    (after a failed check named `what`) when no game window opened."""
+    game = game_from_login(t, r)
+    if not t.check(what, game is not None, "no game window"):
+        return None
+    gd.click(*r.button_centre(game, "game_traybtn_"))
+    gd.wait_for(lambda: not gd.is_viewable(game), 4)
+    return game
+
+
 def scenario_tray_menu(t, session, exe, source, env):
     r = Run(t, session, exe, source, env, "tray")
     try:
-        game = game_from_login(t, r)
-        if not t.check("game window for the tray menu", game is not None, "no game window"):
+        if not game_to_tray(t, r, "game window for the tray menu"):
             return
-        gd.click(*r.button_centre(game, "game_traybtn_"))
-        gd.wait_for(lambda: not gd.is_viewable(game), 4)
         icon = tray_icon(r, session)
         if not t.check("tray icon for the menu", icon is not None, "no icon"):
             return
@@ -565,6 +578,32 @@ def scenario_tray_menu(t, session, exe, source, env):
         code = r.shell.wait_exit(10)
         t.check("tray menu's first item ends the process with code 0 and no question",
                 code == 0, "exit code %r, messages %s" % (code, r.shell.windows("message")))
+    finally:
+        r.stop()
+
+
+def gui_thread_switches(pid):
+    """Voluntary context switches of the GUI thread (task id = process id) so far: each is the
+    thread going back to sleep after something woke it."""
+    with open("/proc/%d/task/%d/status" % (pid, pid)) as f:
+        return int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", f.read(), re.M).group(1))
+
+
+def scenario_idle_tray(t, session, exe, source, env):
+    # The animated sample as the game picture: it animates, hidden, in the band.
+    r = Run(t, session, exe, source, env, "idle", config={"game_gamepic_normal": "anim.gif"})
+    try:
+        if not game_to_tray(t, r, "game window with an animated picture"):
+            return
+        away(640, 1010)
+        time.sleep(3)   # what the hiding itself set off settles
+        pid = r.shell.proc.pid
+        before = gui_thread_switches(pid)
+        time.sleep(10)
+        woke = gui_thread_switches(pid) - before
+        # A picture that kept its frame timer would wake the thread at least ten times here.
+        t.check("in the tray the hidden animated picture wakes nobody (10 s)", woke <= 3,
+                "%d wake-ups" % woke)
     finally:
         r.stop()
 
@@ -666,6 +705,7 @@ def main():
     try:
         for scenario in (lambda: scenario_main(t, session, exe, source, env, links),
                          lambda: scenario_tray_menu(t, session, exe, source, env),
+                         lambda: scenario_idle_tray(t, session, exe, source, env),
                          lambda: scenario_login_close(t, session, exe, source, env),
                          lambda: scenario_client(t, session, exe, source, env, launched),
                          lambda: scenario_bad_input(t, session, exe, source, env)):

@@ -21,9 +21,11 @@ const TrayMenuItem* TrayMenuItemForId(int32_t id) {
     return &kTrayMenu[id - 1];
 }
 
-TrayMenuAction TrayMenuActionFor(uint32_t command) {
-    if (command == kTrayMenu[0].command) return TrayMenuAction::EndWindow;
-    if (command == kTrayOpenCommand) return TrayMenuAction::ShowWindow;
+TrayMenuAction TrayMenuActionFor(TrayCommand command) {
+    switch (command) {
+    case TrayCommand::Close: return TrayMenuAction::EndWindow;
+    case TrayCommand::Open: return TrayMenuAction::ShowWindow;
+    }
     return TrayMenuAction::None;
 }
 

@@ -35,7 +35,7 @@ const TrayMenuItem* TrayMenuItemForId(int32_t id);
 
 enum class TrayMenuAction { None, EndWindow, ShowWindow };
 // "关闭" ends the window without a question; "打开" shows it as the icon's double-click does.
-TrayMenuAction TrayMenuActionFor(uint32_t command);
+TrayMenuAction TrayMenuActionFor(TrayCommand command);
 
 enum class HotKeyRoute {
     DisplayGrab,  // the X server's key grab: F4 reaches us whatever has the focus

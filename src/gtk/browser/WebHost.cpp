@@ -1,6 +1,7 @@
 #include "gtk/browser/WebHost.h"
 
 #include "core/browser/NavigationRule.h"
+#include "gtk/app/CoreEvents.h"
 #include "gtk/app/ShellApp.h"
 #include "gtk/app/TextCodec.h"
 #include "gtk/browser/BridgeScript.h"
@@ -90,8 +91,7 @@ void WebHost::Navigate(std::string_view cp936_url) {
 }
 
 void WebHost::Refresh() {
-    // A reload is not a new document: its completion does not ask for another reload.
-    m_reload_pending = true;
+    m_reload.ReloadStarted();
     webkit_web_view_reload(WEBKIT_WEB_VIEW(m_view));
 }
 
@@ -124,14 +124,7 @@ void WebHost::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer
     if (event != WEBKIT_LOAD_FINISHED) return;
     const char* uri = webkit_web_view_get_uri(view);
     const std::string url = uri ? uri : "";
-    if (self->m_reload_pending) {
-        self->m_reload_pending = false;  // the completion of our own reload
-    } else if (self->m_first_url.empty()) {
-        self->m_first_url = url.empty() ? "about:blank" : url;
-    } else {
-        self->m_reload_pending = true;
-        webkit_web_view_reload(view);
-    }
+    if (self->m_reload.DocumentCompleted(url)) self->Refresh();
     if (self->on_loaded) self->on_loaded(url);
 }
 
@@ -161,15 +154,15 @@ void WebHost::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult*
     });
 }
 
-// A right-button press or release reaches the page as the left button's.
+// In the game window the page gets the pointer buttons as the window's filter delivers them:
+// a right-button press or release as the left button's.
 gboolean WebHost::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
-    if (event->button == 3 && static_cast<WebHost*>(data)->m_right_as_left) event->button = 1;
+    if (static_cast<WebHost*>(data)->m_right_as_left) event->button = GameWindowButton(*event);
     return FALSE;
 }
 
-gboolean WebHost::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
-    if (event->button == 3 && static_cast<WebHost*>(data)->m_right_as_left) event->button = 1;
-    return FALSE;
+gboolean WebHost::OnButtonRelease(GtkWidget* w, GdkEventButton* event, gpointer data) noexcept {
+    return OnButtonPress(w, event, data);
 }
 
 }  // namespace gsgtk

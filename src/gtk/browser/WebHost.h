@@ -6,6 +6,7 @@
 // later one reloads the page once; that reload's own completion does not count).
 
 #include "core/browser/BridgePort.h"
+#include "core/browser/DocumentReload.h"
 #include "core/browser/BridgeTable.h"
 
 #include <webkit2/webkit2.h>
@@ -58,8 +59,8 @@ private:
     gs::BridgeTable m_table;
     WebKitUserContentManager* m_content = nullptr;
     GtkWidget* m_view = nullptr;
-    std::string m_first_url;
-    bool m_reload_pending = false;
+    // WebKit reports the completion of a reload like that of a new document.
+    gs::DocumentReload m_reload{gs::ReloadCompletion::Reported};
     bool m_right_as_left = false;
 };
 

@@ -189,7 +189,7 @@ void DBusMenu::Method(const char* method, GVariant* parameters, GDBusMethodInvoc
         g_variant_get(parameters, "(@a(isvu))", &events);
         GVariantBuilder errors;
         g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-        std::vector<unsigned> commands;
+        std::vector<gs::TrayCommand> commands;
         GVariantIter iter;
         gint32 id = 0;
         const char* event = nullptr;
@@ -201,7 +201,7 @@ void DBusMenu::Method(const char* method, GVariant* parameters, GDBusMethodInvoc
         }
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
         g_variant_unref(events);
-        for (unsigned command : commands)
+        for (gs::TrayCommand command : commands)
             if (on_command) on_command(command);
     } else if (name == "AboutToShow") {
         gint32 id = 0;

@@ -3,6 +3,8 @@
 // itself: the two entries in the order and with the texts of the tray menu, each answering a
 // click with its command. Ids and commands come from the core's tray rules.
 
+#include "core/windows/TrayHotKey.h"
+
 #include <gio/gio.h>
 
 #include <functional>
@@ -20,7 +22,7 @@ public:
     void Unexport();
 
     // A click on an entry; called after the caller has had its answer.
-    std::function<void(unsigned command)> on_command;
+    std::function<void(gs::TrayCommand command)> on_command;
 
 private:
     static void OnMethod(GDBusConnection*, const char* sender, const char* path,

@@ -3,6 +3,8 @@
 #include "core/app/ConfigText.h"
 #include "core/windows/FullScreenState.h"
 #include "core/windows/GameTexts.h"
+#include "core/windows/PreTranslateRule.h"
+#include "gtk/app/CoreEvents.h"
 #include "gtk/app/ShellApp.h"
 #include "gtk/app/TextCodec.h"
 #include "gtk/windows/MessageBox.h"
@@ -40,7 +42,8 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     if (OnWaylandDisplay(m_window)) m_wayland_placement.Attach(GTK_WINDOW(m_window));
     gtk_window_set_title(GTK_WINDOW(m_window), "");
     gtk_window_set_role(GTK_WINDOW(m_window), "game");
-    g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeyPress), this);
+    g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(m_window, "key-release-event", G_CALLBACK(OnKey), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
 
     m_layout = gtk_layout_new(nullptr, nullptr);
@@ -55,8 +58,10 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     m_hosts.Start();
     m_hosts.on_lost = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
     // F4 from anywhere: the display's grab on X, else the desktop's shortcuts portal. F4 in
-    // our own window works on top of either (OnKeyPress).
-    const auto toggle = [this]() { m_app.Defer(this, [this]() { Tray(gs::TrayEvent::HotKey); }); };
+    // our own window works on top of either (OnKey).
+    const auto toggle = [this]() {
+        m_app.Defer(this, [this]() { PreTranslate(gs::InputKind::HotKey, gs::Key::Other); });
+    };
     const char* wayland = g_getenv("WAYLAND_DISPLAY");
     gs::HotKeyMeans means;
     means.x11_display = HotKey::X11Display();
@@ -99,6 +104,7 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
         const gs::GameButtonInfo& info = gs::InfoOf(b);
         auto button = std::make_unique<SkinButton>();
         button->SetName(info.key_prefix);
+        button->SetRightButtonAsLeft(true);
         button->SetSkinImages(gs::SkinPath(config.Get(gs::ButtonKey(b, "normal"))),
                               gs::SkinPath(config.Get(gs::ButtonKey(b, "down"))),
                               gs::SkinPath(config.Get(gs::ButtonKey(b, "over"))));
@@ -114,7 +120,7 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     m_tray.on_double_click = [this]() {
         m_app.Defer(this, [this]() { Tray(gs::TrayEvent::IconDoubleClick); });
     };
-    m_tray.on_menu_command = [this](unsigned command) {
+    m_tray.on_menu_command = [this](gs::TrayCommand command) {
         m_app.Defer(this, [this, command]() { OnTrayMenu(command); });
     };
     m_tray.on_failed = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
@@ -240,11 +246,11 @@ gboolean GameWindow::OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer
     auto* self = static_cast<GameWindow*>(data);
     const gs::Rect client{0, 0, gtk_widget_get_allocated_width(widget),
                           gtk_widget_get_allocated_height(widget)};
-    const int zone = gs::HitZone(static_cast<int>(event->x), static_cast<int>(event->y), client);
+    const gs::HitZone zone = gs::HitZoneAt(static_cast<int>(event->x), static_cast<int>(event->y), client);
     if (zone != self->m_hit_zone) {
         self->m_hit_zone = zone;
         GdkWindow* window = gtk_widget_get_window(widget);
-        GdkCursor* cursor = zone == gs::kHitZoneTopLeft
+        GdkCursor* cursor = zone == gs::HitZone::TopLeft
                                 ? gdk_cursor_new_from_name(gdk_window_get_display(window), "nw-resize")
                                 : nullptr;
         gdk_window_set_cursor(gtk_layout_get_bin_window(GTK_LAYOUT(widget)), cursor);
@@ -255,7 +261,7 @@ gboolean GameWindow::OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer
 
 gboolean GameWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
     auto* self = static_cast<GameWindow*>(data);
-    if (event->button != 1) return FALSE;
+    if (GameWindowButton(*event) != GDK_BUTTON_PRIMARY) return FALSE;
     GtkWindow* window = GTK_WINDOW(self->m_window);
     if (event->type == GDK_2BUTTON_PRESS) {
         self->m_app.Defer(self, [self]() { self->ToggleWindowMode(); });
@@ -263,30 +269,34 @@ gboolean GameWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer d
     }
     if (event->type != GDK_BUTTON_PRESS) return TRUE;
     const gint x = static_cast<gint>(event->x_root), y = static_cast<gint>(event->y_root);
-    if (self->m_hit_zone == gs::kHitZoneTopLeft)
-        gtk_window_begin_resize_drag(window, GDK_WINDOW_EDGE_NORTH_WEST, 1, x, y, event->time);
+    // The drag follows the button that is really held, whichever it is delivered as.
+    const gint held = static_cast<gint>(event->button);
+    if (self->m_hit_zone == gs::HitZone::TopLeft)
+        gtk_window_begin_resize_drag(window, GDK_WINDOW_EDGE_NORTH_WEST, held, x, y, event->time);
     else
-        gtk_window_begin_move_drag(window, 1, x, y, event->time);
+        gtk_window_begin_move_drag(window, held, x, y, event->time);
     return TRUE;
 }
 
-gboolean GameWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) noexcept {
-    auto* self = static_cast<GameWindow*>(data);
-    switch (event->keyval) {
-    case GDK_KEY_F5:
-        self->m_browser.Refresh();
-        return TRUE;
-    case GDK_KEY_Escape:
-        return TRUE;  // swallowed: nothing, the page included, sees Esc
-    case GDK_KEY_F4:
-        // The hot key while our window has the focus, where no global route carries it.
-        if (event->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK))
-            return FALSE;
-        self->Tray(gs::TrayEvent::HotKey);
-        return TRUE;
-    default:
-        return FALSE;
+gboolean GameWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer data) noexcept {
+    return static_cast<GameWindow*>(data)->PreTranslate(InputKindOfKey(*event), KeyOf(event->keyval));
+}
+
+bool GameWindow::PreTranslate(gs::InputKind kind, gs::Key key) {
+    switch (gs::PreTranslate(kind, key).action) {
+    case gs::PreTranslateAction::Reload:
+        m_browser.Refresh();
+        return true;
+    case gs::PreTranslateAction::HotKey:
+        Tray(gs::TrayEvent::HotKey);
+        return true;
+    case gs::PreTranslateAction::Swallow:
+        return true;  // nothing, the page included, sees Esc
+    case gs::PreTranslateAction::ForwardKey:
+    case gs::PreTranslateAction::PassOn:
+        break;  // GTK delivers it to the focused widget
     }
+    return false;
 }
 
 gboolean GameWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
@@ -370,7 +380,7 @@ void GameWindow::TrayLost() {
     gtk_widget_show(m_window);
 }
 
-void GameWindow::OnTrayMenu(unsigned command) {
+void GameWindow::OnTrayMenu(gs::TrayCommand command) {
     switch (gs::TrayMenuActionFor(command)) {
     case gs::TrayMenuAction::EndWindow: End(); break;  // "关闭": no question asked
     case gs::TrayMenuAction::ShowWindow: Tray(gs::TrayEvent::IconDoubleClick); break;

@@ -57,7 +57,9 @@ private:
     static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer self) noexcept;
     static gboolean OnButtonPress(GtkWidget*, GdkEventButton*, gpointer self) noexcept;
     static gboolean OnMotion(GtkWidget*, GdkEventMotion*, gpointer self) noexcept;
-    static gboolean OnKeyPress(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
+    static gboolean OnKey(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
+    // The window's filter over its input; true when the event is consumed.
+    bool PreTranslate(gs::InputKind kind, gs::Key key);
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
 
     void Layout(int cx, int cy);
@@ -68,7 +70,7 @@ private:
     void Tray(gs::TrayEvent event);
     // The tray that held the hidden window is gone: the window goes to the task bar.
     void TrayLost();
-    void OnTrayMenu(unsigned command);
+    void OnTrayMenu(gs::TrayCommand command);
     void OpenPage(const char* url_key);
     void AskAndClose();
     void AskAndClearCache();
@@ -99,7 +101,7 @@ private:
     bool m_full_screen = false;
     bool m_ended = false;
     gs::Box m_saved_placement;
-    int m_hit_zone = gs::kHitZoneNone;
+    gs::HitZone m_hit_zone = gs::HitZone::None;
     int m_cx = -1, m_cy = -1;
     guint m_layout_source = 0;
 };

@@ -80,7 +80,7 @@ bool StatusNotifierItem::Add(GDBusConnection* bus, GdkPixbuf* image, const std::
                                                        nullptr, nullptr);
     if (!m_registration) return false;
     m_bus = G_DBUS_CONNECTION(g_object_ref(bus));
-    m_menu.on_command = [this](unsigned command) {
+    m_menu.on_command = [this](gs::TrayCommand command) {
         if (on_menu_command) on_menu_command(command);
     };
     m_menu.Export(bus, kMenuPath);

@@ -28,7 +28,7 @@ public:
     bool Present() const { return m_registration != 0; }
 
     std::function<void()> on_activate;
-    std::function<void(unsigned command)> on_menu_command;
+    std::function<void(gs::TrayCommand command)> on_menu_command;
     std::function<void()> on_failed;
 
 private:

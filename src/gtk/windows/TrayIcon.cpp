@@ -1,6 +1,7 @@
 #include "gtk/windows/TrayIcon.h"
 
 #include "core/windows/TrayHotKey.h"
+#include "gtk/app/CoreEvents.h"
 #include "gtk/app/TextCodec.h"
 
 #include <string>
@@ -19,7 +20,7 @@ bool TrayIcon::Add(gs::TrayKind kind, GDBusConnection* bus, GdkPixbuf* image,
         m_item.on_activate = [this]() {
             if (on_double_click) on_double_click();
         };
-        m_item.on_menu_command = [this](unsigned command) {
+        m_item.on_menu_command = [this](gs::TrayCommand command) {
             if (on_menu_command) on_menu_command(command);
         };
         m_item.on_failed = [this]() {
@@ -65,12 +66,12 @@ void TrayIcon::OnPopupMenu(GtkStatusIcon* icon, guint button, guint time, gpoint
     for (const gs::TrayMenuItem& item : gs::kTrayMenu) {
         const std::string label = TextCodec::Utf8FromCp936(item.text);
         GtkWidget* entry = gtk_menu_item_new_with_label(label.c_str());
-        g_object_set_data(G_OBJECT(entry), "gs-command", GUINT_TO_POINTER(item.command));
+        g_object_set_data(G_OBJECT(entry), "gs-command", GUINT_TO_POINTER(MenuDataOf(item.command)));
         g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer d) {
             auto* tray = static_cast<TrayIcon*>(d);
-            const unsigned command =
-                GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(mi), "gs-command"));
-            if (tray->on_menu_command) tray->on_menu_command(command);
+            const std::optional<gs::TrayCommand> command =
+                TrayCommandOf(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(mi), "gs-command")));
+            if (command && tray->on_menu_command) tray->on_menu_command(*command);
         }), self);
         gtk_menu_shell_append(GTK_MENU_SHELL(self->m_menu), entry);
     }

@@ -30,7 +30,7 @@ public:
     // Called from inside the menu or a bus call: the owner acts once that has returned (and
     // not at all if it is gone by then), since the command may end the window.
     std::function<void()> on_double_click;  // or the item's activation
-    std::function<void(unsigned command)> on_menu_command;
+    std::function<void(gs::TrayCommand command)> on_menu_command;
     // The desktop refused the StatusNotifier item: nothing shows where the window went.
     std::function<void()> on_failed;
 

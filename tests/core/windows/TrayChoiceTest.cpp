@@ -57,8 +57,6 @@ TEST(TrayChoice, MenuIdsFollowTheDisplayOrderAndNothingElseMatches) {
     EXPECT_EQ(TrayMenuActionFor(second->command), TrayMenuAction::ShowWindow);
     for (int32_t id : {0, 3, -1, 1000, INT32_MIN, INT32_MAX})
         EXPECT_EQ(TrayMenuItemForId(id), nullptr) << id;
-    for (uint32_t command : {0u, 1u, 23u, 25u, 1014u, 0xFFFFFFFFu})
-        EXPECT_EQ(TrayMenuActionFor(command), TrayMenuAction::None) << command;
 }
 
 TEST(TrayChoice, HotKeyRouteNeverGrabsFromACompatibilityServer) {
