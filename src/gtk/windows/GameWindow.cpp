@@ -1,6 +1,7 @@
 #include "gtk/windows/GameWindow.h"
 
 #include "core/app/ConfigText.h"
+#include "core/windows/BandDrag.h"
 #include "core/windows/FullScreenState.h"
 #include "core/windows/GameTexts.h"
 #include "gtk/app/ShellApp.h"
@@ -27,6 +28,8 @@ void MoveTo(GtkWindow* window, const gs::Box& box) {
     gtk_window_resize(window, std::max(box.width, 1), std::max(box.height, 1));
 }
 
+int64_t NowMs() { return g_get_monotonic_time() / 1000; }
+
 }  // namespace
 
 GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
@@ -39,14 +42,17 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     gtk_window_set_role(GTK_WINDOW(m_window), "game");
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeyPress), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
 
     m_layout = gtk_layout_new(nullptr, nullptr);
     gtk_widget_set_app_paintable(m_layout, TRUE);
-    gtk_widget_add_events(m_layout, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
+    gtk_widget_add_events(m_layout,
+                          GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     g_signal_connect(m_layout, "draw", G_CALLBACK(OnDraw), this);
     g_signal_connect(m_layout, "size-allocate", G_CALLBACK(OnSizeAllocate), this);
     g_signal_connect(m_layout, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(m_layout, "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(m_layout, "button-release-event", G_CALLBACK(OnButtonRelease), this);
     gtk_container_add(GTK_CONTAINER(m_window), m_layout);
 
     m_hot_key.Register([this]() { Tray(gs::TrayEvent::HotKey); });
@@ -106,6 +112,7 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
 GameWindow::~GameWindow() {
     m_app.CancelDeferred(this);
     if (m_layout_source) g_source_remove(m_layout_source);
+    if (m_placement_timer) g_source_remove(m_placement_timer);
     m_hot_key.Unregister();
     m_tray.Remove();
     g_signal_handlers_disconnect_by_data(m_window, this);
@@ -134,7 +141,36 @@ gs::Rect GameWindow::ScreenArea() const {
 }
 
 void GameWindow::ApplyWindowMode() {
-    MoveTo(GTK_WINDOW(m_window), gs::WindowModeTarget(m_fill_work_area, WorkArea()));
+    Place(gs::WindowModeTarget(m_fill_work_area, WorkArea()));
+}
+
+void GameWindow::Place(const gs::Box& box) {
+    if (const std::optional<gs::Box> send = m_placement.Request(box, NowMs()))
+        MoveTo(GTK_WINDOW(m_window), *send);
+    WatchPlacement();
+}
+
+void GameWindow::WatchPlacement() {
+    if (m_placement.Busy() && !m_placement_timer)
+        m_placement_timer = g_timeout_add(100, OnPlacementTimer, this);
+}
+
+gboolean GameWindow::OnPlacementTimer(gpointer data) noexcept {
+    auto* self = static_cast<GameWindow*>(data);
+    if (const std::optional<gs::Box> send = self->m_placement.Tick(NowMs()))
+        MoveTo(GTK_WINDOW(self->m_window), *send);
+    if (self->m_placement.Busy()) return G_SOURCE_CONTINUE;
+    self->m_placement_timer = 0;
+    return G_SOURCE_REMOVE;
+}
+
+gboolean GameWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) noexcept {
+    auto* self = static_cast<GameWindow*>(data);
+    if (const std::optional<gs::Box> send = self->m_placement.Reported(
+            {event->x, event->y, event->width, event->height}, NowMs()))
+        MoveTo(GTK_WINDOW(self->m_window), *send);
+    self->WatchPlacement();
+    return FALSE;
 }
 
 void GameWindow::ToggleWindowMode() {
@@ -204,6 +240,19 @@ gboolean GameWindow::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) noexc
 
 gboolean GameWindow::OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data) noexcept {
     auto* self = static_cast<GameWindow*>(data);
+    if (self->m_press && (event->state & GDK_BUTTON1_MASK) &&
+        gs::BandDragStarts(self->m_press->point, {static_cast<int>(event->x_root),
+                                                  static_cast<int>(event->y_root)})) {
+        const Press press = *self->m_press;
+        self->m_press.reset();
+        GtkWindow* window = GTK_WINDOW(self->m_window);
+        if (press.zone == gs::kHitZoneTopLeft)
+            gtk_window_begin_resize_drag(window, GDK_WINDOW_EDGE_NORTH_WEST, 1, press.point.x,
+                                         press.point.y, event->time);
+        else
+            gtk_window_begin_move_drag(window, 1, press.point.x, press.point.y, event->time);
+        return TRUE;
+    }
     const gs::Rect client{0, 0, gtk_widget_get_allocated_width(widget),
                           gtk_widget_get_allocated_height(widget)};
     const int zone = gs::HitZone(static_cast<int>(event->x), static_cast<int>(event->y), client);
@@ -222,18 +271,21 @@ gboolean GameWindow::OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer
 gboolean GameWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
     auto* self = static_cast<GameWindow*>(data);
     if (event->button != 1) return FALSE;
-    GtkWindow* window = GTK_WINDOW(self->m_window);
     if (event->type == GDK_2BUTTON_PRESS) {
+        self->m_press.reset();
         self->m_app.Defer(self, [self]() { self->ToggleWindowMode(); });
         return TRUE;
     }
     if (event->type != GDK_BUTTON_PRESS) return TRUE;
-    const gint x = static_cast<gint>(event->x_root), y = static_cast<gint>(event->y_root);
-    if (self->m_hit_zone == gs::kHitZoneTopLeft)
-        gtk_window_begin_resize_drag(window, GDK_WINDOW_EDGE_NORTH_WEST, 1, x, y, event->time);
-    else
-        gtk_window_begin_move_drag(window, 1, x, y, event->time);
+    // The move or size starts once the pointer has moved (OnMotion).
+    self->m_press = Press{{static_cast<int>(event->x_root), static_cast<int>(event->y_root)},
+                          self->m_hit_zone};
     return TRUE;
+}
+
+gboolean GameWindow::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
+    if (event->button == 1) static_cast<GameWindow*>(data)->m_press.reset();
+    return FALSE;
 }
 
 gboolean GameWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) noexcept {
@@ -335,20 +387,23 @@ void GameWindow::ClearCache() { m_app.ClearCache(nullptr); }
 void GameWindow::FullScreen() {
     const gs::FullScreenStep step = gs::Next(m_full_screen, gs::FullScreenEvent::Enter);
     if (step.action == gs::FullScreenAction::SaveAndCover) {
-        gint x = 0, y = 0, w = 0, h = 0;
-        gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
-        gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
-        m_saved_placement = {x, y, w, h};
+        // The toolkit's size lags behind a move still under way; the requests do not.
+        m_saved_placement = m_placement.Placement();
+        if (m_saved_placement.width <= 0) {  // nothing asked or reported yet
+            gint x = 0, y = 0, w = 0, h = 0;
+            gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
+            gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
+            m_saved_placement = {x, y, w, h};
+        }
         const gs::Rect screen = ScreenArea();
-        MoveTo(GTK_WINDOW(m_window),
-               {screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top});
+        Place({screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top});
     }
     m_full_screen = step.on;
 }
 
 void GameWindow::SetWindow() {
     const gs::FullScreenStep step = gs::Next(m_full_screen, gs::FullScreenEvent::Leave);
-    if (step.action == gs::FullScreenAction::Restore) MoveTo(GTK_WINDOW(m_window), m_saved_placement);
+    if (step.action == gs::FullScreenAction::Restore) Place(m_saved_placement);
     m_full_screen = step.on;
 }
 

@@ -8,6 +8,7 @@
 #include "core/browser/BridgePort.h"
 #include "core/controls/Rect.h"
 #include "core/windows/GameLayout.h"
+#include "core/windows/PlacementRequests.h"
 #include "core/windows/TrayHotKey.h"
 #include "gtk/browser/WebHost.h"
 #include "gtk/controls/AnimatedPicture.h"
@@ -21,6 +22,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace gsgtk {
@@ -54,12 +56,18 @@ private:
     static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer self) noexcept;
     static gboolean OnButtonPress(GtkWidget*, GdkEventButton*, gpointer self) noexcept;
     static gboolean OnMotion(GtkWidget*, GdkEventMotion*, gpointer self) noexcept;
+    static gboolean OnButtonRelease(GtkWidget*, GdkEventButton*, gpointer self) noexcept;
+    static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) noexcept;
+    static gboolean OnPlacementTimer(gpointer self) noexcept;
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
 
     void Layout(int cx, int cy);
     void OnCommand(gs::GameButton button);
     void ApplyWindowMode();
+    // Every move and size of the window goes through here, one request at a time.
+    void Place(const gs::Box& box);
+    void WatchPlacement();
     void ToggleWindowMode();
     void Tray(gs::TrayEvent event);
     void OpenPage(const char* url_key);
@@ -89,6 +97,13 @@ private:
     bool m_ended = false;
     gs::Box m_saved_placement;
     int m_hit_zone = gs::kHitZoneNone;
+    struct Press {
+        gs::Point point;  // on the screen
+        int zone;
+    };
+    std::optional<Press> m_press;  // a band press that has not become a move yet
+    gs::PlacementRequests m_placement;
+    guint m_placement_timer = 0;
     int m_cx = -1, m_cy = -1;
     guint m_layout_source = 0;
 };
