@@ -94,6 +94,14 @@ def main():
                        "web processes %s" % first):
             return t.total()
 
+        # Without a render node the engine gets the software path: no DMA-BUF renderer.
+        if not os.path.isdir("/dev/dri"):
+            environ = open("/proc/%d/environ" % first[0], "rb").read().split(b"\0")
+            t.check("on a machine without a render node the engine runs without its DMA-BUF renderer",
+                    b"WEBKIT_DISABLE_DMABUF_RENDERER=1" in environ,
+                    "web process environment has %s" % [e for e in environ if e.startswith(b"WEBKIT")])
+        memory = os.path.join(env["XDG_CACHE_HOME"], "gameshell", "render-fallback")
+
         # The login view's process dies: the page comes back in a new one.
         gd.run("xdotool", "mousemove", "5", "5")
         os.kill(first[0], signal.SIGKILL)
@@ -108,6 +116,8 @@ def main():
                 "exited=%s processes=%s shown=%s title=%r" % (r.shell.exited(), back, reloaded,
                                                                gd.title(login)))
         login_process = back[0] if back else None
+        t.check("a dead web process moves the shell to the safe rendering path and it is remembered",
+                os.path.isfile(memory), "no %s" % memory)
 
         # The game view's process dies: it comes back, the login view keeps its process.
         gd.press_page_button(index, "btn-show_game", focus)
