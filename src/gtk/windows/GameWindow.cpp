@@ -43,6 +43,7 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeyPress), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect_after(m_window, "size-allocate", G_CALLBACK(OnWindowAllocate), this);
 
     m_layout = gtk_layout_new(nullptr, nullptr);
     gtk_widget_set_app_paintable(m_layout, TRUE);
@@ -166,11 +167,25 @@ gboolean GameWindow::OnPlacementTimer(gpointer data) noexcept {
 
 gboolean GameWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) noexcept {
     auto* self = static_cast<GameWindow*>(data);
-    if (const std::optional<gs::Box> send = self->m_placement.Reported(
-            {event->x, event->y, event->width, event->height}, NowMs()))
-        MoveTo(GTK_WINDOW(self->m_window), *send);
-    self->WatchPlacement();
+    self->m_reported_position = {event->x, event->y};
+    self->ReportPlacement();
     return FALSE;
+}
+
+void GameWindow::OnWindowAllocate(GtkWidget*, GdkRectangle*, gpointer data) noexcept {
+    static_cast<GameWindow*>(data)->ReportPlacement();
+}
+
+void GameWindow::ReportPlacement() {
+    // The size is the one the toolkit has laid the window out at, not the one the window
+    // system just reported: until the layout has caught up, the toolkit compares a new
+    // request with the old size and can drop it as "no change".
+    const gs::Box box{m_reported_position.x, m_reported_position.y,
+                      gtk_widget_get_allocated_width(m_window),
+                      gtk_widget_get_allocated_height(m_window)};
+    if (const std::optional<gs::Box> send = m_placement.Reported(box, NowMs()))
+        MoveTo(GTK_WINDOW(m_window), *send);
+    WatchPlacement();
 }
 
 void GameWindow::ToggleWindowMode() {

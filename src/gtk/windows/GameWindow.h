@@ -59,6 +59,8 @@ private:
     static gboolean OnButtonRelease(GtkWidget*, GdkEventButton*, gpointer self) noexcept;
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) noexcept;
     static gboolean OnPlacementTimer(gpointer self) noexcept;
+    static void OnWindowAllocate(GtkWidget*, GdkRectangle*, gpointer self) noexcept;
+    void ReportPlacement();
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
 
@@ -103,6 +105,7 @@ private:
     };
     std::optional<Press> m_press;  // a band press that has not become a move yet
     gs::PlacementRequests m_placement;
+    gs::Point m_reported_position;
     guint m_placement_timer = 0;
     int m_cx = -1, m_cy = -1;
     guint m_layout_source = 0;
