@@ -133,7 +133,6 @@ void WebHost::OnProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason re
                             gpointer data) noexcept {
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     auto* self = static_cast<WebHost*>(data);
-    if (self->on_process_gone) self->on_process_gone();
     // A dead process may be the rendering path's fault: the safe path, once.
     if (self->m_app.Render().FallBack()) self->m_app.Render().ApplyTo(WEBKIT_WEB_VIEW(self->m_view));
     const gs::PageCrashAction action =

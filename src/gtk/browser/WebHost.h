@@ -47,8 +47,6 @@ public:
     std::function<void(const std::string&)> on_loaded;
     // The page title changed (UTF-8).
     std::function<void(const std::string&)> on_title;
-    // The engine process behind the page died (before the page is reloaded or given up).
-    std::function<void()> on_process_gone;
 
 private:
     static void OnUri(GObject*, GParamSpec*, gpointer self) noexcept;
