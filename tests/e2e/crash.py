@@ -8,7 +8,9 @@ death soon after shows a plain message in the page's place instead of reloading 
 
 import os
 import signal
+import socket
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -176,8 +178,72 @@ def main():
         if r:
             r.stop()
         session.stop()
+    first_page_never_loads(t, exe, work)
     return t.total()
 
 
-if __name__ == "__main__":
-    sys.exit(main())
+def first_page_never_loads(t, exe, work):
+    """A login page whose server takes the request and never answers: the shell moves to the
+    safe rendering path, remembers it and asks for the page again. The server answers only
+    requests it receives once the fallback is remembered."""
+    env = sc.desktop(os.path.join(work, "desktop-late"))
+    memory = os.path.join(env["XDG_CACHE_HOME"], "gameshell", "render-fallback")
+    server = socket.socket()
+    server.bind(("127.0.0.1", 0))
+    server.listen(16)
+    held = []
+    stop = threading.Event()
+    page = (b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
+            b"<!DOCTYPE html><title>gs:late:loaded</title><body style='background:#1d2740'></body>")
+
+    def answer(conn):
+        request = b""
+        conn.settimeout(0.2)
+        while not stop.is_set() and b"\r\n\r\n" not in request:
+            try:
+                data = conn.recv(4096)
+                if not data:
+                    return
+                request += data
+            except OSError:
+                pass
+        if stop.is_set() or not os.path.isfile(memory):
+            return  # asked before the fallback: never answered
+        conn.sendall(page)
+        conn.close()
+
+    def serve():
+        server.settimeout(0.2)
+        while not stop.is_set():
+            try:
+                conn = server.accept()[0]
+            except OSError:
+                continue
+            held.append(conn)
+            threading.Thread(target=answer, args=(conn,), daemon=True).start()
+
+    thread = threading.Thread(target=serve, daemon=True)
+    thread.start()
+    session = gd.XSession(size=(1280, 1024)).start()
+    r = None
+    try:
+        url = "http://127.0.0.1:%d/login" % server.getsockname()[1]
+        r = sc.ShellRun(session, exe, work, "late", env, config={"login_url": url})
+        login = r.shell.window("login", timeout=25)
+        loaded = login and gd.wait_for(lambda: os.path.isfile(memory), 60) and \
+            gd.wait_title(login, "gs:late:loaded", 15)
+        t.check("a first page that never loads moves the shell to the safe rendering path, "
+                "remembered, and the page is asked for again",
+                loaded and not r.shell.exited(),
+                "window %s, remembered %s, title %r, exited %s" % (
+                    login, os.path.isfile(memory), gd.title(login) if login else None,
+                    r.shell.exited()))
+    finally:
+        if r:
+            r.stop()
+        session.stop()
+        stop.set()
+        thread.join()
+        for c in held:
+            c.close()
+        server.close()

@@ -119,8 +119,13 @@ void WebHost::Refresh() {
 }
 
 void WebHost::ReloadOnSafePath() {
-    m_app.Render().ApplyTo(WEBKIT_WEB_VIEW(m_view));
-    Reload();
+    WebKitWebView* view = WEBKIT_WEB_VIEW(m_view);
+    m_app.Render().ApplyTo(view);
+    // A load that never finished has nothing to reload: it is started again instead.
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri || !*uri) return Reload();
+    const std::string again = uri;
+    webkit_web_view_load_uri(view, again.c_str());
 }
 
 void WebHost::Reload() {

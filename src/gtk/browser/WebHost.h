@@ -33,7 +33,7 @@ public:
     // CP936 address; empty opens the local page under the working directory.
     void Navigate(std::string_view cp936_url);
     void Refresh();
-    // Reloads the page with the current rendering mode's settings (after a fallback).
+    // Loads the page again with the current rendering mode's settings (after a fallback).
     void ReloadOnSafePath();
     // An address as the engine wants it (UTF-8): one with a scheme stays, an existing local
     // file becomes a file URI, anything else is taken as a web address.
