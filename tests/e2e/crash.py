@@ -247,3 +247,7 @@ def first_page_never_loads(t, exe, work):
         for c in held:
             c.close()
         server.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -138,8 +138,10 @@ void WebHost::OnProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason re
                             gpointer data) noexcept {
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     auto* self = static_cast<WebHost*>(data);
-    // A dead process may be the rendering path's fault: the safe path, once.
-    if (self->m_app.Render().FallBack()) self->m_app.Render().ApplyTo(WEBKIT_WEB_VIEW(self->m_view));
+    // A crash may be the rendering path's fault (a page that ran out of memory says nothing
+    // about it): the safe path, once.
+    if (reason == WEBKIT_WEB_PROCESS_CRASHED && self->m_app.Render().FallBack())
+        self->m_app.Render().ApplyTo(WEBKIT_WEB_VIEW(self->m_view));
     const gs::PageCrashAction action =
         gs::OnPageProcessGone(self->m_crashes, g_get_monotonic_time() / 1000);
     if (action == gs::PageCrashAction::ShowMessage) {
