@@ -99,11 +99,25 @@ def main():
             time.sleep(0.4)
         t.check("every band double-click toggles the window mode (%d tries)" % tries,
                 toggled == tries, "%d of %d toggled" % (toggled, tries))
-        # A press that moves does drag the band.
+        # The rest in window mode, where the window manager does move the window.
         if gd.geometry(game)[2] != 1000:
             gd.run("xdotool", "mousemove", str(gd.geometry(game)[0] + 400), str(gd.geometry(game)[1] + 14))
             gd.run("xdotool", "click", "--repeat", "2", "--delay", "90", "1")
             gd.wait_for(lambda: gd.geometry(game)[2] == 1000, 3)
+        # A press whose pointer moves by less than a few pixels (a hand between the two
+        # clicks of a double-click) starts no window-manager move: the window stays put.
+        g0 = tuple(gd.geometry(game))
+        gd.run("xdotool", "mousemove", str(g0[0] + 450), str(g0[1] + 14))
+        time.sleep(0.3)
+        gd.run("xdotool", "mousedown", "1")
+        time.sleep(0.3)
+        gd.run("xdotool", "mousemove", str(g0[0] + 452), str(g0[1] + 15))
+        time.sleep(0.3)
+        gd.run("xdotool", "mouseup", "1")
+        time.sleep(0.6)
+        t.check("a band press with a 2-pixel slip does not move the window",
+                tuple(gd.geometry(game)) == g0, "from %s to %s" % (g0, gd.geometry(game)))
+        # A press that moves does drag the band.
         g1 = tuple(gd.geometry(game))
         sx, sy = g1[0] + 420, g1[1] + 14
         gd.run("xdotool", "mousemove", str(sx), str(sy))
