@@ -1,6 +1,7 @@
 #include "gtk/windows/GameWindow.h"
 
 #include "core/app/ConfigText.h"
+#include "core/windows/BandDrag.h"
 #include "core/windows/FullScreenState.h"
 #include "core/windows/GameTexts.h"
 #include "core/windows/PreTranslateRule.h"
@@ -30,6 +31,8 @@ void MoveTo(GtkWindow* window, const gs::Box& box) {
     gtk_window_resize(window, std::max(box.width, 1), std::max(box.height, 1));
 }
 
+int64_t NowMs() { return g_get_monotonic_time() / 1000; }
+
 }  // namespace
 
 GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
@@ -45,14 +48,18 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(m_window, "key-release-event", G_CALLBACK(OnKey), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect_after(m_window, "size-allocate", G_CALLBACK(OnWindowAllocate), this);
 
     m_layout = gtk_layout_new(nullptr, nullptr);
     gtk_widget_set_app_paintable(m_layout, TRUE);
-    gtk_widget_add_events(m_layout, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
+    gtk_widget_add_events(m_layout,
+                          GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     g_signal_connect(m_layout, "draw", G_CALLBACK(OnDraw), this);
     g_signal_connect(m_layout, "size-allocate", G_CALLBACK(OnSizeAllocate), this);
     g_signal_connect(m_layout, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(m_layout, "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(m_layout, "button-release-event", G_CALLBACK(OnButtonRelease), this);
     gtk_container_add(GTK_CONTAINER(m_window), m_layout);
 
     m_hosts.Start();
@@ -129,6 +136,7 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
 GameWindow::~GameWindow() {
     m_app.CancelDeferred(this);
     if (m_layout_source) g_source_remove(m_layout_source);
+    if (m_placement_timer) g_source_remove(m_placement_timer);
     m_hot_key.Unregister();
     m_tray.Remove();
     g_signal_handlers_disconnect_by_data(m_window, this);
@@ -163,7 +171,7 @@ void GameWindow::ApplyWindowMode() {
         PlaceOnWayland(target);
         return;
     }
-    MoveTo(GTK_WINDOW(m_window), target);
+    Place(target);
 }
 
 void GameWindow::PlaceOnWayland(const gs::Box& target) {
@@ -175,6 +183,49 @@ void GameWindow::PlaceOnWayland(const gs::Box& target) {
         m_wayland_placement.FillWorkArea(target);
     else
         m_wayland_placement.Resize(target.width, target.height);
+}
+
+void GameWindow::Place(const gs::Box& box) {
+    if (const std::optional<gs::Box> send = m_placement.Request(box, NowMs()))
+        MoveTo(GTK_WINDOW(m_window), *send);
+    WatchPlacement();
+}
+
+void GameWindow::WatchPlacement() {
+    if (m_placement.Busy() && !m_placement_timer)
+        m_placement_timer = g_timeout_add(100, OnPlacementTimer, this);
+}
+
+gboolean GameWindow::OnPlacementTimer(gpointer data) noexcept {
+    auto* self = static_cast<GameWindow*>(data);
+    if (const std::optional<gs::Box> send = self->m_placement.Tick(NowMs()))
+        MoveTo(GTK_WINDOW(self->m_window), *send);
+    if (self->m_placement.Busy()) return G_SOURCE_CONTINUE;
+    self->m_placement_timer = 0;
+    return G_SOURCE_REMOVE;
+}
+
+gboolean GameWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) noexcept {
+    auto* self = static_cast<GameWindow*>(data);
+    self->m_reported_position = {event->x, event->y};
+    self->ReportPlacement();
+    return FALSE;
+}
+
+void GameWindow::OnWindowAllocate(GtkWidget*, GdkRectangle*, gpointer data) noexcept {
+    static_cast<GameWindow*>(data)->ReportPlacement();
+}
+
+void GameWindow::ReportPlacement() {
+    // The size is the one the toolkit has laid the window out at, not the one the window
+    // system just reported: until the layout has caught up, the toolkit compares a new
+    // request with the old size and can drop it as "no change".
+    const gs::Box box{m_reported_position.x, m_reported_position.y,
+                      gtk_widget_get_allocated_width(m_window),
+                      gtk_widget_get_allocated_height(m_window)};
+    if (const std::optional<gs::Box> send = m_placement.Reported(box, NowMs()))
+        MoveTo(GTK_WINDOW(m_window), *send);
+    WatchPlacement();
 }
 
 void GameWindow::ToggleWindowMode() {
@@ -244,6 +295,20 @@ gboolean GameWindow::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) noexc
 
 gboolean GameWindow::OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data) noexcept {
     auto* self = static_cast<GameWindow*>(data);
+    if (self->m_press && (event->state & (GDK_BUTTON1_MASK << (self->m_press->button - 1))) &&
+        gs::BandDragStarts(self->m_press->point, {static_cast<int>(event->x_root),
+                                                  static_cast<int>(event->y_root)})) {
+        const Press press = *self->m_press;
+        self->m_press.reset();
+        GtkWindow* window = GTK_WINDOW(self->m_window);
+        const gint held = static_cast<gint>(press.button);
+        if (press.zone == gs::HitZone::TopLeft)
+            gtk_window_begin_resize_drag(window, GDK_WINDOW_EDGE_NORTH_WEST, held, press.point.x,
+                                         press.point.y, event->time);
+        else
+            gtk_window_begin_move_drag(window, held, press.point.x, press.point.y, event->time);
+        return TRUE;
+    }
     const gs::Rect client{0, 0, gtk_widget_get_allocated_width(widget),
                           gtk_widget_get_allocated_height(widget)};
     const gs::HitZone zone = gs::HitZoneAt(static_cast<int>(event->x), static_cast<int>(event->y), client);
@@ -262,20 +327,23 @@ gboolean GameWindow::OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer
 gboolean GameWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
     auto* self = static_cast<GameWindow*>(data);
     if (GameWindowButton(*event) != GDK_BUTTON_PRIMARY) return FALSE;
-    GtkWindow* window = GTK_WINDOW(self->m_window);
     if (event->type == GDK_2BUTTON_PRESS) {
+        self->m_press.reset();
         self->m_app.Defer(self, [self]() { self->ToggleWindowMode(); });
         return TRUE;
     }
     if (event->type != GDK_BUTTON_PRESS) return TRUE;
-    const gint x = static_cast<gint>(event->x_root), y = static_cast<gint>(event->y_root);
-    // The drag follows the button that is really held, whichever it is delivered as.
-    const gint held = static_cast<gint>(event->button);
-    if (self->m_hit_zone == gs::HitZone::TopLeft)
-        gtk_window_begin_resize_drag(window, GDK_WINDOW_EDGE_NORTH_WEST, held, x, y, event->time);
-    else
-        gtk_window_begin_move_drag(window, held, x, y, event->time);
+    // The move or size starts once the pointer has moved (OnMotion), with the button that is
+    // really held, whichever it is delivered as.
+    self->m_press = Press{{static_cast<int>(event->x_root), static_cast<int>(event->y_root)},
+                          self->m_hit_zone, event->button};
     return TRUE;
+}
+
+gboolean GameWindow::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
+    auto* self = static_cast<GameWindow*>(data);
+    if (self->m_press && event->button == self->m_press->button) self->m_press.reset();
+    return FALSE;
 }
 
 gboolean GameWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer data) noexcept {
@@ -416,13 +484,16 @@ void GameWindow::FullScreen() {
     if (step.action == gs::FullScreenAction::SaveAndCover && OnWaylandDisplay(m_window)) {
         gtk_window_fullscreen(GTK_WINDOW(m_window));  // the compositor keeps the placement
     } else if (step.action == gs::FullScreenAction::SaveAndCover) {
-        gint x = 0, y = 0, w = 0, h = 0;
-        gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
-        gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
-        m_saved_placement = {x, y, w, h};
+        // The toolkit's size lags behind a move still under way; the requests do not.
+        m_saved_placement = m_placement.Placement();
+        if (m_saved_placement.width <= 0) {  // nothing asked or reported yet
+            gint x = 0, y = 0, w = 0, h = 0;
+            gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
+            gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
+            m_saved_placement = {x, y, w, h};
+        }
         const gs::Rect screen = ScreenArea();
-        MoveTo(GTK_WINDOW(m_window),
-               {screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top});
+        Place({screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top});
     }
     m_full_screen = step.on;
 }
@@ -432,7 +503,7 @@ void GameWindow::SetWindow() {
     if (step.action == gs::FullScreenAction::Restore && OnWaylandDisplay(m_window))
         gtk_window_unfullscreen(GTK_WINDOW(m_window));
     else if (step.action == gs::FullScreenAction::Restore)
-        MoveTo(GTK_WINDOW(m_window), m_saved_placement);
+        Place(m_saved_placement);
     m_full_screen = step.on;
 }
 

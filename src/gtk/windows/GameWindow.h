@@ -8,6 +8,7 @@
 #include "core/browser/BridgePort.h"
 #include "core/controls/Rect.h"
 #include "core/windows/GameLayout.h"
+#include "core/windows/PlacementRequests.h"
 #include "core/windows/TrayHotKey.h"
 #include "gtk/browser/WebHost.h"
 #include "gtk/controls/AnimatedPicture.h"
@@ -24,6 +25,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace gsgtk {
@@ -60,12 +62,20 @@ private:
     static gboolean OnKey(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
     // The window's filter over its input; true when the event is consumed.
     bool PreTranslate(gs::InputKind kind, gs::Key key);
+    static gboolean OnButtonRelease(GtkWidget*, GdkEventButton*, gpointer self) noexcept;
+    static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) noexcept;
+    static gboolean OnPlacementTimer(gpointer self) noexcept;
+    static void OnWindowAllocate(GtkWidget*, GdkRectangle*, gpointer self) noexcept;
+    void ReportPlacement();
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
 
     void Layout(int cx, int cy);
     void OnCommand(gs::GameButton button);
     void ApplyWindowMode();
     void PlaceOnWayland(const gs::Box& target);
+    // Every move and size of the window goes through here, one request at a time.
+    void Place(const gs::Box& box);
+    void WatchPlacement();
     void ToggleWindowMode();
     void Tray(gs::TrayEvent event);
     // The tray that held the hidden window is gone: the window goes to the task bar.
@@ -102,6 +112,15 @@ private:
     bool m_ended = false;
     gs::Box m_saved_placement;
     gs::HitZone m_hit_zone = gs::HitZone::None;
+    struct Press {
+        gs::Point point;  // on the screen
+        gs::HitZone zone;
+        guint button;     // the button really held, whichever it is delivered as
+    };
+    std::optional<Press> m_press;  // a band press that has not become a move yet
+    gs::PlacementRequests m_placement;
+    gs::Point m_reported_position;
+    guint m_placement_timer = 0;
     int m_cx = -1, m_cy = -1;
     guint m_layout_source = 0;
 };
