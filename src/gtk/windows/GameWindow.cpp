@@ -300,13 +300,7 @@ gboolean GameWindow::OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer
                                                   static_cast<int>(event->y_root)})) {
         const Press press = *self->m_press;
         self->m_press.reset();
-        GtkWindow* window = GTK_WINDOW(self->m_window);
-        const gint held = static_cast<gint>(press.button);
-        if (press.zone == gs::HitZone::TopLeft)
-            gtk_window_begin_resize_drag(window, GDK_WINDOW_EDGE_NORTH_WEST, held, press.point.x,
-                                         press.point.y, event->time);
-        else
-            gtk_window_begin_move_drag(window, held, press.point.x, press.point.y, event->time);
+        self->BeginDrag(press, event->time);
         return TRUE;
     }
     const gs::Rect client{0, 0, gtk_widget_get_allocated_width(widget),
@@ -337,7 +331,25 @@ gboolean GameWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer d
     // really held, whichever it is delivered as.
     self->m_press = Press{{static_cast<int>(event->x_root), static_cast<int>(event->y_root)},
                           self->m_hit_zone, event->button};
+    // A compositor's move anchors at the pointer, not at the point it is given: started late,
+    // the window would trail the pointer by the threshold. Wayland compositors take a double
+    // click apart from their own move, so the move starts with the press there.
+    if (OnWaylandDisplay(self->m_window)) {
+        const Press press = *self->m_press;
+        self->m_press.reset();
+        self->BeginDrag(press, event->time);
+    }
     return TRUE;
+}
+
+void GameWindow::BeginDrag(const Press& press, guint32 time) {
+    GtkWindow* window = GTK_WINDOW(m_window);
+    const gint held = static_cast<gint>(press.button);
+    if (press.zone == gs::HitZone::TopLeft)
+        gtk_window_begin_resize_drag(window, GDK_WINDOW_EDGE_NORTH_WEST, held, press.point.x,
+                                     press.point.y, time);
+    else
+        gtk_window_begin_move_drag(window, held, press.point.x, press.point.y, time);
 }
 
 gboolean GameWindow::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {

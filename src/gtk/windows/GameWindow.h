@@ -118,6 +118,7 @@ private:
         guint button;     // the button really held, whichever it is delivered as
     };
     std::optional<Press> m_press;  // a band press that has not become a move yet
+    void BeginDrag(const Press& press, guint32 time);
     gs::PlacementRequests m_placement;
     gs::Point m_reported_position;
     guint m_placement_timer = 0;
