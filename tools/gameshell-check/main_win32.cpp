@@ -7,6 +7,8 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <iostream>
 
 namespace {
@@ -56,6 +58,19 @@ private:
     std::string m_exe_folder;
 };
 
+// CP936 to UTF-8 for the print options, whatever the console's code page.
+std::string Utf8(const std::string& cp936) {
+    if (cp936.empty()) return {};
+    const int n = ::MultiByteToWideChar(936, 0, cp936.data(), static_cast<int>(cp936.size()), nullptr, 0);
+    if (n <= 0) return cp936;
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(936, 0, cp936.data(), static_cast<int>(cp936.size()), &w[0], n);
+    const int m = ::WideCharToMultiByte(CP_UTF8, 0, w.data(), n, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(m > 0 ? m : 0), '\0');
+    if (m > 0) ::WideCharToMultiByte(CP_UTF8, 0, w.data(), n, &out[0], m, nullptr, nullptr);
+    return out;
+}
+
 bool IsFolder(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -83,6 +98,23 @@ int main(int argc, char** argv) {
     }
     ::CoInitialize(nullptr);  // MSXML is a COM object
     Win32SkinSource source(parsed.installation, parsed.exe_folder);
+    if (parsed.action != gs::CheckArguments::Action::Check) {
+        // A file the reader rejects leaves the store empty, as it leaves the shell's.
+        ConfigStore store;
+        source.ReadConfig(store);
+        std::string out;
+        if (parsed.action == gs::CheckArguments::Action::PrintSettings)
+            out = gs::CheckCommand::SettingsListing(store.Values(), Utf8);
+        else
+            out = gs::CheckCommand::LayoutListing(
+                gs::CheckCommand::Layout(store, parsed.layout_width, parsed.layout_height));
+        // Line ends as on Linux, so both checkers print the same bytes.
+        ::_setmode(::_fileno(stdout), _O_BINARY);
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fflush(stdout);
+        ::CoUninitialize();
+        return gs::CheckCommand::kClean;
+    }
     const std::vector<gs::SkinFinding> findings = gs::SkinCheck(source).Run();
     std::cout << gs::CheckCommand::Report(findings, parsed.installation) << std::flush;
     ::CoUninitialize();

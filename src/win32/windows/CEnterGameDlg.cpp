@@ -71,9 +71,10 @@ void CEnterGameDlg::DoDataExchange() {
 
 BOOL CEnterGameDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_skin = gs::ReadGameSkin(Config());
     ::RegisterHotKey(m_hWnd, gs::kHotKeyId, 0, gs::kVkF4);
     m_bReady = true;
-    m_bmpBackground.Reset(LoadSkinBitmap(Config().Get("game_bg")));
+    m_bmpBackground.Reset(LoadSkinBitmap(m_skin.background));
     SkinTitle();
     SkinPicture();
 
@@ -92,18 +93,16 @@ BOOL CEnterGameDlg::OnInitDialog() {
 }
 
 void CEnterGameDlg::SkinTitle() {
-    ConfigStore& config = Config();
-    SetTitleText(config.Get("game_title").c_str());
-    const gs::Rgb colour = gs::TitleColour(config);
+    SetTitleText(m_skin.title.c_str());
+    const gs::Rgb colour = m_skin.title_colour;
     m_title.SetTextColor(RGB(colour.r, colour.g, colour.b));
     m_title.SetTransparent(true);
-    MoveTo(m_title, gs::TitleBox(config));
+    MoveTo(m_title, gs::TitleBox(m_skin));
 }
 
 void CEnterGameDlg::SkinPicture() {
-    ConfigStore& config = Config();
-    MoveTo(m_picture, gs::PictureBox(config));
-    const std::string value = config.Get("game_gamepic_normal");
+    MoveTo(m_picture, gs::PictureBox(m_skin));
+    const std::string& value = m_skin.picture;
     m_bmpCorner.Reset(LoadSkinBitmap(value));
     if (!m_picture.m_hWnd) return;
     m_picture.LoadFromFile(gs::SkinPath(value).c_str());
@@ -113,16 +112,16 @@ void CEnterGameDlg::SkinPicture() {
 }
 
 void CEnterGameDlg::SkinButtons() {
-    ConfigStore& config = Config();
     for (gs::GameButton b : gs::kInitOrder) {
         const gs::GameButtonInfo& info = gs::InfoOf(b);
+        const gs::ButtonSkin& skin = gs::SkinOf(m_skin, b);
         CxSkinButton& button = Button(b);
         if (!button.m_hWnd) continue;
-        const std::string normal = gs::SkinPath(config.Get(gs::ButtonKey(b, "normal")));
-        const std::string down = gs::SkinPath(config.Get(gs::ButtonKey(b, "down")));
-        const std::string over = gs::SkinPath(config.Get(gs::ButtonKey(b, "over")));
+        const std::string normal = gs::SkinPath(skin.normal);
+        const std::string down = gs::SkinPath(skin.down);
+        const std::string over = gs::SkinPath(skin.over);
         button.SetSkinImages(normal.c_str(), down.c_str(), over.c_str());
-        if (info.has_tip) button.SetTipText(config.Get(gs::ButtonKey(b, "tips")).c_str());
+        if (info.has_tip) button.SetTipText(skin.tips.c_str());
         if (info.hidden) button.ShowWindow(SW_HIDE);
     }
 }
@@ -178,7 +177,7 @@ void CEnterGameDlg::Layout(int cx, int cy) {
     // Nothing while it already animates: one thread per picture at most.
     if (m_picture.m_hWnd) m_picture.Play();
     // One batch for every button, so the band repaints once per size change.
-    const auto placements = gs::LayoutButtons(cx, Config());
+    const auto placements = gs::LayoutButtons(cx, m_skin);
     HDWP batch = ::BeginDeferWindowPos(static_cast<int>(placements.size()));
     for (const gs::ButtonPlacement& p : placements) {
         HWND hwnd = Button(p.button).m_hWnd;

@@ -83,6 +83,7 @@ private:
     void OnTrayEvent(gs::TrayEvent event);
 
     WINDOWPLACEMENT m_wpSaved{};
+    gs::GameSkin m_skin;  // read once at initialisation
     GdiBitmap m_bmpBackground;
     GdiBitmap m_bmpCorner;
     CxSkinButton m_btnRefresh;

@@ -5,6 +5,7 @@
 // through the bridge: show_game runs the game window modally inside the script call,
 // close_login and show_login minimise and restore the pair.
 
+#include "core/app/SkinSettings.h"
 #include "win32/browser/IBridgeWindow.h"
 #include "win32/browser/SimpleBrowser.h"
 #include "win32/controls/CxSkinButton.h"
@@ -37,7 +38,7 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    void SkinButton(CxSkinButton& button, const char* key_prefix, const char* tip);
+    void SkinButton(CxSkinButton& button, const gs::ButtonSkin& skin, const char* tip);
     void OnCloseClicked();
     void OnMinimiseClicked();
     void OnPaint();

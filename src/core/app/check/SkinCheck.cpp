@@ -39,6 +39,20 @@ constexpr int kTitleWidth = 70, kTitleHeight = 18;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// A value as a finding shows it: whole when short, else its start (never half of a
+// double-byte character) and its length, so a huge value cannot flood the report.
+constexpr size_t kShownBytes = 64;
+std::string Shown(const std::string& s) {
+    if (s.size() <= kShownBytes) return s;
+    size_t cut = 0;
+    while (cut < s.size()) {
+        const size_t step = IsLeadByte(static_cast<uint8_t>(s[cut])) && cut + 1 < s.size() ? 2 : 1;
+        if (cut + step > kShownBytes) break;
+        cut += step;
+    }
+    return s.substr(0, cut) + "... (" + std::to_string(s.size()) + " bytes)";
+}
+
 std::string Size(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
 std::string WidthsText(const std::vector<int>& widths) {
@@ -111,7 +125,7 @@ bool SkinCheck::Number(const std::string& key, int& value) {
     value = ReadNumber(v);
     if (!PlainInteger(v)) {
         Add(Kind::NotANumber, key,
-            Quoted(key) + " is " + Quoted(v) + ", not a whole number; the shell reads it as " + std::to_string(value));
+            Quoted(key) + " is " + Quoted(Shown(v)) + ", not a whole number; the shell reads it as " + std::to_string(value));
         return false;
     }
     return true;
@@ -132,10 +146,11 @@ bool SkinCheck::Image(const std::string& key, bool bitmap_only, SkinRoot root, i
         Add(Kind::MissingImage, key, Quoted(key) + " is empty, so no image is loaded");
         return false;
     }
-    const std::string path = SkinPath(value);
+    const std::string file = SkinPath(value);
+    const std::string path = Shown(file);
     const std::string where = root == SkinRoot::Executable ? " beside the shell's executable" : "";
     std::vector<uint8_t> bytes;
-    if (!m_source.ReadFile(root, path, bytes)) {
+    if (!m_source.ReadFile(root, file, bytes)) {
         Add(Kind::MissingImage, path, path + " (" + key + ") does not exist" + where);
         return false;
     }
@@ -237,7 +252,7 @@ void SkinCheck::CheckLogin() {
         for (const char* face : kFaces) {
             int w = 0, h = 0;
             if (Image(prefix + face, true, SkinRoot::Installation, w, h) && placed && (w != box.w || h != box.h)) {
-                const std::string path = SkinPath(m_store.Get(prefix + face));
+                const std::string path = Shown(SkinPath(m_store.Get(prefix + face)));
                 Add(Kind::WrongSize, path,
                     path + " (" + prefix + face + ") is " + Size(w, h) + " pixels but the " + words + " is " +
                         Size(box.w, box.h));
@@ -284,7 +299,7 @@ void SkinCheck::CheckGame() {
     Number("game_gamepic_posx", pic);
     Number("game_gamepic_posy", pic);
     if (Image("game_gamepic_normal", true, SkinRoot::Installation, w, h) && (w != kCornerWidth || h != kCornerHeight)) {
-        const std::string path = SkinPath(m_store.Get("game_gamepic_normal"));
+        const std::string path = Shown(SkinPath(m_store.Get("game_gamepic_normal")));
         Add(Kind::WrongSize, path,
             path + " (game_gamepic_normal) is " + Size(w, h) + " pixels but the corner is painted stretched to " +
                 Size(kCornerWidth, kCornerHeight));
@@ -304,7 +319,7 @@ void SkinCheck::CheckGame() {
         const bool sized = ok && v[2] > 0 && v[3] > 0;
         for (const char* face : kFaces) {
             if (Image(prefix + face, true, SkinRoot::Installation, w, h) && sized && b.visible && (w != v[2] || h != v[3])) {
-                const std::string path = SkinPath(m_store.Get(prefix + face));
+                const std::string path = Shown(SkinPath(m_store.Get(prefix + face)));
                 Add(Kind::WrongSize, path,
                     path + " (" + prefix + face + ") is " + Size(w, h) + " pixels but the " + b.words + " is " +
                         Size(v[2], v[3]));
