@@ -116,11 +116,9 @@ def rgba_at(img, x, y):
     return tuple(data[i:i + 4])
 
 
-def num(cfg, key):
-    try:
-        return int(cfg.get(key, "0").strip() or 0)
-    except ValueError:
-        return 0
+def colour_of(cfg, key):
+    """A colour component of a demo value (a plain number), for comparing pixels."""
+    return int(cfg.get(key, "0").strip() or 0) & 255
 
 
 # --- helpers over a running shell ---------------------------------------------------------
@@ -144,24 +142,25 @@ class Run:
     def page(self, name):
         return os.path.join(self.dir, "server", name)
 
+    def placed(self, window, name):
+        """Where the shell puts an element, in screen coordinates for the window's width."""
+        g = gd.geometry(window)
+        p = gd.layout(self.inst, max(g[2], 1))[name]
+        return gd.Placed(g[0] + p.x, g[1] + p.y, p.w, p.h, p.hidden)
+
     def login_focus(self, login):
-        g = gd.geometry(login)
-        return (g[0] + num(self.cfg, "login_browserctrl_posx") + 4,
-                g[1] + num(self.cfg, "login_browserctrl_posy") + 4)
+        p = self.placed(login, "login_browserctrl")
+        return (p.x + 4, p.y + 4)
 
     def game_focus(self, game):
         g = gd.geometry(game)
         return (g[0] + 4, g[1] + 31 + 4)
 
     def button_centre(self, window, prefix):
-        g = gd.geometry(window)
-        return (g[0] + g[2] - num(self.cfg, prefix + "posx") + num(self.cfg, prefix + "width") // 2,
-                g[1] + num(self.cfg, prefix + "posy") + num(self.cfg, prefix + "height") // 2)
+        return self.placed(window, prefix[len("game_"):-1]).centre
 
     def login_button_centre(self, window, prefix):
-        g = gd.geometry(window)
-        return (g[0] + num(self.cfg, prefix + "posx") + num(self.cfg, prefix + "width") // 2,
-                g[1] + num(self.cfg, prefix + "posy") + num(self.cfg, prefix + "height") // 2)
+        return self.placed(window, prefix[:-1]).centre
 
     def call(self, window, page, method, focus):
         gd.press_page_button(self.page(page), "btn-" + method, focus)
@@ -191,9 +190,9 @@ def band_matches(t, run, game, label):
         if not os.path.isfile(face):
             continue
         img = image_pixels(face)
-        bw, bh = min(img[0], num(run.cfg, prefix + "width")), min(img[1], num(run.cfg, prefix + "height"))
-        x0 = g[0] + g[2] - num(run.cfg, prefix + "posx")
-        y0 = g[1] + num(run.cfg, prefix + "posy")
+        p = run.placed(game, b + "btn")
+        bw, bh = min(img[0], p.w), min(img[1], p.h)
+        x0, y0 = p.x, p.y
         for fx, fy in ((1, 1), (bw // 2, bh // 2), (bw - 2, bh - 2)):
             want = rgba_at(img, fx, fy)[:3]
             got = shot.pixel(x0 + fx, y0 + fy)
@@ -222,10 +221,8 @@ def scenario_main(t, session, exe, source, env, links):
         bg = image_pixels(os.path.join(r.inst, "data", r.cfg.get("login_bg", "")))
         t.check("login window has the background's size", (g[2], g[3]) == bg[:2],
                 "window %dx%d, image %dx%d" % (g[2], g[3], bg[0], bg[1]))
-        boxes = []
-        for p in ("login_browserctrl_", "login_minibtn_", "login_closebtn_"):
-            boxes.append((num(r.cfg, p + "posx"), num(r.cfg, p + "posy"),
-                          num(r.cfg, p + "width"), num(r.cfg, p + "height")))
+        placed = gd.layout(r.inst, 1)
+        boxes = [placed[n][:4] for n in ("login_browserctrl", "login_minibtn", "login_closebtn")]
 
         def in_controls(x, y):
             return any(bx <= x < bx + bw and by <= y < by + bh for bx, by, bw, bh in boxes)
@@ -338,16 +335,14 @@ def scenario_main(t, session, exe, source, env, links):
                 "title %r" % ver_title)
 
         # set_name with Chinese text repaints the title label.
-        tb = (gd.geometry(game)[0] + num(r.cfg, "game_title_posx"),
-              gd.geometry(game)[1] + num(r.cfg, "game_title_posy"), 70, 18)
+        tb = r.placed(game, "title")[:4]
         s1 = gd.Shot(os.path.join(t.work, "title-before.png"))
         before_px = [s1.pixel(tb[0] + x, tb[1] + y) for y in range(tb[3]) for x in range(tb[2])]
         res = r.call(game, "game.htm", "set_name", gfocus)
         time.sleep(0.6)
         s2 = gd.Shot(os.path.join(t.work, "title-after.png"))
         after_px = [s2.pixel(tb[0] + x, tb[1] + y) for y in range(tb[3]) for x in range(tb[2])]
-        colour = (num(r.cfg, "game_title_r") & 255, num(r.cfg, "game_title_g") & 255,
-                  num(r.cfg, "game_title_b") & 255)
+        colour = tuple(colour_of(r.cfg, "game_title_" + c) for c in "rgb")
         inked = sum(1 for p in after_px if gd.close_colour(p, colour, 40))
         s2.crop(tb, os.path.join(t.work, "title-label.png"))
         t.check("set_name with Chinese text redraws the title in its colour",

@@ -1,3 +1,4 @@
+#include "core/app/SettingKeys.h"
 #include "core/app/check/CheckCommand.h"
 #include "core/app/check/SkinCheck.h"
 
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -146,10 +149,41 @@ TEST(SkinCheck, EmptyConfigNamesEveryKeyTheShellReads) {
     Installation inst;
     inst.keys.clear();
     const auto findings = gs::SkinCheck(inst).Run();
-    size_t missing = 0;
-    for (const auto& f : findings) missing += f.kind == Kind::MissingKey;
+    std::multiset<std::string> missing;
+    for (const auto& f : findings)
+        if (f.kind == Kind::MissingKey) missing.insert(f.subject);
     // 20 login keys, 10 other game keys, 85 button keys, the version.
-    EXPECT_EQ(missing, 116u) << Describe(findings);
+    EXPECT_EQ(missing.size(), 116u) << Describe(findings);
+    // Exactly the core's key table.
+    std::multiset<std::string> table;
+    for (const auto& key : gs::SettingKeys()) table.insert(key.name);
+    std::string differ;
+    for (const auto& k : missing)
+        if (!table.count(k) || missing.count(k) > 1) differ += " reported:" + k;
+    for (const auto& k : table)
+        if (!missing.count(k)) differ += " not reported:" + k;
+    EXPECT_EQ(differ, "");
+}
+
+// The key table itself, against names and kinds written here.
+TEST(SettingKeys, EveryKeyOnceWithItsKind) {
+    std::map<std::string, gs::SettingKind> kinds;
+    for (const auto& key : gs::SettingKeys()) EXPECT_TRUE(kinds.emplace(key.name, key.kind).second) << key.name;
+    EXPECT_EQ(kinds.size(), 116u);
+    using K = gs::SettingKind;
+    const std::pair<const char*, K> some[] = {
+        {"login_bg", K::Image},          {"login_url", K::Address},           {"login_closebtn_over", K::Image},
+        {"login_minibtn_height", K::Number}, {"game_title", K::Text},       {"game_title_b", K::Number},
+        {"game_gamepic_normal", K::Image}, {"game_traybtn_tips", K::Text},  {"game_paybtn_url", K::Address},
+        {"game_servicebtn_url", K::Address}, {"game_refreshbtn_posx", K::Number}, {"version", K::Text},
+        {"game_closebtn_callbacktips", K::Text},
+    };
+    for (const auto& [name, kind] : some) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(kinds.count(name), 1u);
+        EXPECT_EQ(kinds[name], kind);
+    }
+    EXPECT_EQ(kinds.count("game_closebtn_url"), 0u);
 }
 
 // A huge value is shown by its start and its length, never half of a double-byte

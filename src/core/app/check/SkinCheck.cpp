@@ -1,9 +1,12 @@
 #include "core/app/check/SkinCheck.h"
 
 #include "core/app/ConfigText.h"
+#include "core/app/SkinSettings.h"
 #include "core/app/check/ImageProbe.h"
 #include "core/app/check/XmlEncodingCheck.h"
+#include "core/windows/GameLayout.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <map>
@@ -15,27 +18,27 @@ namespace {
 
 using Kind = SkinFinding::Kind;
 
-struct GameButton {
-    const char* name;     // key part: game_<name>btn_
-    const char* words;    // how the finding calls it
-    bool visible;         // pay and web stay hidden
-    bool has_url;
-};
-
-// In layout order.
-const GameButton kGameButtons[] = {
-    {"close", "close button", true, false},     {"win", "window-mode button", true, false},
-    {"mini", "minimise button", true, false},   {"tray", "tray button", true, false},
-    {"cache", "clear-cache button", true, false}, {"refresh", "refresh button", true, false},
-    {"service", "service button", true, true},  {"forum", "forum button", true, true},
-    {"web", "web-site button", false, true},    {"pay", "pay button", false, true},
-};
+// How a finding calls a game button.
+const char* WordsFor(GameButton b) {
+    switch (b) {
+    case GameButton::Close: return "close button";
+    case GameButton::Window: return "window-mode button";
+    case GameButton::Minimise: return "minimise button";
+    case GameButton::Tray: return "tray button";
+    case GameButton::Cache: return "clear-cache button";
+    case GameButton::Refresh: return "refresh button";
+    case GameButton::Service: return "service button";
+    case GameButton::Forum: return "forum button";
+    case GameButton::Web: return "web-site button";
+    case GameButton::Pay: return "pay button";
+    }
+    return "button";
+}
 
 const char* const kFaces[] = {"normal", "down", "over"};
 
-// The corner image is painted stretched to this size; the title label has a fixed size.
-constexpr int kCornerWidth = 81, kCornerHeight = 30;
-constexpr int kTitleWidth = 70, kTitleHeight = 18;
+// The corner image is painted stretched to its box.
+constexpr int kCornerWidth = kCornerImageBox.width, kCornerHeight = kCornerImageBox.height;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -81,7 +84,9 @@ bool PlainInteger(const std::string& v) {
     return true;
 }
 
-bool Intersects(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
+// In 64 bits: a saturated position plus a size must not wrap.
+bool Intersects(long long ax, long long ay, long long aw, long long ah, long long bx, long long by, long long bw,
+                long long bh) {
     return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
 }
 
@@ -305,13 +310,14 @@ void SkinCheck::CheckGame() {
                 Size(kCornerWidth, kCornerHeight));
     }
 
-    struct Placed {
-        std::string name;
-        int posx, posy, w, h;
-    };
-    std::vector<Placed> placed;
-    for (const GameButton& b : kGameButtons) {
-        const std::string prefix = std::string("game_") + b.name + "btn_";
+    // The buttons that show: visible, well configured and with an area.
+    std::vector<GameButton> placed;
+    for (GameButton button : kLayoutOrder) {
+        struct {
+            const char* words;
+            bool visible, has_url;
+        } const b = {WordsFor(button), !InfoOf(button).hidden, InfoOf(button).url_key != nullptr};
+        const std::string prefix = InfoOf(button).key_prefix;
         int v[4];
         bool ok = true;
         const char* const parts[] = {"posx", "posy", "width", "height"};
@@ -333,8 +339,11 @@ void SkinCheck::CheckGame() {
                                                       " pixels, so it does not show");
             continue;
         }
-        placed.push_back({b.words, v[0], v[1], v[2], v[3]});
+        placed.push_back(button);
     }
+    // Read from a copy: reading inserts the absent keys, which are still to be reported.
+    ConfigStore copy = m_store;
+    const GameSkin skin = ReadGameSkin(copy);
     Text("game_closebtn_callbacktips");
 
     // Buttons hang from the right edge, the title and corner from the left: where they
@@ -347,12 +356,18 @@ void SkinCheck::CheckGame() {
     };
     for (int width : m_options.widths) {
         std::vector<Box> boxes;
-        for (const Placed& p : placed) boxes.push_back({p.name, width - p.posx, p.posy, p.w, p.h});
+        for (const ButtonPlacement& p : LayoutButtons(width, skin)) {
+            if (std::find(placed.begin(), placed.end(), p.button) != placed.end())
+                boxes.push_back({WordsFor(p.button), p.box.x, p.box.y, p.box.width, p.box.height});
+        }
         const size_t buttons = boxes.size();
-        if (title) boxes.push_back({"title", title_x, title_y, kTitleWidth, kTitleHeight});
+        const gs::Box t = TitleBox(skin);
+        if (title) boxes.push_back({"title", t.x, t.y, t.width, t.height});
         for (const Box& b : boxes)
-            if (b.x < 0 || b.y < 0 || b.x + b.w > width || b.y + b.h > kBandHeight) note(outside, b.name, width);
-        boxes.push_back({"corner image", 0, 0, kCornerWidth, kCornerHeight});
+            if (b.x < 0 || b.y < 0 || static_cast<long long>(b.x) + b.w > width ||
+                static_cast<long long>(b.y) + b.h > kBandHeight)
+                note(outside, b.name, width);
+        boxes.push_back({"corner image", kCornerImageBox.x, kCornerImageBox.y, kCornerWidth, kCornerHeight});
         for (size_t i = 0; i < buttons; ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) {
                 const Box& a = boxes[i];
