@@ -1,5 +1,5 @@
-// The game window's commands on a real window: close with its question and rule M, the
-// cache question and completion box, reload by button and F5, minimise, links opened by the
+// The game window's commands on a real window: close with its question and the quit its
+// ending posts, the cache question and completion box, reload by button and F5, minimise, links opened by the
 // shell, the filter over key and mouse messages, moving and sizing with the mouse, and the
 // page's full screen and title calls.
 #include "GameWindowFixture.h"
