@@ -588,12 +588,84 @@ def scenario_client(t, session, exe, source, env, launched):
     try:
         code = r.shell.wait_exit(25)
         got = read_lines(launched)
-        want = ["user=7&key=abc|http://127.0.0.1:65500/web\\main/"]
+        want = ["user=7&key=abc|http://127.0.0.1:65500/"]
         t.check("a navigation matching the client rule starts the client with its parameters",
                 got == want, "client saw %r" % got)
         t.check("the shell ends with code 0 after the hand-over", code == 0, "exit code %r" % code)
     finally:
         r.stop()
+
+
+def landing_server(port=65500):
+    """A local web server on the table's port whose every page is titled gs:landed, so a
+    navigation that does not hand over is seen to arrive. None when the port is taken."""
+    import http.server
+    import threading
+
+    class Landed(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            body = b"<!DOCTYPE html><title>gs:landed</title><p>landed</p>"
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    try:
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Landed)
+    except OSError:
+        return None
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def scenario_handover_table(t, session, exe, source, env, launched):
+    """The shared hand-over table on the address exactly as WebKit reports it: a page arms
+    the rule when the row says so (a backslash in its own fragment), then goes to the row's
+    address; the client's record or the landed page tells what the shell did."""
+    import json
+    cases = gd.load_handover_cases()
+    server = landing_server()
+    if not t.check("hand-over table: the landing server has its port", server is not None, "port 65500 taken"):
+        return
+    try:
+        for c in cases:
+            page = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>gs:handover:start</title></head>"
+                    "<body><script>\nvar go = function () { location.href = %s; };\n"
+                    "window.onload = function () {\n"
+                    "  if (%s) { window.onhashchange = function () { setTimeout(go, 0); };"
+                    " location.hash = 'web\\\\main'; } else { go(); }\n};\n"
+                    "</script></body></html>\n" % (json.dumps(c["address"]), "true" if c["armed"] else "false"))
+            # Written before the shell starts, outside the staged copy.
+            page_file = os.path.join(t.work, "handover-%s.htm" % c["name"])
+            with open(page_file, "w", encoding="utf-8") as f:
+                f.write(page)
+            if os.path.exists(launched):
+                os.remove(launched)
+            r = Run(t, session, exe, source, env, "handover-" + c["name"], config={"login_url": page_file})
+            try:
+                want = c["linux_launch_text"]
+                if want is not None:
+                    code = r.shell.wait_exit(25)
+                    got = read_lines(launched)
+                    t.check("hand-over %s: the client gets the launch text and the shell ends" % c["name"],
+                            got == [want] and code == 0,
+                            "client saw %r, exit %r" % ([g[:80] for g in got], code))
+                else:
+                    login = r.shell.window("login", timeout=25)
+                    landed = login is not None and gd.wait_title(login, "gs:landed", 20)
+                    alive = r.shell.proc.poll() is None
+                    t.check("hand-over %s: no launch, the page goes on" % c["name"],
+                            alive and not read_lines(launched) and (landed or c["address"].startswith("https:")),
+                            "running=%s landed=%s client=%r" % (alive, landed, read_lines(launched)[:1]))
+            finally:
+                r.stop()
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
 def scenario_bad_input(t, session, exe, source, env):
@@ -663,6 +735,7 @@ def main():
                          lambda: scenario_tray_menu(t, session, exe, source, env),
                          lambda: scenario_login_close(t, session, exe, source, env),
                          lambda: scenario_client(t, session, exe, source, env, launched),
+                         lambda: scenario_handover_table(t, session, exe, source, env, launched),
                          lambda: scenario_bad_input(t, session, exe, source, env)):
             try:
                 scenario()

@@ -203,6 +203,22 @@ def layout(inst, width, height=None):
     return out
 
 
+def load_handover_cases():
+    """The shared hand-over table (tests/fixtures/handover/cases.txt): per address, the launch
+    text on Linux (None: no launch)."""
+    cases = []
+    with open(os.path.join(ROOT, "tests", "fixtures", "handover", "cases.txt"), encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\r\n")
+            if not line or line.startswith("#"):
+                continue
+            name, armed, address, windows, linux = line.split("\t")
+            text = windows if linux == "=" else linux
+            cases.append({"name": name, "armed": armed == "yes", "address": address,
+                          "linux_launch_text": None if text == "-" else text})
+    return cases
+
+
 def write_config(inst, values):
     """Rewrites config.xml in GB2312 with the given keys replaced or added."""
     path = os.path.join(inst, "config.xml")

@@ -1,9 +1,9 @@
 #pragma once
 // The page side of window.external: a user script, run at document start in every frame,
-// that defines the registered methods. Each method checks its argument count and turns each
-// argument into text the way an automation string conversion would, throwing an Error
-// (the script's view of E_FAIL) when either fails; then it posts [name, kind, text, ...] to
-// the "gameshell" message handler. get_mini_ver answers from a value baked into the script,
+// that defines the registered methods. Each method checks its argument count and the kind
+// of each argument, throwing an Error (the script's view of E_FAIL) for a wrong count or a
+// value with no text form; then it posts [name, kind, value, ...] to the "gameshell"
+// message handler, and Parse turns each value into text under the core's rule. get_mini_ver answers from a value baked into the script,
 // since the version is known before any page starts and the answer must be synchronous.
 
 #include "core/browser/BridgeTable.h"
@@ -27,7 +27,7 @@ class BridgeScript {
 public:
     // version is the CP936 "version" value.
     static std::string Source(const std::string& version);
-    // Reads one posted message; nullopt for anything that is not [string, (kind, text)*].
+    // Reads one posted message; nullopt for anything that is not [string, (kind, value)*].
     static std::optional<BridgeCall> Parse(JSCValue* message);
 };
 
