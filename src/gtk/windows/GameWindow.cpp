@@ -278,12 +278,14 @@ void GameWindow::AskAndClearCache() {
     if (!MessageBox::Run(GTK_WINDOW(m_window), gs::kClearCacheQuestion, gs::kPromptCaption,
                          MessageButtons::OkCancel))
         return;
-    m_app.ClearCache([this]() {
-        m_app.Defer(this, [this]() {
-            MessageBox::Run(GTK_WINDOW(m_window), gs::kClearCacheDone, gs::kClearCacheDoneCaption,
-                            MessageButtons::Ok);
-        });
-    });
+    m_app.ClearCache(
+        [this]() {
+            m_app.Defer(this, [this]() {
+                MessageBox::Run(GTK_WINDOW(m_window), gs::kClearCacheDone, gs::kClearCacheDoneCaption,
+                                MessageButtons::Ok);
+            });
+        },
+        this);
 }
 
 void GameWindow::OpenPage(const char* url_key) {

@@ -24,6 +24,10 @@ void TrayIcon::Add(GdkPixbuf* image, std::string_view cp936_tip) {
 }
 
 void TrayIcon::Remove() {
+    if (m_command_source) {
+        g_source_remove(m_command_source);
+        m_command_source = 0;
+    }
     if (m_menu) {
         gtk_widget_destroy(m_menu);
         m_menu = nullptr;
@@ -54,9 +58,12 @@ void TrayIcon::OnPopupMenu(GtkStatusIcon* icon, guint button, guint time, gpoint
             auto* tray = static_cast<TrayIcon*>(d);
             const unsigned command =
                 GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(mi), "gs-command"));
-            // The window may end in the command: act once the menu has closed.
-            g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer p) -> gboolean {
+            // The window may end in the command: act once the menu has closed. The icon
+            // removes the wait if it goes first.
+            if (tray->m_command_source) g_source_remove(tray->m_command_source);
+            tray->m_command_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer p) -> gboolean {
                 auto* pair = static_cast<std::pair<TrayIcon*, unsigned>*>(p);
+                pair->first->m_command_source = 0;
                 if (pair->first->on_menu_command) pair->first->on_menu_command(pair->second);
                 return G_SOURCE_REMOVE;
             }, new std::pair<TrayIcon*, unsigned>(tray, command), [](gpointer p) {

@@ -31,6 +31,7 @@ private:
 
     GtkStatusIcon* m_icon = nullptr;
     GtkWidget* m_menu = nullptr;
+    guint m_command_source = 0;  // a chosen menu command waiting for the menu to close
 };
 
 }  // namespace gsgtk
