@@ -153,7 +153,7 @@ bool CEnterGameDlg::EnterFullScreen() {
         ::AdjustWindowRectEx(&screen, GetStyle(), FALSE, GetExStyle());
         MoveWindow(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top, TRUE);
         // The control's property mirrors the state for whoever reads it there.
-        if (m_browser.m_pBrowser) m_browser.m_pBrowser->put_FullScreen(VARIANT_TRUE);
+        m_browser.SetFullScreen(true);
     }
     m_bFullScreen = step.on;
     return true;
@@ -163,13 +163,13 @@ void CEnterGameDlg::LeaveFullScreen() {
     const gs::FullScreenStep step = gs::Next(m_bFullScreen, gs::FullScreenEvent::Leave);
     if (step.action == gs::FullScreenAction::Restore) {
         ::SetWindowPlacement(m_hWnd, &m_wpSaved);
-        if (m_browser.m_pBrowser) m_browser.m_pBrowser->put_FullScreen(VARIANT_FALSE);
+        m_browser.SetFullScreen(false);
     }
     m_bFullScreen = step.on;
 }
 
 void CEnterGameDlg::Layout(int cx, int cy) {
-    if (m_browser.m_pBrowser) {
+    if (m_browser.Control()) {
         const gs::Box box = gs::BrowserLayoutBox(cx, cy);
         m_browser.MoveWindow(box.x, box.y, box.width, box.height, TRUE);
     }

@@ -11,13 +11,26 @@ namespace {
 using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
                                             BLENDFUNCTION*, DWORD);
 
-// Looked up at every render, so the program still starts where the call does not exist.
-UpdateLayeredWindowFn FindUpdateLayeredWindow() {
-    HMODULE user32 = ::LoadLibraryA("User32.DLL");
-    if (!user32) return nullptr;
-    return reinterpret_cast<UpdateLayeredWindowFn>(
-        reinterpret_cast<void*>(::GetProcAddress(user32, "UpdateLayeredWindow")));
-}
+// The library for one render: looked up at every render, so the program still starts where
+// the call does not exist, and let go afterwards, so renders do not pile up references.
+class User32Ref {
+public:
+    User32Ref() : m_module(::LoadLibraryA("User32.DLL")) {}
+    ~User32Ref() {
+        if (m_module) ::FreeLibrary(m_module);
+    }
+    User32Ref(const User32Ref&) = delete;
+    User32Ref& operator=(const User32Ref&) = delete;
+
+    UpdateLayeredWindowFn UpdateLayeredWindow() const {
+        if (!m_module) return nullptr;
+        return reinterpret_cast<UpdateLayeredWindowFn>(
+            reinterpret_cast<void*>(::GetProcAddress(m_module, "UpdateLayeredWindow")));
+    }
+
+private:
+    HMODULE m_module;
+};
 
 }  // namespace
 
@@ -103,7 +116,8 @@ void CTranslucentDialog::RenderBackground() {
     SelectGuard select(mem, bitmap);
     // A bitmap's pixels go straight in; only a metafile needs drawing.
     if (!gdip::CopyPremultipliedBottomUp(m_image.get(), w, h, bits) && !DrawImage(mem, bits, w, h)) return;
-    if (UpdateLayeredWindowFn update = FindUpdateLayeredWindow()) {
+    const User32Ref user32;
+    if (UpdateLayeredWindowFn update = user32.UpdateLayeredWindow()) {
         SIZE surface{w, h};
         POINT source{0, 0};
         if (update(m_hWnd, window_dc, &position, &surface, mem, &source, 0, &m_blend, ULW_ALPHA)) {

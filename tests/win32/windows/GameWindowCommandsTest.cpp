@@ -523,7 +523,7 @@ TEST(GameWindowCommands, GamePageCallsReachTheWindowThroughTheBridge) {
     SetDemoConfig();
     TestGameDlg dlg;
     RunModal(dlg, [&](HWND wnd) {
-        ASSERT_NE(dlg.m_browser.m_pBrowser, nullptr);
+        ASSERT_NE(dlg.m_browser.Control(), nullptr);
         // "新服开启" in code page 936, through UTF-16 and back.
         const std::string chinese = "\xD0\xC2\xB7\xFE\xBF\xAA\xC6\xF4";
         std::string label;
