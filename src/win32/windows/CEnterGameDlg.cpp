@@ -38,13 +38,12 @@ void MoveTo(CWnd& wnd, const gs::Box& box) {
 }  // namespace
 
 CEnterGameDlg::CEnterGameDlg() : CDialog(IDD_GAME) {
-    m_hIcon = static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    m_hIcon.Reset(static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
 }
 
 CEnterGameDlg::~CEnterGameDlg() {
     // The window goes before the icon it shows.
     if (m_hWnd) DestroyWindow();
-    if (m_hIcon) ::DestroyIcon(m_hIcon);
 }
 
 CxSkinButton& CEnterGameDlg::Button(gs::GameButton button) {

@@ -104,6 +104,6 @@ private:
     bool m_bFullScreen = false;
     gs::TrayState m_tray_state;
     CTrayIcon m_tray;
-    HICON m_hIcon = nullptr;
+    OwnedIcon m_hIcon;
     int m_nHitZone = gs::kHitZoneNone;
 };

@@ -37,12 +37,10 @@ CMainDlg::CMainDlg() : CImgWnd(LoginBackgroundWide().c_str(), IDD_LOGIN) {
     // The same file the background window has just read for its own icon: a copy of that
     // instead of decoding it again.
     CTranslucentDialog* background = Background();
-    m_hIcon = background && background->Icon() ? ::CopyIcon(background->Icon()) : nullptr;
+    m_hIcon.Reset(background && background->Icon() ? ::CopyIcon(background->Icon()) : nullptr);
 }
 
-CMainDlg::~CMainDlg() {
-    if (m_hIcon) ::DestroyIcon(m_hIcon);
-}
+CMainDlg::~CMainDlg() = default;
 
 void CMainDlg::DoDataExchange() {
     DDX_Control(this, IDC_LOGIN_MINIMIZE, m_btnMinimize);

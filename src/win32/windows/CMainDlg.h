@@ -10,6 +10,7 @@
 #include "win32/browser/SimpleBrowser.h"
 #include "win32/controls/CxSkinButton.h"
 #include "win32/windows/CImgWnd.h"
+#include "win32/windows/GdiObject.h"
 
 class CMainDlg : public CImgWnd, public IBridgeWindow {
 public:
@@ -46,5 +47,5 @@ private:
     CxSkinButton m_btnMinimize;
     CxSkinButton m_btnClose;
     SimpleBrowser m_browser;
-    HICON m_hIcon = nullptr;
+    OwnedIcon m_hIcon;
 };

@@ -36,14 +36,13 @@ private:
 
 CTranslucentDialog::CTranslucentDialog(const wchar_t* image_path, CImgWnd* controls)
     : CDialog(controls ? controls->m_nIDTemplate : 0, nullptr), m_controls(controls) {
-    m_icon = static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    m_icon.Reset(static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
     m_image = gdip::LoadImageFile(image_path);
 }
 
 CTranslucentDialog::~CTranslucentDialog() {
     // The window (and with it the controls window it owns) goes before its icon.
     if (m_hWnd) DestroyWindow();
-    if (m_icon) ::DestroyIcon(m_icon);
 }
 
 SIZE CTranslucentDialog::ImageSize() const {
@@ -74,8 +73,8 @@ LRESULT CTranslucentDialog::OnCreate() {
 
 BOOL CTranslucentDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon.Get()));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon.Get()));
     m_blend.BlendOp = AC_SRC_OVER;
     m_blend.BlendFlags = 0;
     m_blend.SourceConstantAlpha = 255;
