@@ -3,8 +3,7 @@
 #include "Win32SkinSource.h"
 #include "core/app/check/CheckCommand.h"
 #include "win32/Win32.h"
-
-#include <objbase.h>
+#include "win32/app/ComSession.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -38,7 +37,7 @@ int main(int argc, char** argv) {
             return gs::CheckCommand::kUsage;
         }
     }
-    ::CoInitialize(nullptr);  // MSXML is a COM object
+    const ComSession com;  // MSXML is a COM object
     gscheck::Win32SkinSource source(parsed.installation, parsed.exe_folder);
     if (parsed.action != gs::CheckArguments::Action::Check) {
         // A file the reader rejects leaves the store empty, as it leaves the shell's.
@@ -54,11 +53,9 @@ int main(int argc, char** argv) {
         ::_setmode(::_fileno(stdout), _O_BINARY);
         std::fwrite(out.data(), 1, out.size(), stdout);
         std::fflush(stdout);
-        ::CoUninitialize();
         return gs::CheckCommand::kClean;
     }
     const std::vector<gs::SkinFinding> findings = gs::SkinCheck(source).Run();
     std::cout << gs::CheckCommand::Report(findings, parsed.installation) << std::flush;
-    ::CoUninitialize();
     return gs::CheckCommand::ExitCode(findings);
 }
