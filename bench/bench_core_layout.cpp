@@ -57,16 +57,27 @@ ConfigStore Loaded() {
     return store;
 }
 
+// The skin is read once per window; each size change only lays it out.
 void BM_LayoutButtons(benchmark::State& state) {
     ConfigStore store = Loaded();
+    const gs::GameSkin skin = gs::ReadGameSkin(store);
     int cx = 1000;
     for (auto _ : state) {
-        auto rects = gs::LayoutButtons(cx, store);
+        auto rects = gs::LayoutButtons(cx, skin);
         benchmark::DoNotOptimize(rects.data());
         cx ^= 1;
     }
 }
 BENCHMARK(BM_LayoutButtons);
+
+void BM_ReadGameSkin(benchmark::State& state) {
+    ConfigStore store = Loaded();
+    for (auto _ : state) {
+        gs::GameSkin skin = gs::ReadGameSkin(store);
+        benchmark::DoNotOptimize(skin.buttons.data());
+    }
+}
+BENCHMARK(BM_ReadGameSkin);
 
 // Baseline: the same 40 lookups in a plain map of the same contents, no number reading.
 void BM_Baseline40Lookups(benchmark::State& state) {

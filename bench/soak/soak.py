@@ -151,24 +151,22 @@ def start(work, exe, name, picture):
 class Driver:
     def __init__(self, session, shell, inst):
         self.session, self.shell = session, shell
-        self.cfg = gd.read_config(inst)
+        self.inst = inst
         self.login = shell.window("login", timeout=30)
         self.game = shell.window("game", timeout=30) if self.login else None
         if self.game:
             gd.wait_title(self.game, "soak:game:", 30)
             time.sleep(1)
 
-    def num(self, key):
-        try:
-            return int(self.cfg.get(key, "0").strip() or 0)
-        except ValueError:
-            return 0
+    def placed(self, window, name):
+        """Where the shell puts an element, in screen coordinates (gameshell-check --print-layout)."""
+        g = gd.geometry(window)
+        p = gd.layout(self.inst, max(g[2], 1))[name]
+        return g[0] + p.x, g[1] + p.y, p.w, p.h
 
     def button(self, name):
-        g = gd.geometry(self.game)
-        p = "game_%sbtn_" % name
-        return (g[0] + g[2] - self.num(p + "posx") + self.num(p + "width") // 2,
-                g[1] + self.num(p + "posy") + self.num(p + "height") // 2)
+        x, y, w, h = self.placed(self.game, name + "btn")
+        return (x + w // 2, y + h // 2)
 
     def page_focus(self):
         g = gd.geometry(self.game)
@@ -196,8 +194,8 @@ class Driver:
         # running one answers), then the game window forward.
         gd.run("xdotool", "windowactivate", login)
         time.sleep(0.3)
-        lg = gd.geometry(login)
-        gd.click(lg[0] + self.num("login_browserctrl_posx") + 10, lg[1] + self.num("login_browserctrl_posy") + 10)
+        x, y, _, _ = self.placed(login, "login_browserctrl")
+        gd.click(x + 10, y + 10)
         gd.key("g")
         time.sleep(0.3)
         gd.run("xdotool", "windowactivate", game)

@@ -1,9 +1,9 @@
 #pragma once
-// What a reader must make of the demo installation's config.xml: every key of the key
-// table, numbers that are whole numbers, images that exist, and the Chinese texts as the
+// What a reader must make of the demo installation's config.xml: every key of the core's
+// key table, numbers that are whole numbers, images that exist, and the Chinese texts as the
 // same CP936 bytes on both shells.
 
-#include "ConfigKeyTable.h"
+#include "core/app/SettingKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ inline bool PlainInteger(const std::string& v) {
 inline void CheckDemoValues(const std::map<std::string, std::string>& values,
                             const std::function<bool(const std::string&)>& skin_file_exists) {
     int found = 0;
-    for (const Key& key : AllKeys()) {
+    using Kind = gs::SettingKind;
+    for (const gs::SettingKey& key : gs::SettingKeys()) {
         const auto it = values.find(key.name);
         if (it == values.end()) {
             ADD_FAILURE() << "missing key " << key.name;

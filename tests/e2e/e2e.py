@@ -117,11 +117,9 @@ def rgba_at(img, x, y):
     return tuple(data[i:i + 4])
 
 
-def num(cfg, key):
-    try:
-        return int(cfg.get(key, "0").strip() or 0)
-    except ValueError:
-        return 0
+def colour_of(cfg, key):
+    """A colour component of a demo value (a plain number), for comparing pixels."""
+    return int(cfg.get(key, "0").strip() or 0) & 255
 
 
 # --- helpers over a running shell ---------------------------------------------------------
@@ -145,24 +143,25 @@ class Run:
     def page(self, name):
         return os.path.join(self.dir, "server", name)
 
+    def placed(self, window, name):
+        """Where the shell puts an element, in screen coordinates for the window's width."""
+        g = gd.geometry(window)
+        p = gd.layout(self.inst, max(g[2], 1))[name]
+        return gd.Placed(g[0] + p.x, g[1] + p.y, p.w, p.h, p.hidden)
+
     def login_focus(self, login):
-        g = gd.geometry(login)
-        return (g[0] + num(self.cfg, "login_browserctrl_posx") + 4,
-                g[1] + num(self.cfg, "login_browserctrl_posy") + 4)
+        p = self.placed(login, "login_browserctrl")
+        return (p.x + 4, p.y + 4)
 
     def game_focus(self, game):
         g = gd.geometry(game)
         return (g[0] + 4, g[1] + 31 + 4)
 
     def button_centre(self, window, prefix):
-        g = gd.geometry(window)
-        return (g[0] + g[2] - num(self.cfg, prefix + "posx") + num(self.cfg, prefix + "width") // 2,
-                g[1] + num(self.cfg, prefix + "posy") + num(self.cfg, prefix + "height") // 2)
+        return self.placed(window, prefix[len("game_"):-1]).centre
 
     def login_button_centre(self, window, prefix):
-        g = gd.geometry(window)
-        return (g[0] + num(self.cfg, prefix + "posx") + num(self.cfg, prefix + "width") // 2,
-                g[1] + num(self.cfg, prefix + "posy") + num(self.cfg, prefix + "height") // 2)
+        return self.placed(window, prefix[:-1]).centre
 
     def call(self, window, page, method, focus):
         gd.press_page_button(self.page(page), "btn-" + method, focus)
@@ -192,9 +191,9 @@ def band_matches(t, run, game, label):
         if not os.path.isfile(face):
             continue
         img = image_pixels(face)
-        bw, bh = min(img[0], num(run.cfg, prefix + "width")), min(img[1], num(run.cfg, prefix + "height"))
-        x0 = g[0] + g[2] - num(run.cfg, prefix + "posx")
-        y0 = g[1] + num(run.cfg, prefix + "posy")
+        p = run.placed(game, b + "btn")
+        bw, bh = min(img[0], p.w), min(img[1], p.h)
+        x0, y0 = p.x, p.y
         for fx, fy in ((1, 1), (bw // 2, bh // 2), (bw - 2, bh - 2)):
             want = rgba_at(img, fx, fy)[:3]
             got = shot.pixel(x0 + fx, y0 + fy)
@@ -223,10 +222,8 @@ def scenario_main(t, session, exe, source, env, links):
         bg = image_pixels(os.path.join(r.inst, "data", r.cfg.get("login_bg", "")))
         t.check("login window has the background's size", (g[2], g[3]) == bg[:2],
                 "window %dx%d, image %dx%d" % (g[2], g[3], bg[0], bg[1]))
-        boxes = []
-        for p in ("login_browserctrl_", "login_minibtn_", "login_closebtn_"):
-            boxes.append((num(r.cfg, p + "posx"), num(r.cfg, p + "posy"),
-                          num(r.cfg, p + "width"), num(r.cfg, p + "height")))
+        placed = gd.layout(r.inst, 1)
+        boxes = [placed[n][:4] for n in ("login_browserctrl", "login_minibtn", "login_closebtn")]
 
         def in_controls(x, y):
             return any(bx <= x < bx + bw and by <= y < by + bh for bx, by, bw, bh in boxes)
@@ -339,16 +336,14 @@ def scenario_main(t, session, exe, source, env, links):
                 "title %r" % ver_title)
 
         # set_name with Chinese text repaints the title label.
-        tb = (gd.geometry(game)[0] + num(r.cfg, "game_title_posx"),
-              gd.geometry(game)[1] + num(r.cfg, "game_title_posy"), 70, 18)
+        tb = r.placed(game, "title")[:4]
         s1 = gd.Shot(os.path.join(t.work, "title-before.png"))
         before_px = [s1.pixel(tb[0] + x, tb[1] + y) for y in range(tb[3]) for x in range(tb[2])]
         res = r.call(game, "game.htm", "set_name", gfocus)
         time.sleep(0.6)
         s2 = gd.Shot(os.path.join(t.work, "title-after.png"))
         after_px = [s2.pixel(tb[0] + x, tb[1] + y) for y in range(tb[3]) for x in range(tb[2])]
-        colour = (num(r.cfg, "game_title_r") & 255, num(r.cfg, "game_title_g") & 255,
-                  num(r.cfg, "game_title_b") & 255)
+        colour = tuple(colour_of(r.cfg, "game_title_" + c) for c in "rgb")
         inked = sum(1 for p in after_px if gd.close_colour(p, colour, 40))
         s2.crop(tb, os.path.join(t.work, "title-label.png"))
         t.check("set_name with Chinese text redraws the title in its colour",
@@ -632,12 +627,84 @@ def scenario_client(t, session, exe, source, env, launched):
     try:
         code = r.shell.wait_exit(25)
         got = read_lines(launched)
-        want = ["user=7&key=abc|http://127.0.0.1:65500/web\\main/"]
+        want = ["user=7&key=abc|http://127.0.0.1:65500/"]
         t.check("a navigation matching the client rule starts the client with its parameters",
                 got == want, "client saw %r" % got)
         t.check("the shell ends with code 0 after the hand-over", code == 0, "exit code %r" % code)
     finally:
         r.stop()
+
+
+def landing_server(port=65500):
+    """A local web server on the table's port whose every page is titled gs:landed, so a
+    navigation that does not hand over is seen to arrive. None when the port is taken."""
+    import http.server
+    import threading
+
+    class Landed(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            body = b"<!DOCTYPE html><title>gs:landed</title><p>landed</p>"
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    try:
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Landed)
+    except OSError:
+        return None
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def scenario_handover_table(t, session, exe, source, env, launched):
+    """The shared hand-over table on the address exactly as WebKit reports it: a page arms
+    the rule when the row says so (a backslash in its own fragment), then goes to the row's
+    address; the client's record or the landed page tells what the shell did."""
+    import json
+    cases = gd.load_handover_cases()
+    server = landing_server()
+    if not t.check("hand-over table: the landing server has its port", server is not None, "port 65500 taken"):
+        return
+    try:
+        for c in cases:
+            page = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>gs:handover:start</title></head>"
+                    "<body><script>\nvar go = function () { location.href = %s; };\n"
+                    "window.onload = function () {\n"
+                    "  if (%s) { window.onhashchange = function () { setTimeout(go, 0); };"
+                    " location.hash = 'web\\\\main'; } else { go(); }\n};\n"
+                    "</script></body></html>\n" % (json.dumps(c["address"]), "true" if c["armed"] else "false"))
+            # Written before the shell starts, outside the staged copy.
+            page_file = os.path.join(t.work, "handover-%s.htm" % c["name"])
+            with open(page_file, "w", encoding="utf-8") as f:
+                f.write(page)
+            if os.path.exists(launched):
+                os.remove(launched)
+            r = Run(t, session, exe, source, env, "handover-" + c["name"], config={"login_url": page_file})
+            try:
+                want = c["linux_launch_text"]
+                if want is not None:
+                    code = r.shell.wait_exit(25)
+                    got = read_lines(launched)
+                    t.check("hand-over %s: the client gets the launch text and the shell ends" % c["name"],
+                            got == [want] and code == 0,
+                            "client saw %r, exit %r" % ([g[:80] for g in got], code))
+                else:
+                    login = r.shell.window("login", timeout=25)
+                    landed = login is not None and gd.wait_title(login, "gs:landed", 20)
+                    alive = r.shell.proc.poll() is None
+                    t.check("hand-over %s: no launch, the page goes on" % c["name"],
+                            alive and not read_lines(launched) and (landed or c["address"].startswith("https:")),
+                            "running=%s landed=%s client=%r" % (alive, landed, read_lines(launched)[:1]))
+            finally:
+                r.stop()
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
 def scenario_bad_input(t, session, exe, source, env):
@@ -708,6 +775,7 @@ def main():
                          lambda: scenario_idle_tray(t, session, exe, source, env),
                          lambda: scenario_login_close(t, session, exe, source, env),
                          lambda: scenario_client(t, session, exe, source, env, launched),
+                         lambda: scenario_handover_table(t, session, exe, source, env, launched),
                          lambda: scenario_bad_input(t, session, exe, source, env)):
             try:
                 scenario()

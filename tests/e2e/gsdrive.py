@@ -147,15 +147,76 @@ def stage(dest, exe, source=None):
     return inst
 
 
+# The product's own answer to "what will the shell use": the skin checker's print options.
+CHECK = os.environ.get("GS_CHECK") or os.path.join(ROOT, "build", "linux", "gameshell-check")
+
+
+def _check(*args):
+    try:
+        p = subprocess.run([CHECK] + list(args), capture_output=True, timeout=60)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        raise RuntimeError("%s: %s" % (CHECK, e))
+    if p.returncode != 0:
+        raise RuntimeError("%s %s: exit %d: %s" % (CHECK, " ".join(args), p.returncode,
+                                                    p.stderr.decode(errors="replace")))
+    return p.stdout.decode("utf-8", errors="replace")
+
+
+def _unescape(text):
+    return re.sub(r"\\(.)", lambda m: "\n" if m.group(1) == "n" else m.group(1), text)
+
+
 def read_config(inst):
-    """The installation's config.xml as a dict of text values (decoded from its encoding)."""
-    raw = open(os.path.join(inst, "config.xml"), "rb").read()
-    m = re.search(rb'encoding="([^"]+)"', raw[:200])
-    text = raw.decode(m.group(1).decode() if m else "utf-8", errors="replace")
+    """The settings the shell will use, as text (gameshell-check --print-settings)."""
+    values = {}
+    for line in _check("--print-settings", inst).split("\n"):
+        if line:
+            key, _, value = line.partition("=")
+            values[_unescape(key)] = _unescape(value)
+    return values
+
+
+class Placed(tuple):
+    """x, y, width, height of one element, and whether the shell hides it."""
+    __slots__ = ()
+
+    def __new__(cls, x, y, w, h, hidden):
+        return tuple.__new__(cls, (x, y, w, h, hidden))
+
+    x = property(lambda s: s[0])
+    y = property(lambda s: s[1])
+    w = property(lambda s: s[2])
+    h = property(lambda s: s[3])
+    hidden = property(lambda s: s[4])
+    centre = property(lambda s: (s[0] + s[2] // 2, s[1] + s[3] // 2))
+
+
+def layout(inst, width, height=None):
+    """Every element the windows place, by name ("closebtn", "title", "login_closebtn", ...),
+    in client coordinates of a game window `width` pixels wide (gameshell-check --print-layout)."""
+    size = "%dx%d" % (width, height) if height else "%d" % width
     out = {}
-    for k, v in re.findall(r"<([A-Za-z_][\w]*)>([^<]*)</\1>", text):
-        out[k] = v
+    for line in _check("--print-layout", size, inst).split("\n"):
+        f = line.split()
+        if len(f) >= 5:
+            out[f[0]] = Placed(int(f[1]), int(f[2]), int(f[3]), int(f[4]), "hidden" in f[5:])
     return out
+
+
+def load_handover_cases():
+    """The shared hand-over table (tests/fixtures/handover/cases.txt): per address, the launch
+    text on Linux (None: no launch)."""
+    cases = []
+    with open(os.path.join(ROOT, "tests", "fixtures", "handover", "cases.txt"), encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\r\n")
+            if not line or line.startswith("#"):
+                continue
+            name, armed, address, windows, linux = line.split("\t")
+            text = windows if linux == "=" else linux
+            cases.append({"name": name, "armed": armed == "yes", "address": address,
+                          "linux_launch_text": None if text == "-" else text})
+    return cases
 
 
 def write_config(inst, values):

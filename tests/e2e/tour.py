@@ -31,9 +31,8 @@ def main():
         box = gd.geometry(login)
         shot = gd.Shot(os.path.join(shots, "screen-login.png"))
         login_png = shot.crop(box, os.path.join(shots, "login.png"))
-        cfg = gd.read_config(inst)
-        bx = box[0] + int(cfg.get("login_browserctrl_posx", "0") or 0)
-        by = box[1] + int(cfg.get("login_browserctrl_posy", "0") or 0)
+        page_box = gd.layout(inst, max(box[2], 1))["login_browserctrl"]
+        bx, by = box[0] + page_box.x, box[1] + page_box.y
         print("login window: %s" % login_png)
         try:
             gd.tab_index(page, "btn-show_game")

@@ -198,31 +198,13 @@ def write_pages(server, case):
                     '<script>GS.start(%r, %r);</script></body></html>\n' % (case, role, case, role))
 
 
-def read_config(inst):
-    """config.xml's keys and texts: UTF-16 by its byte-order mark, else by its declaration."""
+def placed(inst, width):
+    """What the shell places for a game window `width` pixels wide, as the product says
+    (gameshell-check --print-layout); empty when there is no installation to read."""
     try:
-        raw = open(os.path.join(inst, "config.xml"), "rb").read()
-    except OSError:
+        return gd.layout(inst, max(width, 1))
+    except RuntimeError:
         return {}
-    if raw[:2] in (b"\xff\xfe", b"\xfe\xff"):
-        text = raw.decode("utf-16", errors="replace")
-    else:
-        m = re.search(rb'encoding="([^"]+)"', raw[:200])
-        try:
-            text = raw.decode(m.group(1).decode() if m else "utf-8", errors="replace")
-        except LookupError:
-            text = raw.decode("utf-8", errors="replace")
-    return dict(re.findall(r"<([A-Za-z_]\w*)>([^<]*)</\1>", text))
-
-
-def config_numbers(inst, keys):
-    """Numbers as the shell reads them (leading digits, else 0)."""
-    cfg = read_config(inst)
-    out = {}
-    for k in keys:
-        m = re.match(r"\s*([+-]?\d{1,9})", cfg.get(k, ""))
-        out[k] = int(m.group(1)) if m else 0
-    return out
 
 
 # --- the Linux shell ------------------------------------------------------------------------
@@ -293,26 +275,26 @@ def settled(window, timeout=5):
 BAND_BUTTONS = ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum")
 
 
-def win_button(inst):
-    """The window-mode button's box (x from the right edge, y, width, height) when the
-    installation gives it a size and no other shown button overlaps it; else None."""
-    keys = ["game_%sbtn_%s" % (b, k) for b in BAND_BUTTONS for k in ("posx", "posy", "width", "height")]
-    n = config_numbers(inst, keys)
-    box = {b: tuple(n["game_%sbtn_%s" % (b, k)] for k in ("posx", "posy", "width", "height"))
-           for b in BAND_BUTTONS}
-    x, y, w, h = box["win"]
+def win_button(inst, window):
+    """True when the shell gives the window-mode button a size and no other shown band
+    button overlaps it (buttons hang from the right edge, so any width tells)."""
+    boxes = placed(inst, settled(window)[2])
+    if "winbtn" not in boxes:
+        return False
+    x, y, w, h, _ = boxes["winbtn"]
     if w <= 0 or h <= 0 or y < 0:
-        return None
-    for b, (bx, by, bw, bh) in box.items():
-        if b != "win" and bw > 0 and bh > 0 and -x < -bx + bw and -bx < -x + w and y < by + bh and by < y + h:
-            return None
-    return box["win"]
+        return False
+    for b in BAND_BUTTONS:
+        bx, by, bw, bh, _ = boxes[b + "btn"]
+        if b != "win" and bw > 0 and bh > 0 and x < bx + bw and bx < x + w and y < by + bh and by < y + h:
+            return False
+    return True
 
 
-def click_button(window, button):
+def click_button(window, inst, name):
     g = settled(window)
-    x, y, w, h = button
-    gd.click(g[0] + g[2] - x + w // 2, g[1] + y + h // 2)
+    p = placed(inst, g[2])[name]
+    gd.click(g[0] + p.x + p.w // 2, g[1] + p.y + p.h // 2)
 
 
 def end_by_close_request(shell, window, timeout):
@@ -379,7 +361,7 @@ class LinuxSweep:
             # The page read an empty version when the shell could not load config.xml (a
             # file this script may still read): then there are no buttons.
             loaded = page and not page.endswith("ver=0")
-            button = win_button(inst) if loaded else None
+            button = win_button(inst, game) if loaded else None
             if button:
                 target = (wa[0] + (wa[2] - WINDOW_MODE[0]) // 2 if wa[2] >= WINDOW_MODE[0]
                           else wa[0] - (WINDOW_MODE[0] - wa[2]) // 2,
@@ -388,10 +370,10 @@ class LinuxSweep:
                 if wa[2] < WINDOW_MODE[0] or wa[3] < WINDOW_MODE[1]:
                     # Where the window hangs over the work area is the window manager's call.
                     target = WINDOW_MODE
-                click_button(game, button)
+                click_button(game, inst, "winbtn")
                 wm = gd.wait_for(lambda: tuple(gd.geometry(game))[-len(target):] == target, 8)
                 if wm and name != "small_work_area":
-                    click_button(game, button)
+                    click_button(game, inst, "winbtn")
                     wm = gd.wait_for(lambda: tuple(gd.geometry(game)) == wa, 8)
             else:
                 # (Only full screen is checked: the way back restores a placement the shell
@@ -618,10 +600,8 @@ class WindowsSweep:
     def close(self, proc, inst, wins):
         """Through the close button's question when the button lies inside the window, else
         through a close request to the window that runs the modal loop."""
-        keys = ["login_closebtn_" + k for k in ("posx", "posy", "width", "height")]
-        n = config_numbers(inst, keys)
         frame = max((gd.geometry(w) for w in wins), key=lambda g: g[2] * g[3])
-        x, y, w, h = (n[k] for k in keys)
+        x, y, w, h, _ = placed(inst, frame[2]).get("login_closebtn", (0, 0, 0, 0, False))
         if w > 0 and h > 0 and x >= 0 and y >= 0 and x + w <= frame[2] and y + h <= frame[3]:
             before = set(self.windows(proc.pid))
             gd.click(frame[0] + x + w // 2, frame[1] + y + h // 2)

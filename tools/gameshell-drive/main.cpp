@@ -74,7 +74,7 @@ CMainDlg* LoginWindowUp() {
         if (!login) continue;
         CTranslucentDialog* background = login->Background();
         if (login->IsWindowVisible() && background && background->m_hWnd && background->IsWindowVisible() &&
-            login->Browser().m_pBrowser)
+            login->Browser().Control())
             return login;
         return nullptr;
     }
@@ -105,7 +105,7 @@ std::wstring GameAddressBeside(std::wstring page) {
 void FireLoginPageLoaded(SimpleBrowser& browser, const std::wstring& address) {
     IDispatch* sink = browser.EventSink();
     ComPtr<IDispatch> top;
-    if (!sink || !browser.m_pBrowser || FAILED(browser.m_pBrowser->QueryInterface(IID_IDispatch, top.PutVoid())))
+    if (!sink || !browser.Control() || FAILED(browser.Control()->QueryInterface(IID_IDispatch, top.PutVoid())))
         return;
     VARIANT url;
     ::VariantInit(&url);

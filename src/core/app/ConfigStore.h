@@ -11,7 +11,7 @@ class ConfigStore {
 public:
     using Map = std::map<std::string, std::string>;  // std::string compares as unsigned bytes
 
-    // Defined by each shell. The first call creates the store (on Windows it also starts COM).
+    // Defined by each shell. The first call creates the store.
     static ConfigStore* Instance();
     // Defined by each shell: fills the table from "config.xml" in the current directory.
     void Load();

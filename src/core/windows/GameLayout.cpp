@@ -2,7 +2,6 @@
 
 #include <climits>
 
-#include "core/app/ConfigStore.h"
 
 namespace gs {
 namespace {
@@ -50,15 +49,12 @@ std::string ButtonKey(GameButton button, std::string_view suffix) {
     return key;
 }
 
-std::array<ButtonPlacement, kGameButtonCount> LayoutButtons(int client_width, ConfigStore& config) {
+std::array<ButtonPlacement, kGameButtonCount> LayoutButtons(int client_width, const GameSkin& skin) {
     std::array<ButtonPlacement, kGameButtonCount> out{};
     for (size_t k = 0; k < kGameButtonCount; ++k) {
         const GameButton b = kLayoutOrder[k];
-        const int posx = config.Number(ButtonKey(b, "posx"));
-        const int posy = config.Number(ButtonKey(b, "posy"));
-        const int width = config.Number(ButtonKey(b, "width"));
-        const int height = config.Number(ButtonKey(b, "height"));
-        out[k] = {b, {Saturate(static_cast<long long>(client_width) - posx), posy, width, height}};
+        const Box& c = SkinOf(skin, b).box;
+        out[k] = {b, {Saturate(static_cast<long long>(client_width) - c.x), c.y, c.width, c.height}};
     }
     return out;
 }
@@ -71,13 +67,9 @@ Box BrowserLayoutBox(int cx, int cy) {
     return {0, kBandHeight, cx, Saturate(static_cast<long long>(cy) - kBandHeight)};
 }
 
-Box TitleBox(ConfigStore& config) {
-    return {config.Number("game_title_posx"), config.Number("game_title_posy"), 70, 18};
-}
+Box TitleBox(const GameSkin& skin) { return {skin.title_pos.x, skin.title_pos.y, 70, 18}; }
 
-Box PictureBox(ConfigStore& config) {
-    return {config.Number("game_gamepic_posx"), config.Number("game_gamepic_posy"), 80, 31};
-}
+Box PictureBox(const GameSkin& skin) { return {skin.picture_pos.x, skin.picture_pos.y, 80, 31}; }
 
 Box WindowModeTarget(bool fill_work_area, const Rect& wa) {
     const long long w = static_cast<long long>(wa.right) - wa.left;
@@ -99,10 +91,6 @@ Point MinimisedIconPos(int client_width, int client_height, int icon_width, int 
             Saturate((static_cast<long long>(client_height) - icon_height + 1) / 2)};
 }
 
-Rgb TitleColour(ConfigStore& config) {
-    return {ColourComponent(config.Number("game_title_r")),
-            ColourComponent(config.Number("game_title_g")),
-            ColourComponent(config.Number("game_title_b"))};
 }
 
 }  // namespace gs

@@ -9,15 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/app/SkinSettings.h"
 #include "core/controls/Rect.h"
-
-class ConfigStore;
 
 namespace gs {
 
 enum class GameButton { Close, Cache, Tray, Window, Minimise, Pay, Web, Service, Forum, Refresh };
 
-constexpr size_t kGameButtonCount = 10;
+constexpr size_t kGameButtonCount = kSkinGameButtonCount;
 
 struct GameButtonInfo {
     GameButton button;
@@ -44,18 +43,23 @@ struct ButtonPlacement {
     Box box;
 };
 
+// The skin of one game-window button.
+inline const ButtonSkin& SkinOf(const GameSkin& skin, GameButton button) {
+    return skin.buttons[static_cast<size_t>(button)];
+}
+
 // Every button anchored to the right edge: x = client_width - posx, y = posy, with the
-// configured size; read afresh from the store (absent keys read as 0) and in layout order.
-// Arithmetic saturates rather than wrapping for extreme values.
-std::array<ButtonPlacement, kGameButtonCount> LayoutButtons(int client_width, ConfigStore& config);
+// configured size, in layout order. Arithmetic saturates rather than wrapping for extreme
+// values.
+std::array<ButtonPlacement, kGameButtonCount> LayoutButtons(int client_width, const GameSkin& skin);
 
 // Browser host at creation (0, 24, W, H - 25) and at every size change (0, 31, cx, cy - 31).
 Box BrowserCreationBox(int client_width, int client_height);
 Box BrowserLayoutBox(int cx, int cy);
 
 // Fixed-size elements placed once at initialisation.
-Box TitleBox(ConfigStore& config);     // game_title_posx/posy, 70 x 18
-Box PictureBox(ConfigStore& config);   // game_gamepic_posx/posy, 80 x 31
+Box TitleBox(const GameSkin& skin);     // game_title_posx/posy, 70 x 18
+Box PictureBox(const GameSkin& skin);   // game_gamepic_posx/posy, 80 x 31
 constexpr Box kCornerImageBox{0, 0, 81, 30};
 
 // Window mode target: the work area when filling it, else a 1000 x 800 window whose origin is
@@ -70,13 +74,5 @@ HitZone HitZoneAt(int x, int y, const Rect& client);
 // Where the icon of the minimised window is drawn.
 Point MinimisedIconPos(int client_width, int client_height, int icon_width, int icon_height);
 
-// Colour component from a configured number: its low 8 bits (300 -> 44, -1 -> 255).
-inline uint8_t ColourComponent(int value) { return static_cast<uint8_t>(value & 0xFF); }
-
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-Rgb TitleColour(ConfigStore& config);
 
 }  // namespace gs

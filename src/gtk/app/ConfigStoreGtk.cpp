@@ -4,6 +4,7 @@
 
 #include "core/app/ConfigText.h"
 #include "gtk/app/LibxmlConfigReader.h"
+#include "gtk/app/TextCodec.h"
 
 #include <climits>
 #include <unistd.h>
@@ -21,9 +22,8 @@ std::string ConfigStore::LoginBackgroundPath() {
     char path[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
     if (n <= 0 || n >= static_cast<ssize_t>(sizeof path)) return {};
-    // The configured paths use Windows separators; the folder keeps the local one.
-    std::string exe(path, static_cast<size_t>(n));
-    const size_t slash = exe.rfind('/');
-    if (slash == std::string::npos) return {};
-    return exe.substr(0, slash) + "/data/" + Get("login_bg");
+    // The whole path in the shell's narrow text, so the folder and the configured CP936
+    // name join under the core's rule and SkinImage converts it back in one piece.
+    return gs::LoginBackgroundPathFor(gsgtk::TextCodec::Cp936Path(std::string_view(path, static_cast<size_t>(n))),
+                                      Get("login_bg"));
 }

@@ -38,6 +38,7 @@ ShellApp::ShellApp() : m_render(CacheFolder()) {
     g_free(data);
     m_context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
+    m_clear_cancel = g_cancellable_new();
     if (const char* fd = g_getenv(kReadyFdVariable)) {
         char* end = nullptr;
         const long n = std::strtol(fd, &end, 10);
@@ -57,6 +58,9 @@ ShellApp::~ShellApp() {
     m_login.reset();
     if (m_deferred_source) g_source_remove(m_deferred_source);
     if (m_first_page_timer) g_source_remove(m_first_page_timer);
+    // A clear still running completes into a cancelled result and touches nothing of ours.
+    g_cancellable_cancel(m_clear_cancel);
+    g_object_unref(m_clear_cancel);
     g_object_unref(m_context);
 }
 
@@ -101,6 +105,8 @@ void ShellApp::Defer(const void* owner, std::function<void()> fn) {
 void ShellApp::CancelDeferred(const void* owner) {
     for (auto& entry : m_deferred)
         if (entry.first == owner) entry.second = nullptr;
+    for (auto& entry : m_clear_waiters)
+        if (entry.first == owner) entry.second = nullptr;
 }
 
 gboolean ShellApp::RunDeferred(gpointer data) noexcept {
@@ -136,8 +142,8 @@ void ShellApp::GameEnded() {
     });
 }
 
-void ShellApp::ClearCache(std::function<void()> done) {
-    if (done) m_clear_waiters.push_back(std::move(done));
+void ShellApp::ClearCache(std::function<void()> done, const void* owner) {
+    if (done) m_clear_waiters.emplace_back(owner, std::move(done));
     // A page calling in a loop does not pile up clears: one runs, and one more follows it.
     if (m_clears_running > 0) {
         m_clear_again = true;
@@ -146,11 +152,14 @@ void ShellApp::ClearCache(std::function<void()> done) {
     ++m_clears_running;
     WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(m_context);
     webkit_website_data_manager_clear(
-        manager, kCacheKinds, 0, nullptr,
+        manager, kCacheKinds, 0, m_clear_cancel,
         [](GObject* source, GAsyncResult* result, gpointer data) {
+            GError* error = nullptr;
+            webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
+            const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            if (error) g_error_free(error);
+            if (cancelled) return;  // the application is gone
             auto* self = static_cast<ShellApp*>(data);
-            webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result,
-                                                     nullptr);
             --self->m_clears_running;
             if (self->m_clear_again) {
                 self->m_clear_again = false;
@@ -159,7 +168,8 @@ void ShellApp::ClearCache(std::function<void()> done) {
             }
             auto waiters = std::move(self->m_clear_waiters);
             self->m_clear_waiters.clear();
-            for (auto& w : waiters) w();
+            for (auto& w : waiters)
+                if (w.second) w.second();
         },
         this);
 }

@@ -40,7 +40,8 @@ public:
     // client is started and the process ends here.
     void OnNavigation(const std::string& cp936_url);
 
-    // Runs fn from the main loop; CancelDeferred drops whatever `owner` still has queued.
+    // Runs fn from the main loop; CancelDeferred drops whatever `owner` still has queued,
+    // and whatever it waits for at the end of a cache clear.
     void Defer(const void* owner, std::function<void()> fn);
     void CancelDeferred(const void* owner);
 
@@ -48,8 +49,9 @@ public:
     void ShowGame(const std::string& cp936_url);
     // The game window has ended: the run is over.
     void GameEnded();
-    // Empties the engine's caches; `done` runs once they are gone.
-    void ClearCache(std::function<void()> done);
+    // Empties the engine's caches; `done` runs once they are gone, unless `owner` has
+    // cancelled its calls by then.
+    void ClearCache(std::function<void()> done, const void* owner = nullptr);
 
     // The login page finished loading (for GAMESHELL_READY_FD).
     void LoginPageLoaded(const std::string& uri);
@@ -69,8 +71,10 @@ private:
     guint m_deferred_source = 0;
     int m_ready_fd = -1;
     int m_clears_running = 0;
-    std::vector<std::function<void()>> m_clear_waiters;
+    std::vector<std::pair<const void*, std::function<void()>>> m_clear_waiters;
     bool m_clear_again = false;
+    // Cancels the engine's clear when the application goes first.
+    GCancellable* m_clear_cancel = nullptr;
 };
 
 }  // namespace gsgtk

@@ -49,4 +49,11 @@ std::string TextCodec::LocalPath(std::string_view cp936_path) {
     return path;
 }
 
+std::string TextCodec::Cp936Path(std::string_view local_path) {
+    std::string path = Cp936FromUtf8(local_path);
+    for (char& c : path)  // never a CP936 trail byte
+        if (c == '/') c = '\\';
+    return path;
+}
+
 }  // namespace gsgtk

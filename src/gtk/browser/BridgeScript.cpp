@@ -1,5 +1,6 @@
 #include "gtk/browser/BridgeScript.h"
 
+#include "core/browser/PageValueText.h"
 #include "gtk/app/TextCodec.h"
 
 #include <glib.h>
@@ -29,6 +30,23 @@ std::string JsString(const std::string& utf8) {
     return out + "\"";
 }
 
+// A value as the page script sent it, its text made narrow here. A kind that does not
+// match its value is no value the script sends: it has no text form.
+gs::PageValue PageValueOf(const std::string& kind, JSCValue* v) {
+    auto text = [v]() {
+        char* s = jsc_value_to_string(v);
+        std::string out = s ? TextCodec::Cp936FromUtf8(s) : std::string();
+        g_free(s);
+        return out;
+    };
+    if (kind == "undefined") return gs::PageValue::Undefined();
+    if (v && kind == "boolean" && jsc_value_is_boolean(v)) return gs::PageValue::Boolean(jsc_value_to_boolean(v));
+    if (v && kind == "number" && jsc_value_is_number(v)) return gs::PageValue::Number(jsc_value_to_double(v));
+    if (v && kind == "string" && jsc_value_is_string(v)) return gs::PageValue::String(text());
+    if (v && kind == "object" && jsc_value_is_string(v)) return gs::PageValue::Object(text());
+    return gs::PageValue::Null();
+}
+
 }  // namespace
 
 std::string BridgeScript::Source(const std::string& version, const std::string& key) {
@@ -39,6 +57,14 @@ std::string BridgeScript::Source(const std::string& version, const std::string& 
     }
     methods += "]";
     const std::string ver = JsString(TextCodec::Utf8FromCp936(gs::MiniVersionText(version)));
+    std::string no_text = "[";
+    for (gs::PageValueKind k : {gs::PageValueKind::Undefined, gs::PageValueKind::Null, gs::PageValueKind::Boolean,
+                                gs::PageValueKind::Number, gs::PageValueKind::String, gs::PageValueKind::Object}) {
+        if (gs::PageValueHasText(k)) continue;
+        if (no_text.size() > 1) no_text += ",";
+        no_text += JsString(gs::PageValueKindName(k));
+    }
+    no_text += "]";
     return R"JS((function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;
@@ -52,16 +78,19 @@ std::string BridgeScript::Source(const std::string& version, const std::string& 
   var methods = )JS" + methods + R"JS(;
   var version = )JS" + ver + R"JS(;
   function fail() { return new Error('Unspecified error'); }
-  // Script value -> text, as an automation string conversion does it: null has no text form.
-  function text(v) {
-    switch (typeof v) {
-      case 'string': return v;
-      case 'undefined': return '';
-      case 'boolean': return v ? 'True' : 'False';
-      case 'number': return String(v);
-    }
-    if (v === null) throw fail();
-    try { return String(v); } catch (e) { throw fail(); }
+  // Each value goes over typed, with its kind; the shell turns it into text. A kind with
+  // no text form fails the call here and now, so the page sees the error synchronously.
+  var noText = )JS" + no_text + R"JS(;
+  function kindOf(v) {
+    if (v === null) return 'null';
+    var k = typeof v;
+    return k === 'undefined' || k === 'boolean' || k === 'number' || k === 'string' ? k : 'object';
+  }
+  function pair(v) {
+    var k = kindOf(v);
+    if (noText.indexOf(k) >= 0) throw fail();
+    if (k !== 'object') return [k, k === 'undefined' ? '' : v];
+    try { return [k, String(v)]; } catch (e) { throw fail(); }
   }
   var external = Object.create(null);  // the nine methods and nothing inherited
   methods.forEach(function (m) {
@@ -69,7 +98,7 @@ std::string BridgeScript::Source(const std::string& version, const std::string& 
     external[name] = function () {
       if (arguments.length !== count) throw fail();
       var message = [name];
-      for (var i = count - 1; i >= 0; --i) message.push('t', text(arguments[i]));
+      for (var i = count - 1; i >= 0; --i) message.push.apply(message, pair(arguments[i]));
       if (name === 'get_mini_ver') return version;
       post(message);
     };
@@ -118,12 +147,11 @@ std::optional<BridgeCall> BridgeScript::Parse(JSCValue* message) {
     if (!text_at(0, name)) return std::nullopt;
     call.name = TextCodec::Cp936FromUtf8(name);
     for (int i = 1; i < length; i += 2) {
-        std::string kind, value;
+        std::string kind;
         if (!text_at(static_cast<unsigned>(i), kind)) return std::nullopt;
-        if (kind == "t" && text_at(static_cast<unsigned>(i + 1), value))
-            call.args.push_back(gs::BridgeArg::Text(TextCodec::Cp936FromUtf8(value)));
-        else
-            call.args.push_back(gs::BridgeArg::Unconvertible());
+        JSCValue* v = jsc_value_object_get_property_at_index(message, static_cast<unsigned>(i + 1));
+        call.args.push_back(gs::PageValueArg(PageValueOf(kind, v)));
+        if (v) g_object_unref(v);
     }
     return call;
 }

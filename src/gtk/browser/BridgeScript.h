@@ -1,12 +1,12 @@
 #pragma once
 // The page side of window.external: a user script, run at document start in every frame,
-// that defines the registered methods. Each method checks its argument count and turns each
-// argument into text the way an automation string conversion would, throwing an Error
-// (the script's view of E_FAIL) when either fails; then it posts [key, [name, kind, text,
-// ...]] to the "gameshell" message handler. The key is the view's secret, so what the page
-// posts to the handler itself is never a call. get_mini_ver answers from a
-// value baked into the script, since the version is known before any page starts and the
-// answer must be synchronous.
+// that defines the registered methods. Each method checks its argument count and the kind
+// of each argument, throwing an Error (the script's view of E_FAIL) for a wrong count or a
+// value with no text form; then it posts [key, [name, kind, value, ...]] to the "gameshell"
+// message handler, and Parse turns each value into text under the core's rule. The key is
+// the view's secret, so what the page posts to the handler itself is never a call.
+// get_mini_ver answers from a value baked into the script, since the version is known before
+// any page starts and the answer must be synchronous.
 
 #include "core/browser/BridgeTable.h"
 
@@ -33,7 +33,7 @@ public:
     // The message inside what was posted, or null (not ours to unref) when it does not carry
     // the key: the page itself posted it. A returned value is the caller's to unref.
     static JSCValue* Unwrap(JSCValue* posted, const std::string& key);
-    // Reads one posted message; nullopt for anything that is not [string, (kind, text)*].
+    // Reads one posted message; nullopt for anything that is not [string, (kind, value)*].
     static std::optional<BridgeCall> Parse(JSCValue* message);
 };
 

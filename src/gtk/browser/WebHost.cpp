@@ -160,11 +160,10 @@ gboolean WebHost::OnDrawMessage(GtkWidget*, cairo_t* cr, gpointer) noexcept {
 }
 
 std::string WebHost::RuleAddress(const char* uri) {
-    // The rule looks for text such as "web\main" in the address as a person reads it, so
-    // percent escapes are undone first. Bytes that are not UTF-8 were meant as CP936 already.
-    char* decoded = g_uri_unescape_string(uri, nullptr);
-    std::string text = decoded ? decoded : uri;
-    g_free(decoded);
+    // The rule sees the address exactly as the engine reports it, escapes and all, as the
+    // Windows control hands it over; only the text is made narrow. Bytes that are not
+    // UTF-8 were meant as CP936 already.
+    std::string text = uri;
     if (g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr))
         return TextCodec::Cp936FromUtf8(text);
     return text;

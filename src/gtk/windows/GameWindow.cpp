@@ -36,8 +36,7 @@ int64_t NowMs() { return g_get_monotonic_time() / 1000; }
 }  // namespace
 
 GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
-    : m_app(app), m_browser(app, *this) {
-    ConfigStore& config = m_app.Config();
+    : m_app(app), m_browser(app, *this), m_skin(gs::ReadGameSkin(app.Config())) {
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(m_window, "gameshell-game");
     gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
@@ -90,17 +89,17 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     gtk_layout_put(GTK_LAYOUT(m_layout), m_browser.Widget(), first.x, first.y);
     m_browser.Navigate(cp936_url);
 
-    m_background.Load(gs::SkinPath(config.Get("game_bg")));
-    m_title.SetText(config.Get("game_title"));
-    const gs::Rgb colour = gs::TitleColour(config);
+    m_background.Load(gs::SkinPath(m_skin.background));
+    m_title.SetText(m_skin.title);
+    const gs::Rgb colour = m_skin.title_colour;
     m_title.SetColour(colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
-    m_title.SetBox(gs::TitleBox(config));
-    m_corner.Load(gs::SkinPath(config.Get("game_gamepic_normal")));
+    m_title.SetBox(gs::TitleBox(m_skin));
+    m_corner.Load(gs::SkinPath(m_skin.picture));
     // The picture control animates out of sight: the band shows the still corner image.
-    const gs::Box picture = gs::PictureBox(config);
+    const gs::Box picture = gs::PictureBox(m_skin);
     gtk_widget_set_size_request(m_picture.Widget(), picture.width, picture.height);
     gtk_layout_put(GTK_LAYOUT(m_layout), m_picture.Widget(), picture.x, picture.y);
-    m_picture.LoadFromFile(gs::SkinPath(config.Get("game_gamepic_normal")));
+    m_picture.LoadFromFile(gs::SkinPath(m_skin.picture));
     m_picture.Play();
     gtk_widget_set_no_show_all(m_picture.Widget(), TRUE);
     gtk_widget_hide(m_picture.Widget());
@@ -110,12 +109,11 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     for (gs::GameButton b : gs::kInitOrder) {
         const gs::GameButtonInfo& info = gs::InfoOf(b);
         auto button = std::make_unique<SkinButton>();
+        const gs::ButtonSkin& skin = gs::SkinOf(m_skin, b);
         button->SetName(info.key_prefix);
         button->SetRightButtonAsLeft(true);
-        button->SetSkinImages(gs::SkinPath(config.Get(gs::ButtonKey(b, "normal"))),
-                              gs::SkinPath(config.Get(gs::ButtonKey(b, "down"))),
-                              gs::SkinPath(config.Get(gs::ButtonKey(b, "over"))));
-        if (info.has_tip) button->SetTipText(config.Get(gs::ButtonKey(b, "tips")));
+        button->SetSkinImages(gs::SkinPath(skin.normal), gs::SkinPath(skin.down), gs::SkinPath(skin.over));
+        if (info.has_tip) button->SetTipText(skin.tips);
         button->on_click = [this, b]() { m_app.Defer(this, [this, b]() { OnCommand(b); }); };
         gtk_layout_put(GTK_LAYOUT(m_layout), button->Widget(), 0, 0);
         gtk_widget_set_no_show_all(button->Widget(), info.hidden);
@@ -240,7 +238,7 @@ void GameWindow::Layout(int cx, int cy) {
                                 std::max(browser.height, 0));
     if (!m_ready) return;
     m_picture.Play();
-    for (const gs::ButtonPlacement& p : gs::LayoutButtons(cx, m_app.Config())) {
+    for (const gs::ButtonPlacement& p : gs::LayoutButtons(cx, m_skin)) {
         GtkWidget* w = m_buttons[IndexOf(p.button)]->Widget();
         gtk_layout_move(GTK_LAYOUT(m_layout), w, p.box.x, p.box.y);
         gtk_widget_set_size_request(w, std::max(p.box.width, 0), std::max(p.box.height, 0));
@@ -401,7 +399,7 @@ void GameWindow::OnCommand(gs::GameButton button) {
 }
 
 void GameWindow::AskAndClose() {
-    if (MessageBox::Run(GTK_WINDOW(m_window), m_app.Config().Get("game_closebtn_callbacktips"),
+    if (MessageBox::Run(GTK_WINDOW(m_window), m_skin.close_question,
                         gs::kPromptCaption, MessageButtons::OkCancel))
         End();
 }
@@ -410,12 +408,14 @@ void GameWindow::AskAndClearCache() {
     if (!MessageBox::Run(GTK_WINDOW(m_window), gs::kClearCacheQuestion, gs::kPromptCaption,
                          MessageButtons::OkCancel))
         return;
-    m_app.ClearCache([this]() {
-        m_app.Defer(this, [this]() {
-            MessageBox::Run(GTK_WINDOW(m_window), gs::kClearCacheDone, gs::kClearCacheDoneCaption,
-                            MessageButtons::Ok);
-        });
-    });
+    m_app.ClearCache(
+        [this]() {
+            m_app.Defer(this, [this]() {
+                MessageBox::Run(GTK_WINDOW(m_window), gs::kClearCacheDone, gs::kClearCacheDoneCaption,
+                                MessageButtons::Ok);
+            });
+        },
+        this);
 }
 
 void GameWindow::OpenPage(const char* url_key) {

@@ -93,6 +93,7 @@ private:
     GtkWidget* m_window = nullptr;
     GtkWidget* m_layout = nullptr;
     WebHost m_browser;
+    const gs::GameSkin m_skin;  // read once, before anything is skinned
     std::array<std::unique_ptr<SkinButton>, gs::kGameButtonCount> m_buttons;
     TitleLabel m_title;
     SkinImage m_background;

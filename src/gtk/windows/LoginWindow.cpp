@@ -1,5 +1,7 @@
 #include "gtk/windows/LoginWindow.h"
 
+#include "core/app/SkinSettings.h"
+
 #include "core/app/ConfigText.h"
 #include "core/windows/GameTexts.h"
 #include "gtk/app/ShellApp.h"
@@ -25,15 +27,10 @@ constexpr char kCloseTip[] = "\xb9\xd8\xb1\xd5";             // "关闭"
 constexpr int kFallbackWidth = 800;
 constexpr int kFallbackHeight = 600;
 
-gs::Box ReadBox(ConfigStore& config, const std::string& prefix) {
-    return {config.Number(prefix + "posx"), config.Number(prefix + "posy"),
-            config.Number(prefix + "width"), config.Number(prefix + "height")};
-}
-
 }  // namespace
 
 LoginWindow::LoginWindow(ShellApp& app) : m_app(app), m_browser(app, *this) {
-    ConfigStore& config = m_app.Config();
+    const gs::LoginSkin skin = gs::ReadLoginSkin(m_app.Config());
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(m_window, "gameshell-login");
     gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
@@ -55,35 +52,33 @@ LoginWindow::LoginWindow(ShellApp& app) : m_app(app), m_browser(app, *this) {
     gtk_container_add(GTK_CONTAINER(m_window), m_layout);
 
     // The page first, so the engine starts while the skin is read.
-    m_browser_box = ReadBox(config, "login_browserctrl_");
+    m_browser_box = skin.browser;
     PlaceControl(m_browser.Widget(), m_browser_box);
     m_browser.on_loaded = [this](const std::string& uri) { m_app.LoginPageLoaded(uri); };
     m_browser.on_title = [this](const std::string& title) {
         gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
     };
-    m_browser.Navigate(config.Get("login_url"));
+    m_browser.Navigate(skin.url);
 
-    m_minimise_box = ReadBox(config, "login_minibtn_");
+    m_minimise_box = skin.minimise.box;
     PlaceControl(m_minimise.Widget(), m_minimise_box);
     m_minimise.SetName("login-minimise");
-    m_minimise.SetSkinImages(gs::SkinPath(config.Get("login_minibtn_normal")),
-                             gs::SkinPath(config.Get("login_minibtn_down")),
-                             gs::SkinPath(config.Get("login_minibtn_over")));
+    m_minimise.SetSkinImages(gs::SkinPath(skin.minimise.normal), gs::SkinPath(skin.minimise.down),
+                             gs::SkinPath(skin.minimise.over));
     m_minimise.SetTipText(kMinimiseTip);
     m_minimise.on_click = [this]() { Minimise(); };
 
-    m_close_box = ReadBox(config, "login_closebtn_");
+    m_close_box = skin.close.box;
     PlaceControl(m_close.Widget(), m_close_box);
     m_close.SetName("login-close");
-    m_close.SetSkinImages(gs::SkinPath(config.Get("login_closebtn_normal")),
-                          gs::SkinPath(config.Get("login_closebtn_down")),
-                          gs::SkinPath(config.Get("login_closebtn_over")));
+    m_close.SetSkinImages(gs::SkinPath(skin.close.normal), gs::SkinPath(skin.close.down),
+                          gs::SkinPath(skin.close.over));
     m_close.SetTipText(kCloseTip);
     m_close.on_click = [this]() {
         m_app.Defer(this, [this]() { OnCloseClicked(); });
     };
 
-    const std::string background = config.LoginBackgroundPath();
+    const std::string background = m_app.Config().LoginBackgroundPath();
     if (!background.empty()) m_background.Load(background);
     if (!m_background.Empty()) {
         m_width = m_background.Width();

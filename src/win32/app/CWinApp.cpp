@@ -49,7 +49,12 @@ HINSTANCE AfxGetInstanceHandle() {
 }
 
 void AfxEnableControlContainer() {
-    // OleInitialize after CoInitialize on the same thread only adds the OLE layer.
+    // The application holds OLE for its run; without one (a test's windows) it stays up
+    // for the process.
+    if (g_app) {
+        if (!g_app->m_ole) g_app->m_ole.emplace();
+        return;
+    }
     static bool s_done = false;
     if (!s_done) {
         s_done = true;

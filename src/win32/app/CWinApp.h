@@ -2,6 +2,9 @@
 // The process's application object: one per process, registered when constructed.
 
 #include "win32/Win32.h"
+#include "win32/app/ComSession.h"
+
+#include <optional>
 
 class CWnd;
 
@@ -25,7 +28,13 @@ protected:
     void SetRegistryKey(const char* key);
     const char* RegistryKey() const { return m_registry_key; }
 
+    // OLE on the GUI thread, held from AfxEnableControlContainer until the application goes
+    // or lets it go here.
+    void ReleaseControlContainer() { m_ole.reset(); }
+
 private:
+    friend void AfxEnableControlContainer();
+    std::optional<OleSession> m_ole;
     const char* m_registry_key = nullptr;
     int m_quit_code = 0;
 };

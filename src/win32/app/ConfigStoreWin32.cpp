@@ -1,5 +1,4 @@
-// The Windows side of ConfigStore: the process-wide instance (which starts COM for the
-// GUI thread), the file load and the login background path beside the executable.
+// The Windows side of ConfigStore: the process-wide instance, the file load and the login background path beside the executable.
 #include "core/app/ConfigStore.h"
 
 #include "core/app/ConfigText.h"
@@ -9,11 +8,9 @@
 #include <objbase.h>
 
 ConfigStore* ConfigStore::Instance() {
-    static ConfigStore* s_store = nullptr;
-    if (!s_store) {
-        s_store = new ConfigStore;  // never destroyed: lookups stay valid until exit
-        ::CoInitialize(nullptr);
-    }
+    // Never destroyed: lookups stay valid until exit. COM for the reader is the
+    // application's (CMainApp), started just before the store.
+    static ConfigStore* s_store = new ConfigStore;
     return s_store;
 }
 

@@ -1,5 +1,7 @@
 #include "win32/app/MsxmlConfigReader.h"
 
+#include "win32/app/ComSession.h"
+
 #include "core/app/XmlDeclaration.h"
 #include "win32/app/ComPtr.h"
 
@@ -19,20 +21,9 @@ namespace {
 const CLSID kClsidDomDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 const IID kIidXmlDomDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
-// The shell starts COM once, when the store is created; this pair only matters to a
-// caller that has not (a test, a tool) and changes nothing for one that has.
-class ComScope {
-public:
-    ComScope() : m_hr(::CoInitialize(nullptr)) {}
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-    ~ComScope() {
-        if (SUCCEEDED(m_hr)) ::CoUninitialize();
-    }
-
-private:
-    HRESULT m_hr;
-};
+// The shell's application holds COM for the run; the reader's own session only matters to
+// a caller that has not started it (a test, a tool) and changes nothing for one that has.
+using ComScope = ComSession;
 
 class Bstr {
 public:

@@ -1,5 +1,6 @@
 #include "win32/browser/CDispatchImpl_Hooker.h"
 
+#include "core/browser/PageValueText.h"
 #include "win32/browser/AnsiText.h"
 #include "win32/browser/HostBridgePort.h"
 
@@ -8,11 +9,21 @@
 
 namespace {
 
-// One script argument as narrow text; Unconvertible when it has no string form.
+// One script argument as narrow text; Unconvertible when it has no string form. The kinds
+// a script engine hands over go through the core's rule, anything else through the
+// variant conversion itself.
 gs::BridgeArg ArgumentText(const VARIANT& arg) {
     if (V_VT(&arg) == VT_BSTR) {
         const auto text = NarrowFromBstr(V_BSTR(&arg));
         return text ? gs::BridgeArg::Text(*text) : gs::BridgeArg::Null();
+    }
+    switch (V_VT(&arg)) {
+    case VT_EMPTY: return gs::PageValueArg(gs::PageValue::Undefined());
+    case VT_NULL: return gs::PageValueArg(gs::PageValue::Null());
+    case VT_BOOL: return gs::PageValueArg(gs::PageValue::Boolean(V_BOOL(&arg) != VARIANT_FALSE));
+    case VT_I4: return gs::PageValueArg(gs::PageValue::Number(V_I4(&arg)));
+    case VT_R8: return gs::PageValueArg(gs::PageValue::Number(V_R8(&arg)));
+    default: break;
     }
     VARIANT copy;
     ::VariantInit(&copy);

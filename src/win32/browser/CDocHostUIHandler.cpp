@@ -1,5 +1,8 @@
 #include "win32/browser/CDocHostUIHandler.h"
 
+#include <cstring>
+#include <cwchar>
+
 namespace {
 // {BD3F23C0-D43E-11CF-893B-00AA00BDCE1A}
 const IID kIidDocHostUIHandler = {0xBD3F23C0, 0xD43E, 0x11CF, {0x89, 0x3B, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x1A}};
@@ -57,8 +60,21 @@ STDMETHODIMP CDocHostUIHandler::TranslateAccelerator(LPMSG, const GUID*, DWORD) 
     return S_FALSE;
 }
 
-STDMETHODIMP CDocHostUIHandler::GetOptionKeyPath(LPOLESTR*, DWORD) { return S_OK; }
-STDMETHODIMP CDocHostUIHandler::GetDropTarget(IDropTarget*, IDropTarget**) { return S_OK; }
+// Each answer that says S_OK fills its out-parameter: the control reads it on S_OK.
+// No registry path of our own: the control's defaults.
+STDMETHODIMP CDocHostUIHandler::GetOptionKeyPath(LPOLESTR* key, DWORD) {
+    if (key) *key = nullptr;
+    return S_OK;
+}
+
+// The control's own drop target, handed back.
+STDMETHODIMP CDocHostUIHandler::GetDropTarget(IDropTarget* given, IDropTarget** out) {
+    if (out) {
+        *out = given;
+        if (given) given->AddRef();
+    }
+    return S_OK;
+}
 
 // The bridge keeps no count, so no reference is added for the caller.
 STDMETHODIMP CDocHostUIHandler::GetExternal(IDispatch** external) {
@@ -67,5 +83,22 @@ STDMETHODIMP CDocHostUIHandler::GetExternal(IDispatch** external) {
     return S_OK;
 }
 
-STDMETHODIMP CDocHostUIHandler::TranslateUrl(DWORD, LPWSTR, LPWSTR*) { return S_OK; }
-STDMETHODIMP CDocHostUIHandler::FilterDataObject(IDataObject*, IDataObject**) { return S_OK; }
+// The address unchanged, in memory the control frees.
+STDMETHODIMP CDocHostUIHandler::TranslateUrl(DWORD, LPWSTR in, LPWSTR* out) {
+    if (!out) return S_OK;
+    *out = nullptr;
+    if (!in) return S_OK;
+    const size_t bytes = (std::wcslen(in) + 1) * sizeof(wchar_t);
+    *out = static_cast<LPWSTR>(::CoTaskMemAlloc(bytes));
+    if (*out) std::memcpy(*out, in, bytes);
+    return S_OK;
+}
+
+// The data object handed back as it came.
+STDMETHODIMP CDocHostUIHandler::FilterDataObject(IDataObject* given, IDataObject** out) {
+    if (out) {
+        *out = given;
+        if (given) given->AddRef();
+    }
+    return S_OK;
+}

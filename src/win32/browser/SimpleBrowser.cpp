@@ -124,8 +124,8 @@ BOOL SimpleBrowser::Create(const RECT& rect, CWnd* parent, UINT id) {
         return FALSE;
     }
     IUnknown* unknown = m_browserWnd.GetControlUnknown();
-    if (FAILED(unknown->QueryInterface(kIidWebBrowser2, reinterpret_cast<void**>(&m_pBrowser))) || !m_pBrowser ||
-        FAILED(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&m_pBrowserDispatch))) ||
+    if (FAILED(unknown->QueryInterface(kIidWebBrowser2, m_pBrowser.PutVoid())) || !m_pBrowser ||
+        FAILED(unknown->QueryInterface(IID_IDispatch, m_pBrowserDispatch.PutVoid())) ||
         !m_pBrowserDispatch) {
         CloseControl();
         DestroyWindow();
@@ -221,16 +221,18 @@ void SimpleBrowser::CloseControl() {
 }
 
 void SimpleBrowser::ReleaseInterfaces() {
-    if (m_pBrowser) m_pBrowser->Release();
-    m_pBrowser = nullptr;
-    if (m_pBrowserDispatch) m_pBrowserDispatch->Release();
-    m_pBrowserDispatch = nullptr;
+    m_pBrowser.Reset();
+    m_pBrowserDispatch.Reset();
+}
+
+void SimpleBrowser::SetFullScreen(bool on) {
+    if (m_pBrowser) m_pBrowser->put_FullScreen(on ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 // Events ------------------------------------------------------------------------------------
 
 bool SimpleBrowser::IsTopLevel(IDispatch* window) const {
-    return window && window == m_pBrowserDispatch;
+    return window && window == m_pBrowserDispatch.Get();
 }
 
 HRESULT SimpleBrowser::OnSinkEvent(DISPID id, DISPPARAMS* params) {

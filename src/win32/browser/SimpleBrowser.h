@@ -7,6 +7,7 @@
 
 #include "core/browser/DocumentReload.h"
 #include "win32/Win32.h"
+#include "win32/app/ComPtr.h"
 #include "win32/browser/CEventSink.h"
 #include "win32/browser/COleControlWnd.h"
 
@@ -44,8 +45,11 @@ public:
 
     BOOL PreTranslateMessage(MSG* msg) override;
 
-    // The control, null until Create succeeds and again once the host window is gone.
-    IWebBrowser2* m_pBrowser = nullptr;
+    // The control, null until Create succeeds and again once the host window is gone. The
+    // host owns it; callers borrow it for a call.
+    IWebBrowser2* Control() const { return m_pBrowser.Get(); }
+    // The control's own full-screen property; nothing without a control.
+    void SetFullScreen(bool on);
 
     CDocHostUIHandler* UIHandler() const { return m_pUIHandler; }
     // The sink advised on the control; null without a control.
@@ -89,7 +93,8 @@ private:
     COleControlWnd m_browserWnd;
     CDocHostUIHandler* m_pUIHandler = nullptr;
     std::string m_launchArgs;
-    IDispatch* m_pBrowserDispatch = nullptr;
+    ComPtr<IWebBrowser2> m_pBrowser;
+    ComPtr<IDispatch> m_pBrowserDispatch;
     // The WebBrowser control raises no DocumentComplete for a Refresh.
     gs::DocumentReload m_reload{gs::ReloadCompletion::Silent};
     CEventSink* m_pEventSink = nullptr;

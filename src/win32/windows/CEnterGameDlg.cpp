@@ -39,13 +39,12 @@ void MoveTo(CWnd& wnd, const gs::Box& box) {
 }  // namespace
 
 CEnterGameDlg::CEnterGameDlg() : CDialog(IDD_GAME) {
-    m_hIcon = static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    m_hIcon.Reset(static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
 }
 
 CEnterGameDlg::~CEnterGameDlg() {
     // The window goes before the icon it shows.
     if (m_hWnd) DestroyWindow();
-    if (m_hIcon) ::DestroyIcon(m_hIcon);
 }
 
 CxSkinButton& CEnterGameDlg::Button(gs::GameButton button) {
@@ -72,9 +71,10 @@ void CEnterGameDlg::DoDataExchange() {
 
 BOOL CEnterGameDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_skin = gs::ReadGameSkin(Config());
     ::RegisterHotKey(m_hWnd, corewin::kHotKeyId, 0, corewin::VirtualKeyOf(gs::kHotKey));
     m_bReady = true;
-    m_bmpBackground.Reset(LoadSkinBitmap(Config().Get("game_bg")));
+    m_bmpBackground.Reset(LoadSkinBitmap(m_skin.background));
     SkinTitle();
     SkinPicture();
 
@@ -93,18 +93,16 @@ BOOL CEnterGameDlg::OnInitDialog() {
 }
 
 void CEnterGameDlg::SkinTitle() {
-    ConfigStore& config = Config();
-    SetTitleText(config.Get("game_title").c_str());
-    const gs::Rgb colour = gs::TitleColour(config);
+    SetTitleText(m_skin.title.c_str());
+    const gs::Rgb colour = m_skin.title_colour;
     m_title.SetTextColor(RGB(colour.r, colour.g, colour.b));
     m_title.SetTransparent(true);
-    MoveTo(m_title, gs::TitleBox(config));
+    MoveTo(m_title, gs::TitleBox(m_skin));
 }
 
 void CEnterGameDlg::SkinPicture() {
-    ConfigStore& config = Config();
-    MoveTo(m_picture, gs::PictureBox(config));
-    const std::string value = config.Get("game_gamepic_normal");
+    MoveTo(m_picture, gs::PictureBox(m_skin));
+    const std::string& value = m_skin.picture;
     m_bmpCorner.Reset(LoadSkinBitmap(value));
     if (!m_picture.m_hWnd) return;
     m_picture.LoadFromFile(gs::SkinPath(value).c_str());
@@ -114,16 +112,16 @@ void CEnterGameDlg::SkinPicture() {
 }
 
 void CEnterGameDlg::SkinButtons() {
-    ConfigStore& config = Config();
     for (gs::GameButton b : gs::kInitOrder) {
         const gs::GameButtonInfo& info = gs::InfoOf(b);
+        const gs::ButtonSkin& skin = gs::SkinOf(m_skin, b);
         CxSkinButton& button = Button(b);
         if (!button.m_hWnd) continue;
-        const std::string normal = gs::SkinPath(config.Get(gs::ButtonKey(b, "normal")));
-        const std::string down = gs::SkinPath(config.Get(gs::ButtonKey(b, "down")));
-        const std::string over = gs::SkinPath(config.Get(gs::ButtonKey(b, "over")));
+        const std::string normal = gs::SkinPath(skin.normal);
+        const std::string down = gs::SkinPath(skin.down);
+        const std::string over = gs::SkinPath(skin.over);
         button.SetSkinImages(normal.c_str(), down.c_str(), over.c_str());
-        if (info.has_tip) button.SetTipText(config.Get(gs::ButtonKey(b, "tips")).c_str());
+        if (info.has_tip) button.SetTipText(skin.tips.c_str());
         if (info.hidden) button.ShowWindow(SW_HIDE);
     }
 }
@@ -155,7 +153,7 @@ bool CEnterGameDlg::EnterFullScreen() {
         ::AdjustWindowRectEx(&screen, GetStyle(), FALSE, GetExStyle());
         MoveWindow(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top, TRUE);
         // The control's property mirrors the state for whoever reads it there.
-        if (m_browser.m_pBrowser) m_browser.m_pBrowser->put_FullScreen(VARIANT_TRUE);
+        m_browser.SetFullScreen(true);
     }
     m_bFullScreen = step.on;
     return true;
@@ -165,13 +163,13 @@ void CEnterGameDlg::LeaveFullScreen() {
     const gs::FullScreenStep step = gs::Next(m_bFullScreen, gs::FullScreenEvent::Leave);
     if (step.action == gs::FullScreenAction::Restore) {
         ::SetWindowPlacement(m_hWnd, &m_wpSaved);
-        if (m_browser.m_pBrowser) m_browser.m_pBrowser->put_FullScreen(VARIANT_FALSE);
+        m_browser.SetFullScreen(false);
     }
     m_bFullScreen = step.on;
 }
 
 void CEnterGameDlg::Layout(int cx, int cy) {
-    if (m_browser.m_pBrowser) {
+    if (m_browser.Control()) {
         const gs::Box box = gs::BrowserLayoutBox(cx, cy);
         m_browser.MoveWindow(box.x, box.y, box.width, box.height, TRUE);
     }
@@ -179,7 +177,7 @@ void CEnterGameDlg::Layout(int cx, int cy) {
     // Nothing while it already animates: one thread per picture at most.
     if (m_picture.m_hWnd) m_picture.Play();
     // One batch for every button, so the band repaints once per size change.
-    const auto placements = gs::LayoutButtons(cx, Config());
+    const auto placements = gs::LayoutButtons(cx, m_skin);
     HDWP batch = ::BeginDeferWindowPos(static_cast<int>(placements.size()));
     for (const gs::ButtonPlacement& p : placements) {
         HWND hwnd = Button(p.button).m_hWnd;

@@ -83,6 +83,7 @@ private:
     void OnTrayEvent(gs::TrayEvent event);
 
     WINDOWPLACEMENT m_wpSaved{};
+    gs::GameSkin m_skin;  // read once at initialisation
     GdiBitmap m_bmpBackground;
     GdiBitmap m_bmpCorner;
     CxSkinButton m_btnRefresh;
@@ -103,6 +104,6 @@ private:
     bool m_bFullScreen = false;
     gs::TrayState m_tray_state;
     CTrayIcon m_tray;
-    HICON m_hIcon = nullptr;
+    OwnedIcon m_hIcon;
     int m_nHitZone = 0;   // hit-test code of the band part under the pointer
 };

@@ -37,12 +37,10 @@ CMainDlg::CMainDlg() : CImgWnd(LoginBackgroundWide().c_str(), IDD_LOGIN) {
     // The same file the background window has just read for its own icon: a copy of that
     // instead of decoding it again.
     CTranslucentDialog* background = Background();
-    m_hIcon = background && background->Icon() ? ::CopyIcon(background->Icon()) : nullptr;
+    m_hIcon.Reset(background && background->Icon() ? ::CopyIcon(background->Icon()) : nullptr);
 }
 
-CMainDlg::~CMainDlg() {
-    if (m_hIcon) ::DestroyIcon(m_hIcon);
-}
+CMainDlg::~CMainDlg() = default;
 
 void CMainDlg::DoDataExchange() {
     DDX_Control(this, IDC_LOGIN_MINIMIZE, m_btnMinimize);
@@ -57,29 +55,24 @@ BOOL CMainDlg::OnInitDialog() {
     // Binds the buttons and makes this window colour-keyed.
     CImgWnd::OnInitDialog();
 
-    ConfigStore& config = *ConfigStore::Instance();
-    const std::string url = config.Get("login_url");
+    const gs::LoginSkin skin = gs::ReadLoginSkin(*ConfigStore::Instance());
     // The rectangle is taken as screen coordinates; this window lies at the screen origin
     // without a frame for now, so they are its client coordinates as well.
-    m_browser.CreateFromControl(config.Number("login_browserctrl_posx"), config.Number("login_browserctrl_posy"),
-                                config.Number("login_browserctrl_width"), config.Number("login_browserctrl_height"),
-                                this, IDC_LOGIN_BROWSER, url.c_str());
+    m_browser.CreateFromControl(skin.browser.x, skin.browser.y, skin.browser.width, skin.browser.height, this,
+                                IDC_LOGIN_BROWSER, skin.url.c_str());
 
-    SkinButton(m_btnMinimize, "login_minibtn_", kMinimiseTip);
-    SkinButton(m_btnClose, "login_closebtn_", kCloseTip);
+    SkinButton(m_btnMinimize, skin.minimise, kMinimiseTip);
+    SkinButton(m_btnClose, skin.close, kCloseTip);
 
     SetForegroundWindow();
     return TRUE;
 }
 
-void CMainDlg::SkinButton(CxSkinButton& button, const char* key_prefix, const char* tip) {
-    ConfigStore& config = *ConfigStore::Instance();
-    const std::string prefix = key_prefix;
-    button.MoveWindow(config.Number(prefix + "posx"), config.Number(prefix + "posy"), config.Number(prefix + "width"),
-                      config.Number(prefix + "height"), TRUE);
-    const std::string normal = gs::SkinPath(config.Get(prefix + "normal"));
-    const std::string down = gs::SkinPath(config.Get(prefix + "down"));
-    const std::string over = gs::SkinPath(config.Get(prefix + "over"));
+void CMainDlg::SkinButton(CxSkinButton& button, const gs::ButtonSkin& skin, const char* tip) {
+    button.MoveWindow(skin.box.x, skin.box.y, skin.box.width, skin.box.height, TRUE);
+    const std::string normal = gs::SkinPath(skin.normal);
+    const std::string down = gs::SkinPath(skin.down);
+    const std::string over = gs::SkinPath(skin.over);
     button.SetSkinImages(normal.c_str(), down.c_str(), over.c_str());
     button.SetTipText(tip);
 }

@@ -5,10 +5,12 @@
 // through the bridge: show_game runs the game window modally inside the script call,
 // close_login and show_login minimise and restore the pair.
 
+#include "core/app/SkinSettings.h"
 #include "win32/browser/IBridgeWindow.h"
 #include "win32/browser/SimpleBrowser.h"
 #include "win32/controls/CxSkinButton.h"
 #include "win32/windows/CImgWnd.h"
+#include "win32/windows/GdiObject.h"
 
 class CMainDlg : public CImgWnd, public IBridgeWindow {
 public:
@@ -37,7 +39,7 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    void SkinButton(CxSkinButton& button, const char* key_prefix, const char* tip);
+    void SkinButton(CxSkinButton& button, const gs::ButtonSkin& skin, const char* tip);
     void OnCloseClicked();
     void OnMinimiseClicked();
     void OnPaint();
@@ -45,5 +47,5 @@ private:
     CxSkinButton m_btnMinimize;
     CxSkinButton m_btnClose;
     SimpleBrowser m_browser;
-    HICON m_hIcon = nullptr;
+    OwnedIcon m_hIcon;
 };

@@ -11,26 +11,38 @@ namespace {
 using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
                                             BLENDFUNCTION*, DWORD);
 
-// Looked up at every render, so the program still starts where the call does not exist.
-UpdateLayeredWindowFn FindUpdateLayeredWindow() {
-    HMODULE user32 = ::LoadLibraryA("User32.DLL");
-    if (!user32) return nullptr;
-    return reinterpret_cast<UpdateLayeredWindowFn>(
-        reinterpret_cast<void*>(::GetProcAddress(user32, "UpdateLayeredWindow")));
-}
+// The library for one render: looked up at every render, so the program still starts where
+// the call does not exist, and let go afterwards, so renders do not pile up references.
+class User32Ref {
+public:
+    User32Ref() : m_module(::LoadLibraryA("User32.DLL")) {}
+    ~User32Ref() {
+        if (m_module) ::FreeLibrary(m_module);
+    }
+    User32Ref(const User32Ref&) = delete;
+    User32Ref& operator=(const User32Ref&) = delete;
+
+    UpdateLayeredWindowFn UpdateLayeredWindow() const {
+        if (!m_module) return nullptr;
+        return reinterpret_cast<UpdateLayeredWindowFn>(
+            reinterpret_cast<void*>(::GetProcAddress(m_module, "UpdateLayeredWindow")));
+    }
+
+private:
+    HMODULE m_module;
+};
 
 }  // namespace
 
 CTranslucentDialog::CTranslucentDialog(const wchar_t* image_path, CImgWnd* controls)
     : CDialog(controls ? controls->m_nIDTemplate : 0, nullptr), m_controls(controls) {
-    m_icon = static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    m_icon.Reset(static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
     m_image = gdip::LoadImageFile(image_path);
 }
 
 CTranslucentDialog::~CTranslucentDialog() {
     // The window (and with it the controls window it owns) goes before its icon.
     if (m_hWnd) DestroyWindow();
-    if (m_icon) ::DestroyIcon(m_icon);
 }
 
 SIZE CTranslucentDialog::ImageSize() const {
@@ -61,8 +73,8 @@ LRESULT CTranslucentDialog::OnCreate() {
 
 BOOL CTranslucentDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon.Get()));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon.Get()));
     m_blend.BlendOp = AC_SRC_OVER;
     m_blend.BlendFlags = 0;
     m_blend.SourceConstantAlpha = 255;
@@ -103,7 +115,8 @@ void CTranslucentDialog::RenderBackground() {
     SelectGuard select(mem, bitmap);
     // A bitmap's pixels go straight in; only a metafile needs drawing.
     if (!gdip::CopyPremultipliedBottomUp(m_image.get(), w, h, bits) && !DrawImage(mem, bits, w, h)) return;
-    if (UpdateLayeredWindowFn update = FindUpdateLayeredWindow()) {
+    const User32Ref user32;
+    if (UpdateLayeredWindowFn update = user32.UpdateLayeredWindow()) {
         SIZE surface{w, h};
         POINT source{0, 0};
         if (update(m_hWnd, window_dc, &position, &surface, mem, &source, 0, &m_blend, ULW_ALPHA)) {

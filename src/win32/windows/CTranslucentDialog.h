@@ -6,6 +6,7 @@
 // loop, has the task-bar button, and is dragged with the left mouse button.
 
 #include "win32/windows/CDialog.h"
+#include "win32/windows/GdiObject.h"
 #include "win32/windows/GdiPlus.h"
 #include "win32/windows/IRenderListener.h"
 
@@ -46,7 +47,7 @@ private:
     // The controls window takes the size of this window's client area.
     void FollowSize(int cx, int cy);
 
-    HICON m_icon = nullptr;
+    OwnedIcon m_icon;
     gdip::ImagePtr m_image;
     BLENDFUNCTION m_blend{};
     bool m_drag_enabled = true;

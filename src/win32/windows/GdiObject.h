@@ -37,6 +37,27 @@ using GdiBrush = GdiObject<HBRUSH>;
 using GdiFont = GdiObject<HFONT>;
 using GdiRegion = GdiObject<HRGN>;
 
+// An icon, destroyed with DestroyIcon.
+class OwnedIcon {
+public:
+    OwnedIcon() = default;
+    explicit OwnedIcon(HICON h) : m_h(h) {}
+    OwnedIcon(const OwnedIcon&) = delete;
+    OwnedIcon& operator=(const OwnedIcon&) = delete;
+    ~OwnedIcon() { Reset(); }
+
+    HICON Get() const { return m_h; }
+    operator HICON() const { return m_h; }
+    explicit operator bool() const { return m_h != nullptr; }
+    void Reset(HICON h = nullptr) {
+        if (m_h) ::DestroyIcon(m_h);
+        m_h = h;
+    }
+
+private:
+    HICON m_h = nullptr;
+};
+
 // A memory DC (CreateCompatibleDC), deleted with DeleteDC.
 class MemoryDC {
 public:

@@ -42,7 +42,10 @@ TEST(SkinCheckEncoding, DeclarationAgainstBytes) {
         {"utf-16 mark, utf-8 declared", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", true), false, "\"UTF-8\""},
         {"utf-16 mark, utf-16 declared", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", true), true, ""},
         {"utf-16 mark, no declaration", Utf16Le("<a/>", true), true, ""},
-        {"utf-16 without mark", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", false), false, "without a byte-order mark"},
+        // Both readers take it (the fixture utf16le_nobom).
+        {"utf-16 without mark", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", false), true, ""},
+        {"utf-16 without mark, utf-8 declared", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", false), false,
+         "without a byte-order mark"},
         {"utf-16 declared, 8-bit bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", false, "8-bit"},
         {"ascii declared, high byte", "<?xml version=\"1.0\" encoding=\"us-ascii\"?><a>\xE9</a>", false, "outside ASCII"},
         {"unknown encoding", "<?xml version=\"1.0\" encoding=\"klingon\"?><a/>", false, "klingon"},

@@ -1,3 +1,4 @@
+#include "core/app/SettingKeys.h"
 #include "core/app/check/CheckCommand.h"
 #include "core/app/check/SkinCheck.h"
 
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -146,10 +149,66 @@ TEST(SkinCheck, EmptyConfigNamesEveryKeyTheShellReads) {
     Installation inst;
     inst.keys.clear();
     const auto findings = gs::SkinCheck(inst).Run();
-    size_t missing = 0;
-    for (const auto& f : findings) missing += f.kind == Kind::MissingKey;
+    std::multiset<std::string> missing;
+    for (const auto& f : findings)
+        if (f.kind == Kind::MissingKey) missing.insert(f.subject);
     // 20 login keys, 10 other game keys, 85 button keys, the version.
-    EXPECT_EQ(missing, 116u) << Describe(findings);
+    EXPECT_EQ(missing.size(), 116u) << Describe(findings);
+    // Exactly the core's key table.
+    std::multiset<std::string> table;
+    for (const auto& key : gs::SettingKeys()) table.insert(key.name);
+    std::string differ;
+    for (const auto& k : missing)
+        if (!table.count(k) || missing.count(k) > 1) differ += " reported:" + k;
+    for (const auto& k : table)
+        if (!missing.count(k)) differ += " not reported:" + k;
+    EXPECT_EQ(differ, "");
+}
+
+// The key table itself, against names and kinds written here.
+TEST(SettingKeys, EveryKeyOnceWithItsKind) {
+    std::map<std::string, gs::SettingKind> kinds;
+    for (const auto& key : gs::SettingKeys()) EXPECT_TRUE(kinds.emplace(key.name, key.kind).second) << key.name;
+    EXPECT_EQ(kinds.size(), 116u);
+    using K = gs::SettingKind;
+    const std::pair<const char*, K> some[] = {
+        {"login_bg", K::Image},          {"login_url", K::Address},           {"login_closebtn_over", K::Image},
+        {"login_minibtn_height", K::Number}, {"game_title", K::Text},       {"game_title_b", K::Number},
+        {"game_gamepic_normal", K::Image}, {"game_traybtn_tips", K::Text},  {"game_paybtn_url", K::Address},
+        {"game_servicebtn_url", K::Address}, {"game_refreshbtn_posx", K::Number}, {"version", K::Text},
+        {"game_closebtn_callbacktips", K::Text},
+    };
+    for (const auto& [name, kind] : some) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(kinds.count(name), 1u);
+        EXPECT_EQ(kinds[name], kind);
+    }
+    EXPECT_EQ(kinds.count("game_closebtn_url"), 0u);
+}
+
+// A huge value is shown by its start and its length, never half of a double-byte
+// character, so one bad setting cannot flood the report.
+TEST(SkinCheck, ShowsOnlyTheStartOfAHugeValue) {
+    Installation inst;
+    inst.keys["game_title_posx"] = "9" + std::string(63, 'x') + std::string(1 << 20, 'y');
+    // 63 single bytes, then a double-byte character across the 64-byte mark.
+    inst.keys["game_bg"] = std::string(58, 'a') + "\xB1\xB3" + std::string(1 << 20, 'b');
+    const auto findings = gs::SkinCheck(inst).Run();
+    bool number = false, image = false;
+    for (const auto& f : findings) {
+        EXPECT_LT(f.text.size(), 300u) << f.text.substr(0, 300);
+        if (f.kind == Kind::NotANumber && f.subject == "game_title_posx") {
+            number = true;
+            EXPECT_NE(f.text.find("\"9" + std::string(63, 'x') + "... (1048640 bytes)\""), std::string::npos) << f.text;
+        }
+        if (f.kind == Kind::MissingImage && f.text.find("(game_bg)") != std::string::npos) {
+            image = true;
+            // "data\\" and 58 bytes leave one byte: the character does not fit and is left out.
+            EXPECT_NE(f.text.find("data\\" + std::string(58, 'a') + "... (1048641 bytes)"), std::string::npos) << f.text;
+        }
+    }
+    EXPECT_TRUE(number) << Describe(findings);
+    EXPECT_TRUE(image) << Describe(findings);
 }
 
 TEST(CheckCommand, Arguments) {
@@ -165,12 +224,25 @@ TEST(CheckCommand, Arguments) {
         {{"--exe-dir"}, Action::UsageError, "", ""},
         {{"--verbose", "inst"}, Action::UsageError, "", ""},
         {{""}, Action::UsageError, "", ""},
+        {{"--print-settings"}, Action::PrintSettings, ".", "."},
+        {{"--print-settings", "inst"}, Action::PrintSettings, "inst", "inst"},
+        {{"inst", "--print-layout", "1280"}, Action::PrintLayout, "inst", "inst"},
+        {{"--print-layout", "1280x720"}, Action::PrintLayout, ".", "."},
+        {{"--print-layout"}, Action::UsageError, "", ""},
+        {{"--print-layout", "wide"}, Action::UsageError, "", ""},
+        {{"--print-layout", "0"}, Action::UsageError, "", ""},
+        {{"--print-layout", "-5"}, Action::UsageError, "", ""},
+        {{"--print-layout", "99999999999"}, Action::UsageError, "", ""},
+        {{"--print-layout", "1280x"}, Action::UsageError, "", ""},
+        {{"--print-settings", "--print-layout", "800"}, Action::UsageError, "", ""},
+        {{"--print-settings", "a", "b"}, Action::UsageError, "", ""},
+        {{"--print-settings", "--bogus"}, Action::UsageError, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         const gs::CheckArguments a = gs::CheckCommand::Parse(c.args);
         EXPECT_EQ(a.action, c.action);
-        if (c.action == Action::Check) {
+        if (c.action != Action::UsageError && c.action != Action::Help) {
             EXPECT_EQ(a.installation, c.install);
             EXPECT_EQ(a.exe_folder, c.exe);
         }
@@ -178,6 +250,71 @@ TEST(CheckCommand, Arguments) {
             EXPECT_FALSE(a.error.empty());
         }
     }
+}
+
+TEST(CheckCommand, LayoutSizes) {
+    const gs::CheckArguments one = gs::CheckCommand::Parse({"--print-layout", "1280"});
+    EXPECT_EQ(one.layout_width, 1280);
+    EXPECT_EQ(one.layout_height, -1);
+    const gs::CheckArguments two = gs::CheckCommand::Parse({"--print-layout", "1280x720", "inst"});
+    EXPECT_EQ(two.layout_width, 1280);
+    EXPECT_EQ(two.layout_height, 720);
+}
+
+TEST(CheckCommand, SettingsListingKeepsEveryValueOnOneLine) {
+    const ConfigStore::Map values = {
+        {"b", "two\nlines"}, {"a", "C:\\dir\\"}, {"c", ""}, {"d", "x=y"}, {"e", "\\n"}};
+    auto upper = [](const std::string& s) {  // stands in for the CP936 to UTF-8 conversion
+        std::string u = s;
+        for (char& c : u)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        return u;
+    };
+    EXPECT_EQ(gs::CheckCommand::SettingsListing(values, upper),
+              "A=C:\\\\DIR\\\\\n"
+              "B=TWO\\nLINES\n"
+              "C=\n"
+              "D=X=Y\n"
+              "E=\\\\N\n");
+    EXPECT_EQ(gs::CheckCommand::SettingsListing({}, upper), "");
+}
+
+TEST(CheckCommand, LayoutListingNamesWhatTheWindowsPlace) {
+    ConfigStore config;
+    const char* const buttons[][3] = {{"close", "30", "2"}, {"win", "56", "2"}, {"pay", "300", "4"}};
+    for (const auto& b : buttons) {
+        const std::string p = std::string("game_") + b[0] + "btn_";
+        config.Set(p + "posx", b[1]);
+        config.Set(p + "posy", b[2]);
+        config.Set(p + "width", "22");
+        config.Set(p + "height", "20");
+    }
+    config.Set("game_title_posx", "90");
+    config.Set("game_title_posy", "7");
+    config.Set("login_closebtn_posx", "530");
+    config.Set("login_closebtn_width", "22");
+    const std::string listing = gs::CheckCommand::LayoutListing(gs::CheckCommand::Layout(config, 1270, 700));
+    EXPECT_EQ(listing,
+              "closebtn 1240 2 22 20\n"
+              "winbtn 1214 2 22 20\n"
+              "minibtn 1270 0 0 0\n"
+              "traybtn 1270 0 0 0\n"
+              "cachebtn 1270 0 0 0\n"
+              "refreshbtn 1270 0 0 0\n"
+              "servicebtn 1270 0 0 0\n"
+              "forumbtn 1270 0 0 0\n"
+              "webbtn 1270 0 0 0 hidden\n"
+              "paybtn 970 4 22 20 hidden\n"
+              "title 90 7 70 18\n"
+              "gamepic 0 0 80 31\n"
+              "corner 0 0 81 30\n"
+              "browser 0 31 1270 669\n"
+              "login_browserctrl 0 0 0 0\n"
+              "login_minibtn 0 0 0 0\n"
+              "login_closebtn 530 0 22 0\n");
+    // Without a height the page's box is left out.
+    EXPECT_EQ(gs::CheckCommand::LayoutListing(gs::CheckCommand::Layout(config, 1270, -1)).find("browser "),
+              std::string::npos);
 }
 
 TEST(CheckCommand, ReportEndsWithACount) {

@@ -1,5 +1,7 @@
 #include "core/browser/NavigationRule.h"
 
+#include "../../common/HandOverCases.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +32,22 @@ TEST(NavigationRule, ArmsOnceThenLaunches) {
     EXPECT_EQ(launch->client_path, kClient);
     EXPECT_EQ(launch->parameters, "user=5&k=9|http://game.example/a/b/");
     EXPECT_TRUE(state.web_main_seen);  // never reset
+}
+
+// The shared table: the core's rule gives the Windows column for every address.
+TEST(NavigationRule, HandOverTable) {
+    const auto cases = gstest::LoadHandOverCases(std::string(GS_SOURCE_DIR) + "/tests/fixtures/handover/cases.txt");
+    ASSERT_GE(cases.size(), 10u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavigationState state{c.armed};
+        const auto launch = DecideNavigation(c.address, kFolder, state);
+        ASSERT_EQ(launch.has_value(), c.launches);
+        if (launch) {
+            EXPECT_EQ(launch->parameters, c.launch_text);
+            EXPECT_EQ(launch->client_path, kClient);
+        }
+    }
 }
 
 TEST(NavigationRule, ArmedAddressForms) {

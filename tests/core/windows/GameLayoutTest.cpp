@@ -43,63 +43,81 @@ TEST(GameButtons, TablesAndKeys) {
     EXPECT_EQ(kInitOrder, init);
 }
 
-class GameLayoutTest : public ::testing::Test {
-protected:
-    void Place(GameButton b, const char* x, const char* y, const char* w, const char* h) {
-        m_config.Set(ButtonKey(b, "posx"), x);
-        m_config.Set(ButtonKey(b, "posy"), y);
-        m_config.Set(ButtonKey(b, "width"), w);
-        m_config.Set(ButtonKey(b, "height"), h);
+Box BoxOf(const std::array<ButtonPlacement, 10>& all, GameButton b) {
+    for (const auto& p : all) {
+        if (p.button == b) return p.box;
     }
-    Box BoxOf(const std::array<ButtonPlacement, 10>& all, GameButton b) {
-        for (const auto& p : all) {
-            if (p.button == b) return p.box;
-        }
-        ADD_FAILURE() << "button missing";
-        return {};
-    }
-    ConfigStore m_config;
-};
+    ADD_FAILURE() << "button missing";
+    return {};
+}
 
-TEST_F(GameLayoutTest, ButtonsAnchoredToTheRightEdge) {
-    Place(GameButton::Close, "30", "2", "25", "20");
-    Place(GameButton::Window, " 60", "2", "25", "20");
-    Place(GameButton::Minimise, "12px", "3", "25", "20");   // digits up to the first other byte
-    Place(GameButton::Tray, "px12", "4", "25", "20");       // no leading digits: 0
-    Place(GameButton::Cache, "2000", "-5", "25", "20");     // left of the client area
-    Place(GameButton::Refresh, "-2147483648", "0", "1", "1");
+TEST(GameLayout, ButtonsAnchoredToTheRightEdge) {
+    GameSkin skin;
+    auto place = [&skin](GameButton b, Box box) { skin.buttons[static_cast<size_t>(b)].box = box; };
+    place(GameButton::Close, {30, 2, 25, 20});
+    place(GameButton::Window, {60, 2, 25, 20});
+    place(GameButton::Cache, {2000, -5, 25, 20});  // left of the client area
+    place(GameButton::Refresh, {INT_MIN, 0, 1, 1});
 
     for (int cx : {1024, 0, 1}) {
         SCOPED_TRACE(cx);
-        const auto all = LayoutButtons(cx, m_config);
+        const auto all = LayoutButtons(cx, skin);
         for (size_t k = 0; k < 10; ++k) EXPECT_EQ(all[k].button, kLayoutOrder[k]);
         EXPECT_EQ(BoxOf(all, GameButton::Close), (Box{cx - 30, 2, 25, 20}));
         EXPECT_EQ(BoxOf(all, GameButton::Window), (Box{cx - 60, 2, 25, 20}));
-        EXPECT_EQ(BoxOf(all, GameButton::Minimise), (Box{cx - 12, 3, 25, 20}));
-        EXPECT_EQ(BoxOf(all, GameButton::Tray), (Box{cx, 4, 25, 20}));
         EXPECT_EQ(BoxOf(all, GameButton::Cache), (Box{cx - 2000, -5, 25, 20}));
         EXPECT_EQ(BoxOf(all, GameButton::Refresh), (Box{INT_MAX, 0, 1, 1}));  // saturates
-        // Buttons without keys land on the right edge with no size.
+        // Buttons without a configured box land on the right edge with no size.
         EXPECT_EQ(BoxOf(all, GameButton::Pay), (Box{cx, 0, 0, 0}));
     }
-    // The keys are read afresh at every layout.
-    Place(GameButton::Close, "40", "2", "25", "20");
-    EXPECT_EQ(BoxOf(LayoutButtons(800, m_config), GameButton::Close), (Box{760, 2, 25, 20}));
 }
 
-TEST_F(GameLayoutTest, FixedElementsAndTitleColour) {
-    m_config.Set("game_title_posx", "90");
-    m_config.Set("game_title_posy", "6");
-    m_config.Set("game_gamepic_posx", "3");
-    EXPECT_EQ(TitleBox(m_config), (Box{90, 6, 70, 18}));
-    EXPECT_EQ(PictureBox(m_config), (Box{3, 0, 80, 31}));
+// The store is read the way atoi reads numbers, absent keys are empty (and stay in the
+// store, as every other read leaves them), colours keep their low byte.
+TEST(GameLayout, SkinReadFromTheStore) {
+    ConfigStore config;
+    auto place = [&config](GameButton b, const char* x, const char* y, const char* w, const char* h) {
+        config.Set(ButtonKey(b, "posx"), x);
+        config.Set(ButtonKey(b, "posy"), y);
+        config.Set(ButtonKey(b, "width"), w);
+        config.Set(ButtonKey(b, "height"), h);
+    };
+    place(GameButton::Close, "30", "2", "25", "20");
+    place(GameButton::Window, " 60", "2", "25", "20");
+    place(GameButton::Minimise, "12px", "3", "25", "20");  // digits up to the first other byte
+    place(GameButton::Tray, "px12", "4", "25", "20");      // no leading digits: 0
+    place(GameButton::Refresh, "-2147483648", "0", "1", "1");
+    config.Set("game_title_posx", "90");
+    config.Set("game_title_posy", "6");
+    config.Set("game_gamepic_posx", "3");
+    config.Set("game_title_r", "300");
+    config.Set("game_title_g", "-1");
+    config.Set("game_title_b", "17");
+    config.Set("game_forumbtn_url", "http://forum.example/");
+    config.Set("game_traybtn_tips", "tip");
 
-    m_config.Set("game_title_r", "300");
-    m_config.Set("game_title_g", "-1");
-    m_config.Set("game_title_b", "17");
-    EXPECT_EQ(TitleColour(m_config), (Rgb{44, 255, 17}));
-    m_config.Clear();
-    EXPECT_EQ(TitleColour(m_config), (Rgb{0, 0, 0}));
+    const GameSkin skin = ReadGameSkin(config);
+    const auto all = LayoutButtons(1024, skin);
+    EXPECT_EQ(BoxOf(all, GameButton::Close), (Box{994, 2, 25, 20}));
+    EXPECT_EQ(BoxOf(all, GameButton::Window), (Box{964, 2, 25, 20}));
+    EXPECT_EQ(BoxOf(all, GameButton::Minimise), (Box{1012, 3, 25, 20}));
+    EXPECT_EQ(BoxOf(all, GameButton::Tray), (Box{1024, 4, 25, 20}));
+    EXPECT_EQ(BoxOf(all, GameButton::Refresh), (Box{INT_MAX, 0, 1, 1}));
+    EXPECT_EQ(BoxOf(all, GameButton::Service), (Box{1024, 0, 0, 0}));
+    EXPECT_EQ(TitleBox(skin), (Box{90, 6, 70, 18}));
+    EXPECT_EQ(PictureBox(skin), (Box{3, 0, 80, 31}));
+    EXPECT_EQ(skin.title_colour, (Rgb{44, 255, 17}));
+    EXPECT_EQ(SkinOf(skin, GameButton::Forum).url, "http://forum.example/");
+    EXPECT_EQ(SkinOf(skin, GameButton::Tray).tips, "tip");
+    EXPECT_EQ(SkinOf(skin, GameButton::Close).url, "");
+    EXPECT_EQ(config.Values().count("game_servicebtn_url"), 1u);
+    EXPECT_EQ(config.Values().count("game_closebtn_url"), 0u);  // no such key
+
+    ConfigStore empty;
+    EXPECT_EQ(ReadGameSkin(empty).title_colour, (Rgb{0, 0, 0}));
+    const LoginSkin login = ReadLoginSkin(empty);
+    EXPECT_EQ(login.browser, (Box{0, 0, 0, 0}));
+    EXPECT_EQ(login.close.normal, "");
 }
 
 TEST(GameGeometry, BrowserBoxes) {

@@ -102,9 +102,12 @@ var GS = (function () {
       ['set_window', 't', 'x'], ['get_mini_ver', 't', 'x'], ['no_such', 't', 'x'],
       ['set_name', 't', 'a', 't', 'b'], ['set_name'].concat(new Array(40).fill('t')),
       { 0: 'home', length: 1 }, cyclic, deep, [new Date(), /x/, function () {}],
-      ['\u4e2d\u6587', 't', '\u4e2d']
+      ['\u4e2d\u6587', 't', '\u4e2d'],
+      ['set_name', 'string', 5], ['set_name', 'number', 'x'], ['set_name', 'number', NaN],
+      ['set_name', 'number', -Infinity], ['set_name', 'boolean', 'true'], ['set_name', 'object', {}],
+      ['set_name', 'undefined'], ['set_name', 'null', null, 'string']
     ];
-    if (heavy) junk.push(['set_name', 't', big], new Array(100000).fill('t'), [big], [big, 't', big]);
+    if (heavy) junk.push(['set_name', 't', big], ['set_name', 'string', big], ['set_name', 'number', 1e308], new Array(100000).fill('t'), [big], [big, 't', big]);
     var sent = 0;
     for (var n = 0; n < times; n++) {
       junk.forEach(function (m) {

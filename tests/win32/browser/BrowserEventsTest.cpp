@@ -257,7 +257,7 @@ TEST_F(BrowserEvents, NothingIsSentWithoutAParentWindowObject) {
 TEST_F(BrowserEvents, TheControlItselfFiresIntoTheAdvisedSink) {
     // The sink is the one connection on the control's DWebBrowserEvents2 point.
     ComPtr<IConnectionPointContainer> container;
-    ASSERT_EQ(dlg.browser.m_pBrowser->QueryInterface(IID_IConnectionPointContainer, container.PutVoid()), S_OK);
+    ASSERT_EQ(dlg.browser.Control()->QueryInterface(IID_IConnectionPointContainer, container.PutVoid()), S_OK);
     ComPtr<IConnectionPoint> point;
     ASSERT_EQ(container->FindConnectionPoint(DIID_DWebBrowserEvents2, point.Put()), S_OK);
     ComPtr<IEnumConnections> connections;

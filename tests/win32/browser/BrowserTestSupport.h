@@ -100,7 +100,7 @@ private:
 // The pDisp the control names itself with in its events.
 inline IDispatch* ControlDispatch(const SimpleBrowser& b) {
     IDispatch* d = nullptr;
-    if (b.m_pBrowser) b.m_pBrowser->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
+    if (b.Control()) b.Control()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d));
     if (d) d->Release();  // the control keeps it alive
     return d;
 }

@@ -8,6 +8,8 @@
 #include "win32/browser/CDocHostUIHandler.h"
 #include "win32/browser/ClientLaunch.h"
 
+#include "../../common/HandOverCases.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -187,6 +189,24 @@ TEST_F(ClientLaunch, OtherNavigationsGoThroughUntouched) {
     EXPECT_EQ(dlg.browser.before_navigate.size(), std::size(cases));
     uitest::Settle(5);
     EXPECT_FALSE(client.Started());
+}
+
+// The shared hand-over table: the address as the control reports it gives the table's
+// launch text, or no launch.
+TEST_F(ClientLaunch, HandOverTable) {
+    const auto cases = gstest::LoadHandOverCases("../fixtures/handover/cases.txt");  // run from tests/win32
+    ASSERT_GE(cases.size(), 10u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessNavigationState().web_main_seen = c.armed;
+        const int exits = g_exit_calls;
+        const std::wstring address(c.address.begin(), c.address.end());  // the table is ASCII
+        EXPECT_EQ(Navigate(address.c_str()), VARIANT_FALSE);
+        ASSERT_EQ(g_exit_calls - exits, c.launches ? 1 : 0);
+        if (c.launches) {
+            EXPECT_EQ(dlg.browser.LaunchArgs(), c.launch_text);
+        }
+    }
 }
 
 TEST_F(ClientLaunch, AFramesNavigationNeverLaunches) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -86,20 +87,29 @@ TEST(DocHostUIHandler, PageLooksPartOfTheWindow) {
     EXPECT_EQ(handler.OnFrameWindowActivate(FALSE), S_OK);
     EXPECT_EQ(handler.ResizeBorder(nullptr, nullptr, TRUE), S_OK);
 
-    // Out-parameters stay as the caller set them.
+    // Every S_OK answer fills its out-parameter, whatever the caller left in it: no key
+    // path, the address unchanged in memory the caller frees, the given objects back.
     LPOLESTR key = const_cast<LPOLESTR>(kCallerText);
     EXPECT_EQ(handler.GetOptionKeyPath(&key, 0), S_OK);
-    EXPECT_EQ(key, kCallerText);
-    LPWSTR url_out = nullptr;
-    wchar_t url_in[] = L"http://127.0.0.1:9/";
+    EXPECT_EQ(key, nullptr);
+    LPWSTR url_out = const_cast<LPWSTR>(kCallerText);
+    wchar_t url_in[] = L"http://127.0.0.1:9/a?b=\u6e38#c";
     EXPECT_EQ(handler.TranslateUrl(0, url_in, &url_out), S_OK);
-    EXPECT_EQ(url_out, nullptr);
-    IDropTarget* drop = nullptr;
+    ASSERT_NE(url_out, nullptr);
+    ASSERT_NE(url_out, kCallerText);
+    EXPECT_EQ(std::wstring(url_out), std::wstring(url_in));
+    ::CoTaskMemFree(url_out);
+    IDropTarget* drop = reinterpret_cast<IDropTarget*>(0x5A5A);
     EXPECT_EQ(handler.GetDropTarget(nullptr, &drop), S_OK);
     EXPECT_EQ(drop, nullptr);
-    IDataObject* data = nullptr;
+    IDataObject* data = reinterpret_cast<IDataObject*>(0x5A5A);
     EXPECT_EQ(handler.FilterDataObject(nullptr, &data), S_OK);
     EXPECT_EQ(data, nullptr);
+    // Null out-parameters are not written through.
+    EXPECT_EQ(handler.GetOptionKeyPath(nullptr, 0), S_OK);
+    EXPECT_EQ(handler.TranslateUrl(0, url_in, nullptr), S_OK);
+    EXPECT_EQ(handler.GetDropTarget(nullptr, nullptr), S_OK);
+    EXPECT_EQ(handler.FilterDataObject(nullptr, nullptr), S_OK);
 }
 
 TEST(DocHostUIHandler, ExternalIsTheBridgeWithoutAReference) {

@@ -3,10 +3,13 @@
 #include "BrowserTestSupport.h"
 
 #include "core/app/ConfigStore.h"
+#include "../../common/PageValueCases.h"
 #include "win32/browser/CDocHostUIHandler.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 using namespace browsertest;
@@ -58,6 +61,13 @@ struct Value {
         return x;
     }
     Value(const Value& o) : Value() { ::VariantCopy(&v, const_cast<VARIANT*>(&o.v)); }
+    Value& operator=(const Value& o) {
+        if (this != &o) {
+            ::VariantClear(&v);
+            ::VariantCopy(&v, const_cast<VARIANT*>(&o.v));
+        }
+        return *this;
+    }
     ~Value() { ::VariantClear(&v); }
 };
 
@@ -227,6 +237,54 @@ TEST_F(ScriptBridge, ArgumentsArriveAsNarrowText) {
     EXPECT_EQ(page.dlg->calls, std::vector<std::string>{"ShowGame byref"});
     V_VT(&ref.v) = VT_EMPTY;
     ::SysFreeString(text);
+}
+
+std::wstring WideFromUtf8(const std::string& text) {
+    wchar_t buf[256] = {};
+    ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, buf, 256);
+    return buf;
+}
+
+// The shared page-value table, each value as a script engine hands it over (whole numbers
+// within 32 bits as VT_I4, other numbers as VT_R8). The variant conversion itself must give
+// the table's text too: it is the reference the core's rule follows.
+TEST_F(ScriptBridge, PageValuesGiveTheSharedTablesText) {
+    Page page(gs::BridgeWindow::Login);
+    const auto cases = gstest::LoadPageValueCases("../fixtures/page-values/cases.txt");  // run from tests/win32
+    ASSERT_GE(cases.size(), 15u);
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Value arg;
+        if (c.kind == "boolean") {
+            arg = Value::Bool(c.value == "1");
+        } else if (c.kind == "number") {
+            const double d = std::strtod(c.value.c_str(), nullptr);
+            const bool whole = d == static_cast<double>(static_cast<LONG>(d)) && !(d == 0 && std::signbit(d));
+            arg = whole ? Value::Long(static_cast<LONG>(d)) : Value::Double(d);
+        } else if (c.kind == "string") {
+            arg = Value(WideFromUtf8(c.value).c_str());
+        } else if (c.kind == "null") {
+            arg = Value::Null();
+        } else if (c.kind != "undefined") {
+            continue;  // an object's text is the script engine's own string form
+        }
+        ++run;
+        const std::string want = Gbk(WideFromUtf8(c.text).c_str());
+        page.dlg->calls.clear();
+        EXPECT_EQ(page.Call(L"show_game", {arg}), c.fails ? E_FAIL : S_OK);
+        EXPECT_EQ(page.dlg->calls, c.fails ? std::vector<std::string>{} : std::vector<std::string>{"ShowGame " + want});
+
+        VARIANT copy;
+        ::VariantInit(&copy);
+        const HRESULT hr = ::VariantChangeType(&copy, &arg.v, 0, VT_BSTR);
+        EXPECT_EQ(SUCCEEDED(hr), !c.fails);
+        if (SUCCEEDED(hr)) {
+            EXPECT_EQ(Gbk(V_BSTR(&copy) ? V_BSTR(&copy) : L""), want);
+        }
+        ::VariantClear(&copy);
+    }
+    EXPECT_GE(run, 13);
 }
 
 TEST_F(ScriptBridge, MethodsActOnlyOnTheWindowTheyAreMeantFor) {

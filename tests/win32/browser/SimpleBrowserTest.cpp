@@ -63,7 +63,7 @@ TEST_F(SimpleBrowserTest, GameHostReplacesItsPlaceholderAndCoversTheClientArea) 
     EXPECT_EQ(dlg.browser.GetWindowText(), "dd");
 
     // The control lives in the host under its fixed identifier, over the parent's client area.
-    ASSERT_NE(dlg.browser.m_pBrowser, nullptr);
+    ASSERT_NE(dlg.browser.Control(), nullptr);
     EXPECT_EQ(::GetParent(dlg.browser.BrowserWindow()), dlg.browser.m_hWnd);
     EXPECT_EQ(::GetDlgCtrlID(dlg.browser.BrowserWindow()), 0xE900);
     RECT client;
@@ -117,7 +117,7 @@ TEST_F(SimpleBrowserTest, MissingPlaceholderFailsButKeepsTheAddress) {
     ASSERT_TRUE(dlg.Open());
     EXPECT_FALSE(dlg.browser.CreateFromControl(0, 0, 100, 100, &dlg, 4242, "http://127.0.0.1:9/kept"));
     EXPECT_EQ(dlg.browser.m_hWnd, nullptr);
-    EXPECT_EQ(dlg.browser.m_pBrowser, nullptr);
+    EXPECT_EQ(dlg.browser.Control(), nullptr);
     EXPECT_EQ(dlg.browser.InitialUrl(), "http://127.0.0.1:9/kept");
 
     SimpleBrowser other;
@@ -202,7 +202,7 @@ TEST_F(SimpleBrowserTest, DestroyingTheWindowReleasesTheControlButNotTheBridge) 
     EXPECT_FALSE(::IsWindow(host));
     EXPECT_FALSE(::IsWindow(control));
     EXPECT_EQ(dlg.browser.m_hWnd, nullptr);
-    EXPECT_EQ(dlg.browser.m_pBrowser, nullptr);
+    EXPECT_EQ(dlg.browser.Control(), nullptr);
     EXPECT_EQ(dlg.browser.EventSink(), nullptr);
     const size_t seen = dlg.browser.before_navigate.size();
     dlg.browser.Navigate("http://127.0.0.1:9/after");

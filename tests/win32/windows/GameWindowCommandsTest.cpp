@@ -1,5 +1,5 @@
-// The game window's commands on a real window: close with its question and rule M, the
-// cache question and completion box, reload by button and F5, minimise, links opened by the
+// The game window's commands on a real window: close with its question and the quit its
+// ending posts, the cache question and completion box, reload by button and F5, minimise, links opened by the
 // shell, the filter over key and mouse messages, moving and sizing with the mouse, and the
 // page's full screen and title calls.
 #include "GameWindowFixture.h"
@@ -523,7 +523,7 @@ TEST(GameWindowCommands, GamePageCallsReachTheWindowThroughTheBridge) {
     SetDemoConfig();
     TestGameDlg dlg;
     RunModal(dlg, [&](HWND wnd) {
-        ASSERT_NE(dlg.m_browser.m_pBrowser, nullptr);
+        ASSERT_NE(dlg.m_browser.Control(), nullptr);
         // "新服开启" in code page 936, through UTF-16 and back.
         const std::string chinese = "\xD0\xC2\xB7\xFE\xBF\xAA\xC6\xF4";
         std::string label;

@@ -1,8 +1,52 @@
 #include "core/app/check/CheckCommand.h"
 
+#include "core/app/ConfigText.h"
+#include "core/app/SkinSettings.h"
+#include "core/windows/GameLayout.h"
+
+#include <cctype>
+#include <climits>
+
 namespace gs {
+namespace {
+
+// WIDTH or WIDTHxHEIGHT, plain decimal numbers from 1 to 100000.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    auto number = [](const std::string& s, int& out) {
+        if (s.empty() || s.size() > 6) return false;
+        for (char c : s)
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        out = std::stoi(s);
+        return out >= 1 && out <= 100000;
+    };
+    const size_t x = text.find('x');
+    height = -1;
+    if (x == std::string::npos) return number(text, width);
+    return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
+}
+
+void Escape(const std::string& text, std::string& out) {
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+}
+
+CheckArguments ParseArguments(const std::vector<std::string>& args);
+
+}  // namespace
 
 CheckArguments CheckCommand::Parse(const std::vector<std::string>& args) {
+    CheckArguments r = ParseArguments(args);
+    if (!r.error.empty()) r.action = CheckArguments::Action::UsageError;
+    return r;
+}
+
+namespace {
+
+// The action stays UsageError until a print option or the end of the arguments sets it.
+CheckArguments ParseArguments(const std::vector<std::string>& args) {
     CheckArguments r;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -10,7 +54,22 @@ CheckArguments CheckCommand::Parse(const std::vector<std::string>& args) {
             r.action = CheckArguments::Action::Help;
             return r;
         }
-        if (a == "--exe-dir") {
+        if (a == "--print-settings" || a == "--print-layout") {
+            if (r.action != CheckArguments::Action::UsageError) {
+                r.error = "only one of --print-settings and --print-layout can be given";
+                return r;
+            }
+            if (a == "--print-layout") {
+                if (i + 1 >= args.size() || !ParseSize(args[i + 1], r.layout_width, r.layout_height)) {
+                    r.error = "--print-layout needs a width in pixels (or WIDTHxHEIGHT)";
+                    return r;
+                }
+                ++i;
+                r.action = CheckArguments::Action::PrintLayout;
+            } else {
+                r.action = CheckArguments::Action::PrintSettings;
+            }
+        } else if (a == "--exe-dir") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 r.error = "--exe-dir needs a folder";
                 return r;
@@ -26,14 +85,19 @@ CheckArguments CheckCommand::Parse(const std::vector<std::string>& args) {
             return r;
         }
     }
+    const bool printing = r.action != CheckArguments::Action::UsageError;
+    // The shell reads the folder it runs in, so printing defaults to the current one.
+    if (r.installation.empty() && printing) r.installation = ".";
     if (r.installation.empty()) {
         r.error = "no installation folder given";
         return r;
     }
     if (r.exe_folder.empty()) r.exe_folder = r.installation;
-    r.action = CheckArguments::Action::Check;
+    if (!printing) r.action = CheckArguments::Action::Check;
     return r;
 }
+
+}  // namespace
 
 std::string CheckCommand::Usage(const std::string& program) {
     return "usage: " + program + " [--exe-dir FOLDER] INSTALLATION\n"
@@ -42,7 +106,14 @@ std::string CheckCommand::Usage(const std::string& program) {
            "that would sit badly. The game window's band is checked at 1000 and 1920 pixels wide.\n"
            "--exe-dir names the folder of the shell's executable, where the login background is\n"
            "looked for (default: the installation folder).\n"
-           "Exit code: 0 clean, 1 findings, 2 usage error.\n";
+           "Exit code: 0 clean, 1 findings, 2 usage error.\n"
+           "\n"
+           "       " + program + " --print-settings [INSTALLATION]\n"
+           "       " + program + " --print-layout WIDTH[xHEIGHT] [INSTALLATION]\n"
+           "Print what the shell will use, read with its own reader from INSTALLATION (default: the\n"
+           "current folder): every setting as key=value in UTF-8 (a newline in a value as \\n, a\n"
+           "backslash as \\\\), or every element the windows place as \"name x y width height\", with\n"
+           "\"hidden\" after a control the shell hides. Exit code 0, or 2 on a usage error.\n";
 }
 
 std::string CheckCommand::Report(const std::vector<SkinFinding>& findings, const std::string& installation) {
@@ -52,6 +123,46 @@ std::string CheckCommand::Report(const std::vector<SkinFinding>& findings, const
         out += installation + ": no findings\n";
     else
         out += installation + ": " + std::to_string(findings.size()) + (findings.size() == 1 ? " finding\n" : " findings\n");
+    return out;
+}
+
+std::string CheckCommand::SettingsListing(const ConfigStore::Map& values,
+                                          const std::function<std::string(const std::string&)>& to_utf8) {
+    std::string out;
+    for (const auto& [key, value] : values) {
+        Escape(to_utf8(key), out);
+        out += '=';
+        Escape(to_utf8(value), out);
+        out += '\n';
+    }
+    return out;
+}
+
+std::vector<LaidOutElement> CheckCommand::Layout(ConfigStore& config, int width, int height) {
+    const GameSkin game = ReadGameSkin(config);
+    const LoginSkin login = ReadLoginSkin(config);
+    std::vector<LaidOutElement> out;
+    for (const ButtonPlacement& p : LayoutButtons(width, game)) {
+        std::string name = InfoOf(p.button).key_prefix;  // "game_closebtn_"
+        name = name.substr(5, name.size() - 6);
+        out.push_back({name, p.box, InfoOf(p.button).hidden});
+    }
+    out.push_back({"title", TitleBox(game)});
+    out.push_back({"gamepic", PictureBox(game)});
+    out.push_back({"corner", kCornerImageBox});
+    if (height >= 0) out.push_back({"browser", BrowserLayoutBox(width, height)});
+    out.push_back({"login_browserctrl", login.browser});
+    out.push_back({"login_minibtn", login.minimise.box});
+    out.push_back({"login_closebtn", login.close.box});
+    return out;
+}
+
+std::string CheckCommand::LayoutListing(const std::vector<LaidOutElement>& elements) {
+    std::string out;
+    for (const LaidOutElement& e : elements) {
+        out += e.name + " " + std::to_string(e.box.x) + " " + std::to_string(e.box.y) + " " +
+               std::to_string(e.box.width) + " " + std::to_string(e.box.height) + (e.hidden ? " hidden\n" : "\n");
+    }
     return out;
 }
 

@@ -1,9 +1,12 @@
 #include "core/app/check/SkinCheck.h"
 
 #include "core/app/ConfigText.h"
+#include "core/app/SkinSettings.h"
 #include "core/app/check/ImageProbe.h"
 #include "core/app/check/XmlEncodingCheck.h"
+#include "core/windows/GameLayout.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <map>
@@ -15,29 +18,43 @@ namespace {
 
 using Kind = SkinFinding::Kind;
 
-struct GameButton {
-    const char* name;     // key part: game_<name>btn_
-    const char* words;    // how the finding calls it
-    bool visible;         // pay and web stay hidden
-    bool has_url;
-};
-
-// In layout order.
-const GameButton kGameButtons[] = {
-    {"close", "close button", true, false},     {"win", "window-mode button", true, false},
-    {"mini", "minimise button", true, false},   {"tray", "tray button", true, false},
-    {"cache", "clear-cache button", true, false}, {"refresh", "refresh button", true, false},
-    {"service", "service button", true, true},  {"forum", "forum button", true, true},
-    {"web", "web-site button", false, true},    {"pay", "pay button", false, true},
-};
+// How a finding calls a game button.
+const char* WordsFor(GameButton b) {
+    switch (b) {
+    case GameButton::Close: return "close button";
+    case GameButton::Window: return "window-mode button";
+    case GameButton::Minimise: return "minimise button";
+    case GameButton::Tray: return "tray button";
+    case GameButton::Cache: return "clear-cache button";
+    case GameButton::Refresh: return "refresh button";
+    case GameButton::Service: return "service button";
+    case GameButton::Forum: return "forum button";
+    case GameButton::Web: return "web-site button";
+    case GameButton::Pay: return "pay button";
+    }
+    return "button";
+}
 
 const char* const kFaces[] = {"normal", "down", "over"};
 
-// The corner image is painted stretched to this size; the title label has a fixed size.
-constexpr int kCornerWidth = 81, kCornerHeight = 30;
-constexpr int kTitleWidth = 70, kTitleHeight = 18;
+// The corner image is painted stretched to its box.
+constexpr int kCornerWidth = kCornerImageBox.width, kCornerHeight = kCornerImageBox.height;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// A value as a finding shows it: whole when short, else its start (never half of a
+// double-byte character) and its length, so a huge value cannot flood the report.
+constexpr size_t kShownBytes = 64;
+std::string Shown(const std::string& s) {
+    if (s.size() <= kShownBytes) return s;
+    size_t cut = 0;
+    while (cut < s.size()) {
+        const size_t step = IsLeadByte(static_cast<uint8_t>(s[cut])) && cut + 1 < s.size() ? 2 : 1;
+        if (cut + step > kShownBytes) break;
+        cut += step;
+    }
+    return s.substr(0, cut) + "... (" + std::to_string(s.size()) + " bytes)";
+}
 
 std::string Size(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
@@ -67,7 +84,9 @@ bool PlainInteger(const std::string& v) {
     return true;
 }
 
-bool Intersects(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
+// In 64 bits: a saturated position plus a size must not wrap.
+bool Intersects(long long ax, long long ay, long long aw, long long ah, long long bx, long long by, long long bw,
+                long long bh) {
     return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
 }
 
@@ -111,7 +130,7 @@ bool SkinCheck::Number(const std::string& key, int& value) {
     value = ReadNumber(v);
     if (!PlainInteger(v)) {
         Add(Kind::NotANumber, key,
-            Quoted(key) + " is " + Quoted(v) + ", not a whole number; the shell reads it as " + std::to_string(value));
+            Quoted(key) + " is " + Quoted(Shown(v)) + ", not a whole number; the shell reads it as " + std::to_string(value));
         return false;
     }
     return true;
@@ -132,10 +151,11 @@ bool SkinCheck::Image(const std::string& key, bool bitmap_only, SkinRoot root, i
         Add(Kind::MissingImage, key, Quoted(key) + " is empty, so no image is loaded");
         return false;
     }
-    const std::string path = SkinPath(value);
+    const std::string file = SkinPath(value);
+    const std::string path = Shown(file);
     const std::string where = root == SkinRoot::Executable ? " beside the shell's executable" : "";
     std::vector<uint8_t> bytes;
-    if (!m_source.ReadFile(root, path, bytes)) {
+    if (!m_source.ReadFile(root, file, bytes)) {
         Add(Kind::MissingImage, path, path + " (" + key + ") does not exist" + where);
         return false;
     }
@@ -237,7 +257,7 @@ void SkinCheck::CheckLogin() {
         for (const char* face : kFaces) {
             int w = 0, h = 0;
             if (Image(prefix + face, true, SkinRoot::Installation, w, h) && placed && (w != box.w || h != box.h)) {
-                const std::string path = SkinPath(m_store.Get(prefix + face));
+                const std::string path = Shown(SkinPath(m_store.Get(prefix + face)));
                 Add(Kind::WrongSize, path,
                     path + " (" + prefix + face + ") is " + Size(w, h) + " pixels but the " + words + " is " +
                         Size(box.w, box.h));
@@ -284,19 +304,20 @@ void SkinCheck::CheckGame() {
     Number("game_gamepic_posx", pic);
     Number("game_gamepic_posy", pic);
     if (Image("game_gamepic_normal", true, SkinRoot::Installation, w, h) && (w != kCornerWidth || h != kCornerHeight)) {
-        const std::string path = SkinPath(m_store.Get("game_gamepic_normal"));
+        const std::string path = Shown(SkinPath(m_store.Get("game_gamepic_normal")));
         Add(Kind::WrongSize, path,
             path + " (game_gamepic_normal) is " + Size(w, h) + " pixels but the corner is painted stretched to " +
                 Size(kCornerWidth, kCornerHeight));
     }
 
-    struct Placed {
-        std::string name;
-        int posx, posy, w, h;
-    };
-    std::vector<Placed> placed;
-    for (const GameButton& b : kGameButtons) {
-        const std::string prefix = std::string("game_") + b.name + "btn_";
+    // The buttons that show: visible, well configured and with an area.
+    std::vector<GameButton> placed;
+    for (GameButton button : kLayoutOrder) {
+        struct {
+            const char* words;
+            bool visible, has_url;
+        } const b = {WordsFor(button), !InfoOf(button).hidden, InfoOf(button).url_key != nullptr};
+        const std::string prefix = InfoOf(button).key_prefix;
         int v[4];
         bool ok = true;
         const char* const parts[] = {"posx", "posy", "width", "height"};
@@ -304,7 +325,7 @@ void SkinCheck::CheckGame() {
         const bool sized = ok && v[2] > 0 && v[3] > 0;
         for (const char* face : kFaces) {
             if (Image(prefix + face, true, SkinRoot::Installation, w, h) && sized && b.visible && (w != v[2] || h != v[3])) {
-                const std::string path = SkinPath(m_store.Get(prefix + face));
+                const std::string path = Shown(SkinPath(m_store.Get(prefix + face)));
                 Add(Kind::WrongSize, path,
                     path + " (" + prefix + face + ") is " + Size(w, h) + " pixels but the " + b.words + " is " +
                         Size(v[2], v[3]));
@@ -318,8 +339,11 @@ void SkinCheck::CheckGame() {
                                                       " pixels, so it does not show");
             continue;
         }
-        placed.push_back({b.words, v[0], v[1], v[2], v[3]});
+        placed.push_back(button);
     }
+    // Read from a copy: reading inserts the absent keys, which are still to be reported.
+    ConfigStore copy = m_store;
+    const GameSkin skin = ReadGameSkin(copy);
     Text("game_closebtn_callbacktips");
 
     // Buttons hang from the right edge, the title and corner from the left: where they
@@ -332,12 +356,18 @@ void SkinCheck::CheckGame() {
     };
     for (int width : m_options.widths) {
         std::vector<Box> boxes;
-        for (const Placed& p : placed) boxes.push_back({p.name, width - p.posx, p.posy, p.w, p.h});
+        for (const ButtonPlacement& p : LayoutButtons(width, skin)) {
+            if (std::find(placed.begin(), placed.end(), p.button) != placed.end())
+                boxes.push_back({WordsFor(p.button), p.box.x, p.box.y, p.box.width, p.box.height});
+        }
         const size_t buttons = boxes.size();
-        if (title) boxes.push_back({"title", title_x, title_y, kTitleWidth, kTitleHeight});
+        const gs::Box t = TitleBox(skin);
+        if (title) boxes.push_back({"title", t.x, t.y, t.width, t.height});
         for (const Box& b : boxes)
-            if (b.x < 0 || b.y < 0 || b.x + b.w > width || b.y + b.h > kBandHeight) note(outside, b.name, width);
-        boxes.push_back({"corner image", 0, 0, kCornerWidth, kCornerHeight});
+            if (b.x < 0 || b.y < 0 || static_cast<long long>(b.x) + b.w > width ||
+                static_cast<long long>(b.y) + b.h > kBandHeight)
+                note(outside, b.name, width);
+        boxes.push_back({"corner image", kCornerImageBox.x, kCornerImageBox.y, kCornerWidth, kCornerHeight});
         for (size_t i = 0; i < buttons; ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) {
                 const Box& a = boxes[i];

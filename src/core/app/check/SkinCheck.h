@@ -56,8 +56,6 @@ struct SkinCheckOptions {
 
 class SkinCheck {
 public:
-    static constexpr int kBandHeight = 31;
-
     explicit SkinCheck(SkinSource& source, SkinCheckOptions options = {});
 
     std::vector<SkinFinding> Run();

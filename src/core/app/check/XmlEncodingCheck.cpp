@@ -129,8 +129,8 @@ XmlEncodingReport CheckXmlEncoding(const uint8_t* d, size_t size) {
 
     if (unit == 2) {
         const char* bytes = r.bom.empty() ? "its bytes are UTF-16 without a byte-order mark" : "it starts with a UTF-16 byte-order mark";
+        // Both shells' readers tell UTF-16 from its first characters when the mark is missing.
         if (r.declared.empty() || FamilyOf(r.declared) == Family::Utf16) {
-            if (r.bom.empty()) return mismatch(std::string(bytes) + "; a parser needs the mark to read UTF-16");
             if (n % 2) return mismatch("it is UTF-16 but has an odd number of bytes (cut short)");
             return r;
         }

@@ -1,0 +1,16 @@
+#include "win32/app/GdiplusSession.h"
+
+#include "win32/windows/GdiPlus.h"
+
+GdiplusSession::GdiplusSession() {
+    gdip::GdiplusStartupInput input;
+    input.GdiplusVersion = 1;
+    input.DebugEventCallback = nullptr;
+    input.SuppressBackgroundThread = FALSE;
+    input.SuppressExternalCodecs = FALSE;
+    m_started = gdip::GdiplusStartup(&m_token, &input, nullptr) == gdip::Ok;
+}
+
+GdiplusSession::~GdiplusSession() {
+    if (m_started) gdip::GdiplusShutdown(m_token);
+}
