@@ -2,8 +2,12 @@
 
 #include "win32/windows/CTranslucentDialog.h"
 
-CImgWnd::CImgWnd(const wchar_t* image_path, UINT id_template) : CDialog(id_template, nullptr) {
-    m_background = std::make_unique<CTranslucentDialog>(image_path, this);
+#include <utility>
+
+CImgWnd::CImgWnd(const wchar_t* image_path, UINT id_template) : CImgWnd(gdip::LoadImageFile(image_path), id_template) {}
+
+CImgWnd::CImgWnd(gdip::ImagePtr image, UINT id_template) : CDialog(id_template, nullptr) {
+    m_background = std::make_unique<CTranslucentDialog>(std::move(image), this);
     // The background window becomes this dialog's owner when it is created.
     m_pParentWnd = m_background.get();
     m_brush.Reset(::CreateSolidBrush(m_colour_key));

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,7 +34,9 @@ std::wstring LoginBackgroundWide() {
 
 }  // namespace
 
-CMainDlg::CMainDlg() : CImgWnd(LoginBackgroundWide().c_str(), IDD_LOGIN) {
+CMainDlg::CMainDlg() : CMainDlg(gdip::LoadImageFile(LoginBackgroundWide().c_str())) {}
+
+CMainDlg::CMainDlg(gdip::ImagePtr background_image) : CImgWnd(std::move(background_image), IDD_LOGIN) {
     // The same file the background window has just read for its own icon: a copy of that
     // instead of decoding it again.
     CTranslucentDialog* background = Background();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -22,9 +23,11 @@ UpdateLayeredWindowFn FindUpdateLayeredWindow() {
 }  // namespace
 
 CTranslucentDialog::CTranslucentDialog(const wchar_t* image_path, CImgWnd* controls)
-    : CDialog(controls ? controls->m_nIDTemplate : 0, nullptr), m_controls(controls) {
+    : CTranslucentDialog(gdip::LoadImageFile(image_path), controls) {}
+
+CTranslucentDialog::CTranslucentDialog(gdip::ImagePtr image, CImgWnd* controls)
+    : CDialog(controls ? controls->m_nIDTemplate : 0, nullptr), m_image(std::move(image)), m_controls(controls) {
     m_icon = static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
-    m_image = gdip::LoadImageFile(image_path);
 }
 
 CTranslucentDialog::~CTranslucentDialog() {

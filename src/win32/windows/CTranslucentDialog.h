@@ -15,6 +15,8 @@ class CTranslucentDialog : public CDialog, public IRenderListener {
 public:
     // Built from the controls window's template; GDI+ must be running.
     CTranslucentDialog(const wchar_t* image_path, CImgWnd* controls);
+    // The same with the image already decoded (null: no image).
+    CTranslucentDialog(gdip::ImagePtr image, CImgWnd* controls);
     ~CTranslucentDialog() override;
 
     void OnRenderRequest(void* param) override;
