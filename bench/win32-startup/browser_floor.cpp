@@ -4,21 +4,24 @@
 // container code gameshell.exe uses) and navigated to "..\server\index.htm" under the current
 // directory. No skin, no configuration, no script bridge, no event sink.
 //
-//   browser_floor.exe           shows the dialog with one control, as gameshell.exe's login
-//   browser_floor.exe --switch  also answers the switch benchmark: a message kSwitchMessage
-//                               (registered by name) opens a second control in a second
-//                               dialog on the same page; both windows' titles report the
-//                               navigations completed, so the driver can see them.
+//   browser_floor.exe                  shows the dialog with one control, as gameshell.exe's
+//                                      login window
+//   browser_floor.exe --switch FILE    the floor of the switch to the game: once the first
+//                                      dialog is up, opens a second dialog with a second control
+//                                      on the same page and writes to FILE the milliseconds from
+//                                      that start to the second dialog shown ("switch_ms N"),
+//                                      seen by the same 1 ms thread timer gameshell-drive uses;
+//                                      then ends
 // It runs until it is told to close.
 #include "win32/Win32.h"
 #include "win32/app/ComPtr.h"
 #include "win32/browser/COleControlSite.h"
 
 #include <exdisp.h>
-#include <exdispid.h>
+#include <shellapi.h>
 
 #include <cstdio>
-#include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -67,9 +70,11 @@ void CloseControl(Host& host) {
 
 Host g_first;
 Host g_second;
+HWND g_first_dialog = nullptr;
 HWND g_second_dialog = nullptr;
-UINT g_switch_message = 0;
-bool g_switch_mode = false;
+std::wstring g_switch_report;
+LARGE_INTEGER g_switch_start{};
+UINT_PTR g_probe = 0;
 
 alignas(4) WORD g_template[32] = {};
 
@@ -81,39 +86,39 @@ const DLGTEMPLATE* Template() {
     return t;
 }
 
-// The second dialog's title turns "complete" once its control has finished its first
-// navigation; the driver watches for that title. Polled on the dialog's own thread, because
-// an event sink is more than the floor needs.
-void CALLBACK PollReady(HWND dialog, UINT, UINT_PTR timer, DWORD) {
-    READYSTATE state = READYSTATE_UNINITIALIZED;
-    VARIANT_BOOL busy = VARIANT_TRUE;
-    if (!g_second.browser) return;
-    g_second.browser->get_ReadyState(&state);
-    g_second.browser->get_Busy(&busy);
-    if (state >= READYSTATE_INTERACTIVE || busy == VARIANT_FALSE) {
-        ::KillTimer(dialog, timer);
-        ::SetWindowTextA(dialog, "floor second complete");
-    }
-}
-
 INT_PTR CALLBACK SecondProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
     if (msg == WM_INITDIALOG) {
-        ::SetWindowTextA(hwnd, "floor second");
         OpenControl(hwnd, g_second, LocalPage());
-        ::SetTimer(hwnd, 1, 1, &PollReady);
         return TRUE;
     }
     return FALSE;
 }
 
+void CALLBACK OnProbe(HWND, UINT, UINT_PTR, DWORD) {
+    if (!g_second_dialog) {
+        if (!g_first_dialog || !::IsWindowVisible(g_first_dialog)) return;
+        ::QueryPerformanceCounter(&g_switch_start);
+        g_second_dialog =
+            ::CreateDialogIndirectParamA(::GetModuleHandleA(nullptr), Template(), nullptr, &SecondProc, 0);
+        return;
+    }
+    if (!::IsWindowVisible(g_second_dialog) || !g_second.browser) return;
+    LARGE_INTEGER now, freq;
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&freq);
+    if (FILE* f = _wfopen(g_switch_report.c_str(), L"w")) {
+        std::fprintf(f, "switch_ms %.2f\n",
+                     static_cast<double>(now.QuadPart - g_switch_start.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart));
+        std::fclose(f);
+    }
+    ::KillTimer(nullptr, g_probe);
+    ::PostMessageA(g_first_dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
 INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
     if (msg == WM_INITDIALOG) {
-        ::SetWindowTextA(hwnd, "floor");
+        g_first_dialog = hwnd;
         OpenControl(hwnd, g_first, LocalPage());
-        return TRUE;
-    }
-    if (g_switch_mode && msg == g_switch_message && !g_second_dialog) {
-        g_second_dialog = ::CreateDialogIndirectParamA(::GetModuleHandleA(nullptr), Template(), nullptr, &SecondProc, 0);
         return TRUE;
     }
     if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
@@ -125,11 +130,14 @@ INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
-    g_switch_mode = command_line && std::strstr(command_line, "--switch");
-    g_switch_message = ::RegisterWindowMessageA("gameshell-bench-floor-switch");
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    int argc = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    if (argv && argc == 3 && std::wcscmp(argv[1], L"--switch") == 0) g_switch_report = argv[2];
+    if (argv) ::LocalFree(argv);
     // What a container of in-place controls needs on its thread, and nothing more.
     ::OleInitialize(nullptr);
+    if (!g_switch_report.empty()) g_probe = ::SetTimer(nullptr, 0, 1, &OnProbe);
     const INT_PTR r = ::DialogBoxIndirectParamA(instance, Template(), nullptr, &Proc, 0);
     if (g_second_dialog) ::DestroyWindow(g_second_dialog);
     CloseControl(g_second);
