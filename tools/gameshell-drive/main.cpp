@@ -35,7 +35,6 @@
 
 #include <exdispid.h>
 #include <mshtmhst.h>
-#include <winternl.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -110,34 +109,14 @@ unsigned long HandleCount() {
     return n;
 }
 
-// Wine keeps no count of a process's GDI objects, but publishes its handle table through
-// the process block: entries of 24 bytes, a handle being the index plus the entry's unique
-// word above bit 16. Each candidate is confirmed by GDI itself, so a table laid out some
-// other way counts nothing rather than something wrong.
 unsigned long GdiObjectCount() {
     if (const DWORD n = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS)) return n;
-    using QueryFn = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
-    const auto query = reinterpret_cast<QueryFn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
-    PROCESS_BASIC_INFORMATION basic{};
-    if (!query || query(::GetCurrentProcess(), ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) return 0;
-    const auto* peb = reinterpret_cast<const unsigned char*>(basic.PebBaseAddress);
-    const size_t table_offset = sizeof(void*) == 8 ? 0xF8 : 0x94;
-    const auto* table = *reinterpret_cast<const unsigned char* const*>(peb + table_offset);
-    if (!table) return 0;
+    // Wine keeps no such count, but its GDI handles are indexes into one table (the high word
+    // only checks the entry's generation), so every index that GDI names a type for is one
+    // live object of this process, stock objects included.
     unsigned long n = 0;
-    for (unsigned index = 1; index < 0x10000; ++index) {
-        const unsigned char* entry = table + static_cast<size_t>(index) * 24;
-        MEMORY_BASIC_INFORMATION info;
-        if (index % 1024 == 0 || index == 1) {
-            if (::VirtualQuery(entry, &info, sizeof info) != sizeof info || info.State != MEM_COMMIT) break;
-        }
-        const unsigned type = entry[14];
-        if (!type) continue;
-        const unsigned unique = entry[12] | (entry[13] << 8);
-        const auto handle = reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(index | (unique << 16)));
-        if (::GetObjectType(handle)) ++n;
-    }
+    for (uintptr_t index = 1; index < 0x10000; ++index)
+        if (::GetObjectType(reinterpret_cast<HGDIOBJ>(index))) ++n;
     return n;
 }
 
