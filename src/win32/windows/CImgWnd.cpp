@@ -4,11 +4,15 @@
 
 #include <utility>
 
-CImgWnd::CImgWnd(const wchar_t* image_path, UINT id_template) : CImgWnd(gdip::LoadImageFile(image_path), id_template) {}
-
-CImgWnd::CImgWnd(gdip::ImagePtr image, UINT id_template) : CDialog(id_template, nullptr) {
-    m_background = std::make_unique<CTranslucentDialog>(std::move(image), this);
+CImgWnd::CImgWnd(const wchar_t* image_path, UINT id_template) : CDialog(id_template, nullptr) {
+    m_background = std::make_unique<CTranslucentDialog>(image_path, this);
     // The background window becomes this dialog's owner when it is created.
+    m_pParentWnd = m_background.get();
+    m_brush.Reset(::CreateSolidBrush(m_colour_key));
+}
+
+CImgWnd::CImgWnd(std::unique_ptr<BackgroundDecoder> image, UINT id_template) : CDialog(id_template, nullptr) {
+    m_background = std::make_unique<CTranslucentDialog>(std::move(image), this);
     m_pParentWnd = m_background.get();
     m_brush.Reset(::CreateSolidBrush(m_colour_key));
 }

@@ -13,8 +13,6 @@
 class CMainDlg : public CImgWnd, public IBridgeWindow {
 public:
     CMainDlg();
-    // With the login background already decoded (null: none), as start-up hands it over.
-    explicit CMainDlg(gdip::ImagePtr background_image);
     ~CMainDlg() override;
 
     gs::BridgeWindow BridgeKind() const override { return gs::BridgeWindow::Login; }

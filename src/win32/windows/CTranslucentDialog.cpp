@@ -23,11 +23,22 @@ UpdateLayeredWindowFn FindUpdateLayeredWindow() {
 }  // namespace
 
 CTranslucentDialog::CTranslucentDialog(const wchar_t* image_path, CImgWnd* controls)
-    : CTranslucentDialog(gdip::LoadImageFile(image_path), controls) {}
-
-CTranslucentDialog::CTranslucentDialog(gdip::ImagePtr image, CImgWnd* controls)
-    : CDialog(controls ? controls->m_nIDTemplate : 0, nullptr), m_image(std::move(image)), m_controls(controls) {
+    : CDialog(controls ? controls->m_nIDTemplate : 0, nullptr), m_controls(controls) {
     m_icon = static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    m_image = gdip::LoadImageFile(image_path);
+}
+
+CTranslucentDialog::CTranslucentDialog(std::unique_ptr<BackgroundDecoder> image, CImgWnd* controls)
+    : CDialog(controls ? controls->m_nIDTemplate : 0, nullptr), m_pending(std::move(image)), m_controls(controls) {
+    m_icon = static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+}
+
+gdip::GpImage* CTranslucentDialog::Image() const {
+    if (m_pending) {
+        m_image = m_pending->Take();
+        m_pending.reset();
+    }
+    return m_image.get();
 }
 
 CTranslucentDialog::~CTranslucentDialog() {
@@ -38,9 +49,9 @@ CTranslucentDialog::~CTranslucentDialog() {
 
 SIZE CTranslucentDialog::ImageSize() const {
     UINT w = 0, h = 0;
-    if (m_image) {
-        gdip::GdipGetImageWidth(m_image.get(), &w);
-        gdip::GdipGetImageHeight(m_image.get(), &h);
+    if (gdip::GpImage* image = Image()) {
+        gdip::GdipGetImageWidth(image, &w);
+        gdip::GdipGetImageHeight(image, &h);
     }
     return SIZE{static_cast<LONG>(w), static_cast<LONG>(h)};
 }
@@ -105,7 +116,7 @@ void CTranslucentDialog::RenderBackground() {
 
     SelectGuard select(mem, bitmap);
     // A bitmap's pixels go straight in; only a metafile needs drawing.
-    if (!gdip::CopyPremultipliedBottomUp(m_image.get(), w, h, bits) && !DrawImage(mem, bits, w, h)) return;
+    if (!gdip::CopyPremultipliedBottomUp(Image(), w, h, bits) && !DrawImage(mem, bits, w, h)) return;
     if (UpdateLayeredWindowFn update = FindUpdateLayeredWindow()) {
         SIZE surface{w, h};
         POINT source{0, 0};
@@ -124,7 +135,7 @@ bool CTranslucentDialog::DrawImage(HDC dc, void* bits, int w, int h) const {
     gdip::GpGraphics* graphics = nullptr;
     if (gdip::GdipCreateFromHDC(dc, &graphics) != gdip::Ok) return false;
     gdip::GdipSetSmoothingMode(graphics, gdip::SmoothingModeNone);
-    gdip::GdipDrawImageRectI(graphics, m_image.get(), 0, 0, w, h);
+    gdip::GdipDrawImageRectI(graphics, Image(), 0, 0, w, h);
     gdip::GdipFlush(graphics, gdip::FlushIntentionSync);
     gdip::GdipDeleteGraphics(graphics);
     return true;
