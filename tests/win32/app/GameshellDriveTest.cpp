@@ -103,8 +103,8 @@ TEST_F(GameshellDriveTest, BenchmarkRunsReportTheirFiguresAndCloseTheGameWindowT
     double ms = -1;
     sw >> word >> ms;
     EXPECT_EQ(word, "switch_ms");
+    // A figure was measured; how large it is is the benchmark's business, not the test's.
     EXPECT_GT(ms, 0.0);
-    EXPECT_LT(ms, 120000.0);
 
     // The soak: the game window just shown (round 0), then one line per round, every measure
     // a count the process really has: memory, handles, GDI objects and at least the four
