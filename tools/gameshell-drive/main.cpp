@@ -7,9 +7,16 @@
 // GetIDsOfNames and Invoke as a script engine calls it. The call returns when the game window
 // has ended; the run then ends as the product's does.
 //
-//   gameshell-drive.exe [--wait-for FILE] [GAME_ADDRESS]
+//   gameshell-drive.exe [--wait-for FILE] [--switch-report FILE] [--soak ROUNDS FILE] [GAME_ADDRESS]
 //     --wait-for FILE  make the call only once FILE exists (a script's cue, e.g. after it has
 //                      taken a screenshot of the login window)
+//     --switch-report FILE  write to FILE the milliseconds from the call to the game window
+//                      shown with its browser created and navigating ("switch_ms N"), then
+//                      close the game window (unless --soak follows)
+//     --soak ROUNDS FILE  once the game window is up, run ROUNDS rounds of tray and back,
+//                      F4 twice, full screen and back, window mode and back, writing after each
+//                      round one line "round private_bytes handles gdi_objects user_objects"
+//                      to FILE; then close the game window
 //     GAME_ADDRESS     the game page; without it, game.htm beside the login page, the address
 //                      the demo login page offers
 // Exit code: the application's (0 once the game window has closed); 3 when the call failed,
@@ -18,9 +25,12 @@
 #include "core/app/ConfigStore.h"
 #include "core/browser/NavigationRule.h"
 #include "win32/Win32.h"
+#include "win32/app/CoreEvents.h"
 #include "win32/app/CMainApp.h"
 #include "win32/app/ComPtr.h"
 #include "win32/browser/CDocHostUIHandler.h"
+#include "core/windows/TrayHotKey.h"
+#include "win32/windows/CEnterGameDlg.h"
 #include "win32/windows/CMainDlg.h"
 #include "win32/windows/CTranslucentDialog.h"
 
@@ -39,6 +49,9 @@ namespace {
 struct DriveOptions {
     std::wstring wait_for;
     std::wstring game_address;  // empty: beside the login page
+    std::wstring switch_report;
+    int soak_rounds = 0;
+    std::wstring soak_report;
 };
 
 DriveOptions g_options;
@@ -46,6 +59,144 @@ UINT_PTR g_timer = 0;
 bool g_called = false;
 HRESULT g_result = S_OK;
 const char* g_failed_step = nullptr;
+
+// The game phase's probe: a thread timer that runs inside the game window's loop.
+LARGE_INTEGER g_call_start{};
+UINT_PTR g_probe = 0;
+bool g_switch_written = false;
+int g_soak_step = 0;
+FILE* g_soak_file = nullptr;
+
+double MsSince(const LARGE_INTEGER& start) {
+    LARGE_INTEGER now, freq;
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&freq);
+    return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
+}
+
+// The game window of this process, once it is on the screen with its browser host.
+CEnterGameDlg* GameWindowUp() {
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(h, &pid);
+        if (pid != ::GetCurrentProcessId()) continue;
+        auto* game = dynamic_cast<CEnterGameDlg*>(CWnd::FromHandle(h));
+        if (game && game->IsWindowVisible() && game->m_browser.Control()) return game;
+    }
+    return nullptr;
+}
+
+// Committed private memory: what a task manager calls private bytes.
+unsigned long long PrivateBytes() {
+    unsigned long long total = 0;
+    MEMORY_BASIC_INFORMATION info;
+    for (const char* p = nullptr; ::VirtualQuery(p, &info, sizeof info) == sizeof info;) {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
+        const char* next = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+        if (next <= p) break;
+        p = next;
+    }
+    return total;
+}
+
+unsigned long HandleCount() {
+    DWORD handles = 0;
+    if (::GetProcessHandleCount(::GetCurrentProcess(), &handles) && handles) return handles;
+    // Where the system does not count them (Wine), every handle value that answers.
+    unsigned long n = 0;
+    DWORD flags = 0;
+    for (uintptr_t h = 4; h < 0x10000; h += 4)
+        if (::GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags)) ++n;
+    return n;
+}
+
+unsigned long GdiObjectCount() {
+    if (const DWORD n = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS)) return n;
+    // Wine keeps no such count, but its GDI handles are indexes into one table (the high word
+    // only checks the entry's generation), so every index that GDI names a type for is one
+    // live object of this process, stock objects included.
+    unsigned long n = 0;
+    for (uintptr_t index = 1; index < 0x10000; ++index)
+        if (::GetObjectType(reinterpret_cast<HGDIOBJ>(index))) ++n;
+    return n;
+}
+
+BOOL CALLBACK CountWindow(HWND, LPARAM counter) {
+    ++*reinterpret_cast<unsigned long*>(counter);
+    return TRUE;
+}
+
+// A top-level window and all its descendants.
+BOOL CALLBACK CountWindowTree(HWND h, LPARAM counter) {
+    ++*reinterpret_cast<unsigned long*>(counter);
+    ::EnumChildWindows(h, &CountWindow, counter);
+    return TRUE;
+}
+
+// The process's windows, top-level and child (a count the system keeps everywhere).
+unsigned long WindowCount() {
+    unsigned long n = 0;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CountWindowTree, reinterpret_cast<LPARAM>(&n));
+    return n;
+}
+
+void WriteSoakLine(int round) {
+    std::fprintf(g_soak_file, "%d %llu %lu %lu %lu\n", round, PrivateBytes(), HandleCount(), GdiObjectCount(),
+                 WindowCount());
+    std::fflush(g_soak_file);
+}
+
+// One step of a soak round per tick, so every step's messages are handled before the next.
+// Each round: tray and back by the icon, F4 away and back, full screen and back, window mode
+// and back.
+bool SoakStep(CEnterGameDlg& game) {
+    constexpr int kSteps = 8;
+    const int round = g_soak_step / kSteps;
+    if (round >= g_options.soak_rounds) return false;
+    switch (g_soak_step % kSteps) {
+    case 0: game.HideToTray(); break;
+    case 1: game.SendMessage(corewin::kWmTrayNotify, corewin::kTrayIconId, WM_LBUTTONDBLCLK); break;
+    // Posted, as the system delivers it: the window's loop picks the hot key out of the queue.
+    case 2:
+    case 3: game.PostMessage(WM_HOTKEY, corewin::kHotKeyId, MAKELPARAM(0, VK_F4)); break;
+    case 4: game.EnterFullScreen(); break;
+    case 5: game.LeaveFullScreen(); break;
+    case 6: game.ToggleWindowMode(); break;
+    case 7:
+        game.ToggleWindowMode();
+        WriteSoakLine(round + 1);
+        break;
+    }
+    ++g_soak_step;
+    return true;
+}
+
+void CALLBACK OnProbe(HWND, UINT, UINT_PTR, DWORD) {
+    // Only the game window's visibility counts, not the steps' own hiding.
+    CEnterGameDlg* game = g_switch_written ? nullptr : GameWindowUp();
+    if (!g_switch_written) {
+        if (!game) return;
+        const double ms = MsSince(g_call_start);
+        g_switch_written = true;
+        if (!g_options.switch_report.empty()) {
+            if (FILE* f = _wfopen(g_options.switch_report.c_str(), L"w")) {
+                std::fprintf(f, "switch_ms %.2f\n", ms);
+                std::fclose(f);
+            }
+        }
+        if (g_soak_file) WriteSoakLine(0);
+    }
+    for (HWND h = ::GetTopWindow(nullptr); h && !game; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(h, &pid);
+        if (pid == ::GetCurrentProcessId()) game = dynamic_cast<CEnterGameDlg*>(CWnd::FromHandle(h));
+    }
+    if (!game) return;
+    if (g_soak_file && SoakStep(*game)) return;
+    ::KillTimer(nullptr, g_probe);
+    g_probe = 0;
+    game->PostMessage(WM_CLOSE);
+}
 
 std::wstring Wide(const std::string& narrow) {
     const int n = ::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
@@ -171,6 +322,10 @@ HRESULT CallShowGame(CMainDlg& login) {
     ::VariantInit(&result);
     EXCEPINFO error{};
     UINT bad_arg = 0;
+    if (!g_options.switch_report.empty() || g_soak_file) {
+        g_probe = ::SetTimer(nullptr, 0, 1, &OnProbe);
+        ::QueryPerformanceCounter(&g_call_start);
+    }
     hr = external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, &error, &bad_arg);
     ::VariantClear(&arg);
     ::VariantClear(&result);
@@ -206,6 +361,11 @@ bool ParseArguments() {
         const std::wstring a = argv[i];
         if (a == L"--wait-for" && i + 1 < argc) {
             g_options.wait_for = argv[++i];
+        } else if (a == L"--switch-report" && i + 1 < argc) {
+            g_options.switch_report = argv[++i];
+        } else if (a == L"--soak" && i + 2 < argc) {
+            g_options.soak_rounds = _wtoi(argv[++i]);
+            g_options.soak_report = argv[++i];
         } else if (!a.empty() && a[0] != L'-' && g_options.game_address.empty()) {
             g_options.game_address = a;
         } else {
@@ -220,13 +380,20 @@ bool ParseArguments() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!ParseArguments()) {
-        std::fprintf(stderr, "usage: gameshell-drive.exe [--wait-for FILE] [GAME_ADDRESS]\n");
+        std::fprintf(stderr,
+                     "usage: gameshell-drive.exe [--wait-for FILE] [--switch-report FILE] [--soak ROUNDS FILE] "
+                     "[GAME_ADDRESS]\n");
+        return 2;
+    }
+    if (!g_options.soak_report.empty() && !(g_soak_file = _wfopen(g_options.soak_report.c_str(), L"w"))) {
+        std::fprintf(stderr, "gameshell-drive: cannot write the soak report\n");
         return 2;
     }
     // A thread timer fires inside whichever modal loop runs; the first tick that finds the
     // login window up makes the page's call.
     g_timer = ::SetTimer(nullptr, 0, 50, &OnTick);
     const int code = theApp.Run();
+    if (g_soak_file) std::fclose(g_soak_file);
     if (FAILED(g_result)) return 3;
     if (!g_called) {
         std::fprintf(stderr, "gameshell-drive: the login window ended before show_game was called\n");

@@ -91,6 +91,4 @@ Point MinimisedIconPos(int client_width, int client_height, int icon_width, int 
             Saturate((static_cast<long long>(client_height) - icon_height + 1) / 2)};
 }
 
-}
-
 }  // namespace gs

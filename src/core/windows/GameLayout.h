@@ -74,5 +74,4 @@ HitZone HitZoneAt(int x, int y, const Rect& client);
 // Where the icon of the minimised window is drawn.
 Point MinimisedIconPos(int client_width, int client_height, int icon_width, int icon_height);
 
-
 }  // namespace gs

@@ -2,9 +2,17 @@
 
 #include "win32/windows/CTranslucentDialog.h"
 
+#include <utility>
+
 CImgWnd::CImgWnd(const wchar_t* image_path, UINT id_template) : CDialog(id_template, nullptr) {
     m_background = std::make_unique<CTranslucentDialog>(image_path, this);
     // The background window becomes this dialog's owner when it is created.
+    m_pParentWnd = m_background.get();
+    m_brush.Reset(::CreateSolidBrush(m_colour_key));
+}
+
+CImgWnd::CImgWnd(std::unique_ptr<BackgroundDecoder> image, UINT id_template) : CDialog(id_template, nullptr) {
+    m_background = std::make_unique<CTranslucentDialog>(std::move(image), this);
     m_pParentWnd = m_background.get();
     m_brush.Reset(::CreateSolidBrush(m_colour_key));
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class BackgroundDecoder;
 class CTranslucentDialog;
 
 class CImgWnd : public CDialog {
@@ -17,6 +18,8 @@ public:
 
     // `image_path` (UTF-16) is the background image; the window pair uses `id_template`.
     CImgWnd(const wchar_t* image_path, UINT id_template);
+    // The same with the background image still being decoded.
+    CImgWnd(std::unique_ptr<BackgroundDecoder> image, UINT id_template);
     ~CImgWnd() override;
 
     // Runs the background window's loop; this window is created inside it.

@@ -5,11 +5,13 @@
 #include "core/windows/GameTexts.h"
 #include "resource.h"
 #include "win32/app/CWinApp.h"
+#include "win32/windows/BackgroundDecoder.h"
 #include "win32/windows/CEnterGameDlg.h"
 #include "win32/windows/CTranslucentDialog.h"
 #include "win32/windows/GdiObject.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,9 @@ std::wstring LoginBackgroundWide() {
 
 }  // namespace
 
-CMainDlg::CMainDlg() : CImgWnd(LoginBackgroundWide().c_str(), IDD_LOGIN) {
+// The background decodes on a worker while the two windows, the browser control and the
+// buttons are built; the background window waits for it when it draws its surface.
+CMainDlg::CMainDlg() : CImgWnd(std::make_unique<BackgroundDecoder>(LoginBackgroundWide()), IDD_LOGIN) {
     // The same file the background window has just read for its own icon: a copy of that
     // instead of decoding it again.
     CTranslucentDialog* background = Background();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -40,6 +41,19 @@ CTranslucentDialog::CTranslucentDialog(const wchar_t* image_path, CImgWnd* contr
     m_image = gdip::LoadImageFile(image_path);
 }
 
+CTranslucentDialog::CTranslucentDialog(std::unique_ptr<BackgroundDecoder> image, CImgWnd* controls)
+    : CDialog(controls ? controls->m_nIDTemplate : 0, nullptr), m_pending(std::move(image)), m_controls(controls) {
+    m_icon.Reset(static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
+}
+
+gdip::GpImage* CTranslucentDialog::Image() const {
+    if (m_pending) {
+        m_image = m_pending->Take();
+        m_pending.reset();
+    }
+    return m_image.get();
+}
+
 CTranslucentDialog::~CTranslucentDialog() {
     // The window (and with it the controls window it owns) goes before its icon.
     if (m_hWnd) DestroyWindow();
@@ -47,9 +61,9 @@ CTranslucentDialog::~CTranslucentDialog() {
 
 SIZE CTranslucentDialog::ImageSize() const {
     UINT w = 0, h = 0;
-    if (m_image) {
-        gdip::GdipGetImageWidth(m_image.get(), &w);
-        gdip::GdipGetImageHeight(m_image.get(), &h);
+    if (gdip::GpImage* image = Image()) {
+        gdip::GdipGetImageWidth(image, &w);
+        gdip::GdipGetImageHeight(image, &h);
     }
     return SIZE{static_cast<LONG>(w), static_cast<LONG>(h)};
 }
@@ -114,7 +128,7 @@ void CTranslucentDialog::RenderBackground() {
 
     SelectGuard select(mem, bitmap);
     // A bitmap's pixels go straight in; only a metafile needs drawing.
-    if (!gdip::CopyPremultipliedBottomUp(m_image.get(), w, h, bits) && !DrawImage(mem, bits, w, h)) return;
+    if (!gdip::CopyPremultipliedBottomUp(Image(), w, h, bits) && !DrawImage(mem, bits, w, h)) return;
     const User32Ref user32;
     if (UpdateLayeredWindowFn update = user32.UpdateLayeredWindow()) {
         SIZE surface{w, h};
@@ -134,7 +148,7 @@ bool CTranslucentDialog::DrawImage(HDC dc, void* bits, int w, int h) const {
     gdip::GpGraphics* graphics = nullptr;
     if (gdip::GdipCreateFromHDC(dc, &graphics) != gdip::Ok) return false;
     gdip::GdipSetSmoothingMode(graphics, gdip::SmoothingModeNone);
-    gdip::GdipDrawImageRectI(graphics, m_image.get(), 0, 0, w, h);
+    gdip::GdipDrawImageRectI(graphics, Image(), 0, 0, w, h);
     gdip::GdipFlush(graphics, gdip::FlushIntentionSync);
     gdip::GdipDeleteGraphics(graphics);
     return true;

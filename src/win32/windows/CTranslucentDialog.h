@@ -5,10 +5,13 @@
 // that this one creates, carries along on every move and size, and owns. It runs the modal
 // loop, has the task-bar button, and is dragged with the left mouse button.
 
+#include "win32/windows/BackgroundDecoder.h"
 #include "win32/windows/CDialog.h"
 #include "win32/windows/GdiObject.h"
 #include "win32/windows/GdiPlus.h"
 #include "win32/windows/IRenderListener.h"
+
+#include <memory>
 
 class CImgWnd;
 
@@ -16,6 +19,9 @@ class CTranslucentDialog : public CDialog, public IRenderListener {
 public:
     // Built from the controls window's template; GDI+ must be running.
     CTranslucentDialog(const wchar_t* image_path, CImgWnd* controls);
+    // The same with the image still being decoded: the window waits for it only when it
+    // first needs it, to draw its surface.
+    CTranslucentDialog(std::unique_ptr<BackgroundDecoder> image, CImgWnd* controls);
     ~CTranslucentDialog() override;
 
     void OnRenderRequest(void* param) override;
@@ -47,8 +53,12 @@ private:
     // The controls window takes the size of this window's client area.
     void FollowSize(int cx, int cy);
 
+    // The image, taken from the decoder at its first use.
+    gdip::GpImage* Image() const;
+
     OwnedIcon m_icon;
-    gdip::ImagePtr m_image;
+    mutable std::unique_ptr<BackgroundDecoder> m_pending;
+    mutable gdip::ImagePtr m_image;
     BLENDFUNCTION m_blend{};
     bool m_drag_enabled = true;
     CImgWnd* m_controls = nullptr;

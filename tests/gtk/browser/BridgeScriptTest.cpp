@@ -14,6 +14,8 @@
 
 namespace {
 
+const std::string kKey = "view-secret";
+
 class ScriptPage {
 public:
     ScriptPage() : m_context(jsc_context_new()) {
@@ -21,7 +23,7 @@ public:
         // message.
         Run("var window = this; var posted = null;"
             "window.webkit = { messageHandlers: { gameshell: { postMessage: function (m) { posted = m; } } } };");
-        Run(gsgtk::BridgeScript::Source("1.0"));
+        Run(gsgtk::BridgeScript::Source("1.0", kKey));
     }
     ~ScriptPage() { g_object_unref(m_context); }
 
@@ -56,7 +58,11 @@ TEST(BridgeScript, PageValuesGiveTheSharedTablesText) {
         if (c.fails) {
             EXPECT_TRUE(jsc_value_is_null(posted));  // nothing reached the shell
         } else {
-            const auto call = gsgtk::BridgeScript::Parse(posted);
+            JSCValue* message = gsgtk::BridgeScript::Unwrap(posted, kKey);
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(gsgtk::BridgeScript::Unwrap(posted, "another key"), nullptr);
+            const auto call = gsgtk::BridgeScript::Parse(message);
+            g_object_unref(message);
             ASSERT_TRUE(call);
             EXPECT_EQ(call->name, "set_name");
             ASSERT_EQ(call->args.size(), 1u);

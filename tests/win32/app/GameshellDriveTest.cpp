@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +92,41 @@ TEST_F(GameshellDriveTest, WithoutACueItGoesStraightOnAndRejectsUnknownArguments
     ChildProcess wrong;
     ASSERT_TRUE(wrong.Start(exe, install, "--no-such-option"));
     EXPECT_EQ(wrong.WaitExit(60000), 2);
+}
+
+TEST_F(GameshellDriveTest, BenchmarkRunsReportTheirFiguresAndCloseTheGameWindowThemselves) {
+    // The switch: one figure, in milliseconds.
+    ASSERT_TRUE(Start("--switch-report switch.txt"));
+    EXPECT_EQ(child.WaitExit(120000), 0);
+    std::ifstream sw(install + "\\switch.txt");
+    std::string word;
+    double ms = -1;
+    sw >> word >> ms;
+    EXPECT_EQ(word, "switch_ms");
+    // A figure was measured; how large it is is the benchmark's business, not the test's.
+    EXPECT_GT(ms, 0.0);
+
+    // The soak: the game window just shown (round 0), then one line per round, every measure
+    // a count the process really has: memory, handles, GDI objects and at least the four
+    // windows of the login pair and the game window with its browser host.
+    ChildProcess soak;
+    ASSERT_TRUE(soak.Start(exe, install, "--soak 3 soak.txt"));
+    EXPECT_EQ(soak.WaitExit(120000), 0);
+    std::ifstream in(install + "\\soak.txt");
+    std::vector<int> rounds;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        int round = -1;
+        unsigned long long bytes = 0;
+        unsigned long handles = 0, gdi = 0, windows = 0;
+        ASSERT_TRUE(static_cast<bool>(fields >> round >> bytes >> handles >> gdi >> windows)) << line;
+        rounds.push_back(round);
+        EXPECT_GT(bytes, 1000000ull) << line;
+        EXPECT_GT(handles, 10ul) << line;
+        EXPECT_GT(gdi, 10ul) << line;
+        EXPECT_GE(windows, 4ul) << line;
+    }
+    EXPECT_EQ(rounds, (std::vector<int>{0, 1, 2, 3}));
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+// The engine's floor of the Windows start-up benchmark: the least a Win32 program does to show
+// the WebBrowser control on the shell's local page. One dialog built in memory, OLE started,
+// the control hosted in place through the shell's own site class (COleControlSite, the same
+// container code gameshell.exe uses) and navigated to "..\server\index.htm" under the current
+// directory. No skin, no configuration, no script bridge, no event sink.
+//
+//   browser_floor.exe                  shows the dialog with one control, as gameshell.exe's
+//                                      login window
+//   browser_floor.exe --switch FILE    the floor of the switch to the game: once the first
+//                                      dialog is up, opens a second dialog with a second control
+//                                      on the same page and writes to FILE the milliseconds from
+//                                      that start to the second dialog shown ("switch_ms N"),
+//                                      seen by the same 1 ms thread timer gameshell-drive uses;
+//                                      then ends
+// It runs until it is told to close.
+#include "win32/Win32.h"
+#include "win32/app/ComPtr.h"
+#include "win32/browser/COleControlSite.h"
+
+#include <exdisp.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+// {8856F961-340A-11D0-A96B-00C04FD705A2}
+const CLSID kClsidWebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
+// {D30C1661-CDAF-11D0-8A3E-00C04FC9E26E}
+const IID kIidWebBrowser2 = {0xD30C1661, 0xCDAF, 0x11D0, {0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E}};
+
+struct Host {
+    COleControlSite* site = nullptr;
+    IWebBrowser2* browser = nullptr;
+};
+
+std::wstring LocalPage() {
+    wchar_t cwd[MAX_PATH] = {};
+    const DWORD n = ::GetCurrentDirectoryW(MAX_PATH, cwd);
+    if (n == 0 || n >= MAX_PATH) return {};
+    return std::wstring(cwd, n) + L"\\..\\server\\index.htm";
+}
+
+bool OpenControl(HWND dialog, Host& host, const std::wstring& page) {
+    RECT rect;
+    ::GetClientRect(dialog, &rect);
+    host.site = new COleControlSite(dialog);
+    if (FAILED(host.site->CreateControl(kClsidWebBrowser, rect))) return false;
+    if (FAILED(host.site->Control()->QueryInterface(kIidWebBrowser2, reinterpret_cast<void**>(&host.browser))))
+        return false;
+    BSTR address = ::SysAllocString(page.c_str());
+    VARIANT empty;
+    ::VariantInit(&empty);
+    host.browser->Navigate(address, &empty, &empty, &empty, &empty);
+    ::SysFreeString(address);
+    return true;
+}
+
+void CloseControl(Host& host) {
+    if (host.browser) host.browser->Release();
+    host.browser = nullptr;
+    if (host.site) {
+        host.site->CloseControl();
+        host.site->Release();
+    }
+    host.site = nullptr;
+}
+
+Host g_first;
+Host g_second;
+HWND g_first_dialog = nullptr;
+HWND g_second_dialog = nullptr;
+std::wstring g_switch_report;
+LARGE_INTEGER g_switch_start{};
+UINT_PTR g_probe = 0;
+
+alignas(4) WORD g_template[32] = {};
+
+const DLGTEMPLATE* Template() {
+    auto* t = reinterpret_cast<DLGTEMPLATE*>(g_template);
+    t->style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER;
+    t->cx = 300;
+    t->cy = 200;
+    return t;
+}
+
+INT_PTR CALLBACK SecondProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        OpenControl(hwnd, g_second, LocalPage());
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CALLBACK OnProbe(HWND, UINT, UINT_PTR, DWORD) {
+    if (!g_second_dialog) {
+        if (!g_first_dialog || !::IsWindowVisible(g_first_dialog)) return;
+        ::QueryPerformanceCounter(&g_switch_start);
+        g_second_dialog =
+            ::CreateDialogIndirectParamA(::GetModuleHandleA(nullptr), Template(), nullptr, &SecondProc, 0);
+        return;
+    }
+    if (!::IsWindowVisible(g_second_dialog) || !g_second.browser) return;
+    LARGE_INTEGER now, freq;
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&freq);
+    if (FILE* f = _wfopen(g_switch_report.c_str(), L"w")) {
+        std::fprintf(f, "switch_ms %.2f\n",
+                     static_cast<double>(now.QuadPart - g_switch_start.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart));
+        std::fclose(f);
+    }
+    ::KillTimer(nullptr, g_probe);
+    ::PostMessageA(g_first_dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        g_first_dialog = hwnd;
+        OpenControl(hwnd, g_first, LocalPage());
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+        EndDialog(hwnd, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    int argc = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    if (argv && argc == 3 && std::wcscmp(argv[1], L"--switch") == 0) g_switch_report = argv[2];
+    if (argv) ::LocalFree(argv);
+    // What a container of in-place controls needs on its thread, and nothing more.
+    ::OleInitialize(nullptr);
+    if (!g_switch_report.empty()) g_probe = ::SetTimer(nullptr, 0, 1, &OnProbe);
+    const INT_PTR r = ::DialogBoxIndirectParamA(instance, Template(), nullptr, &Proc, 0);
+    if (g_second_dialog) ::DestroyWindow(g_second_dialog);
+    CloseControl(g_second);
+    CloseControl(g_first);
+    ::OleUninitialize();
+    return static_cast<int>(r);
+}
