@@ -13,8 +13,9 @@
 
 namespace gs {
 
-// A request the window manager changed (or never answered) is taken as done after this.
-constexpr int64_t kPlacementAnswerMs = 500;
+// A request the window manager changed (or never answered) is taken as done after this. Long
+// enough for a busy machine: a request sent before the answer risks being dropped as stale.
+constexpr int64_t kPlacementAnswerMs = 2000;
 
 class PlacementRequests {
 public:
