@@ -1,5 +1,5 @@
-// The window/dialog layer on real windows: modal loop endings, rule M, DDX binding,
-// reflection, pre-translation chain and automatic centring.
+// The window/dialog layer on real windows: modal loop endings, the main window's end posting the
+// quit, DDX binding, reflection, pre-translation chain and automatic centring.
 #include "win32/Win32.h"
 
 #include "resource.h"
@@ -96,7 +96,7 @@ TEST(ClassLayer, CloseRequestEndsDialogThroughOnCancel) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
-TEST(ClassLayer, RuleMDestroyingTheMainWindowPostsQuit) {
+TEST(ClassLayer, DestroyingTheMainWindowPostsQuit) {
     CWinApp app;
     struct Case {
         const char* name;

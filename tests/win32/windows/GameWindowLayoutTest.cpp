@@ -3,7 +3,7 @@
 // background and corner, the window mode, and missing images.
 #include "GameWindowFixture.h"
 
-#include "../controls/GifWriter.h"
+#include "../support/GifWriter.h"
 #include "resource.h"
 
 #include <algorithm>
