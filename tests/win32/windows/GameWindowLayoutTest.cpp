@@ -256,3 +256,40 @@ TEST(GameWindowLayout, CornerPictureIsLoadedHiddenAndAnAnimationEndsWithTheWindo
         ::CloseHandle(thread);
     }
 }
+
+namespace {
+
+// A game window that is sized before its initialisation, as a system may do while the window
+// is made: the size change must move nothing that is not set up yet.
+class EarlySizedGameDlg : public TestGameDlg {
+public:
+    std::vector<RECT> before, after;
+
+protected:
+    BOOL OnInitDialog() override {
+        for (const DemoButton& b : kDemoButtons) before.push_back(ChildRect(::GetDlgItem(m_hWnd, gs::InfoOf(b.button).id)));
+        before.push_back(ChildRect(::GetDlgItem(m_hWnd, IDC_GAME_TITLE)));
+        SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(517, 301));
+        for (const DemoButton& b : kDemoButtons) after.push_back(ChildRect(::GetDlgItem(m_hWnd, gs::InfoOf(b.button).id)));
+        after.push_back(ChildRect(::GetDlgItem(m_hWnd, IDC_GAME_TITLE)));
+        return TestGameDlg::OnInitDialog();
+    }
+};
+
+}  // namespace
+
+TEST(GameWindowLayout, ASizeChangeBeforeInitialisationMovesNothing) {
+    SkinFolder folder;
+    SetDemoConfig();
+    EarlySizedGameDlg dlg;
+    const INT_PTR r = RunModal(dlg, [&](HWND wnd) {
+        ASSERT_EQ(dlg.before.size(), std::size(kDemoButtons) + 1);
+        ASSERT_EQ(dlg.after.size(), dlg.before.size());
+        for (size_t i = 0; i < dlg.before.size(); ++i)
+            EXPECT_TRUE(SameRect(dlg.after[i], dlg.before[i])) << i << ": " << Show(dlg.after[i]) << " was "
+                                                                << Show(dlg.before[i]);
+        // Once initialised, the window lays itself out as always.
+        ExpectButtonsLaidOut(dlg, wnd);
+    });
+    EXPECT_EQ(r, IDCANCEL);
+}
