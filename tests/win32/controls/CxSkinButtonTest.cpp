@@ -291,7 +291,8 @@ TEST_F(SkinButtonTest, CaptionIsInsetMovesWhenPressedAndIsEmbossedWhenDisabled) 
             MouseDown();
         }
         b.Invalidate();
-        EXPECT_EQ(WaitFace(face), face);
+        // The corner: no caption ever reaches it.
+        EXPECT_EQ(WaitClientPixel(b.m_hWnd, 0, 0, face), face);
 
         // The expected picture: the face, then the caption where the case says.
         gstest::Canvas want(kWide, kFace);
