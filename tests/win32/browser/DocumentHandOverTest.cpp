@@ -176,6 +176,7 @@ TEST_F(HandOver, FramesAndDocumentsWithoutTheInterfaceAreLeftAlone) {
     TestDocument frame_window;
     int asked = 0;
     ASSERT_EQ(Fire(&doc, &frame_window, &asked), S_OK);
+    EXPECT_EQ(asked, 0) << "a frame's document was asked for";
     EXPECT_EQ(doc.handlers_set, 0);
 
     // A document that is no custom document is asked for it, and the host goes on quietly.
