@@ -293,3 +293,46 @@ TEST(GameWindowLayout, ASizeChangeBeforeInitialisationMovesNothing) {
     });
     EXPECT_EQ(r, IDCANCEL);
 }
+
+namespace {
+
+// A game window that records the icon-background erases its paints ask for.
+class IconEraseGameDlg : public TestGameDlg {
+public:
+    std::atomic<int> icon_erases{0};
+    std::atomic<HWND> erase_dc_window{nullptr};
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_ICONERASEBKGND) {
+            ++icon_erases;
+            erase_dc_window = ::WindowFromDC(reinterpret_cast<HDC>(wp));
+        }
+        return TestGameDlg::WindowProc(msg, wp, lp);
+    }
+};
+
+}  // namespace
+
+// Minimised, the window paints its icon over the icon background instead of its skin. Wine
+// gives a minimised window no client area and so never shows that paint: what can be seen
+// is which paint runs, by the icon-background erase it asks for with its own paint DC.
+TEST(GameWindowLayout, AMinimisedWindowPaintsItsIconNotItsSkin) {
+    SkinFolder folder;
+    SetDemoConfig();
+    IconEraseGameDlg dlg;
+    RunModal(dlg, [&](HWND wnd) {
+        TestGameDlg::OnGui(wnd, [&] { ::SendMessageA(wnd, WM_PAINT, 0, 0); });
+        EXPECT_EQ(dlg.icon_erases, 0) << "a normal window's paint asked for the icon background";
+
+        TestGameDlg::OnGui(wnd, [&] { ::ShowWindow(wnd, SW_MINIMIZE); });
+        ASSERT_TRUE(WaitFor([&] { return ::IsIconic(wnd) != FALSE; }));
+        TestGameDlg::OnGui(wnd, [&] {
+            ::InvalidateRect(wnd, nullptr, TRUE);
+            ::SendMessageA(wnd, WM_PAINT, 0, 0);
+        });
+        EXPECT_GE(dlg.icon_erases, 1);
+        EXPECT_EQ(dlg.erase_dc_window.load(), wnd);
+        TestGameDlg::OnGui(wnd, [&] { ::ShowWindow(wnd, SW_RESTORE); });
+    });
+}
