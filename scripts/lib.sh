@@ -90,14 +90,59 @@ wine_prefix_init() {
   fi
 }
 
+# The one reader of a summary line. Prints "P F" from the last line "P passed, F failed" of
+# the file $1, given the exit code $2 of what wrote it: no such line counts as one failure,
+# and so does a non-zero exit code that came with no failure counted.
+summary_counts() {
+  local out=$1 rc=$2 line p f
+  line=$(tr -d '\r' <"$out" | grep -E '^[0-9]+ passed, [0-9]+ failed$' | tail -1)
+  p=${line%% passed*}; f=${line#* passed, }; f=${f%% failed*}
+  [ -n "$line" ] || { p=0; f=1; }
+  if [ "$rc" != 0 ] && [ "$f" = 0 ]; then f=1; fi
+  echo "$p $f"
+}
+
 # Counts a GoogleTest run's output (file $1) and exit code ($2) into the globals
-# LAYER_PASS and LAYER_FAIL. A run that printed no summary counts as one failure.
+# LAYER_PASS and LAYER_FAIL, and prints one line "FAIL <label $3>: <test>" per failed test.
+# A run that printed no summary counts as one failure.
 count_gtest() {
-  local out=$1 rc=$2 p f
+  local out=$1 rc=$2 label=${3:-$(basename "$1")} p f
   p=$(tr -d '\r' <"$out" | sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' | tail -1)
   f=$(tr -d '\r' <"$out" | sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' | tail -1)
   p=${p:-0}; f=${f:-0}
   if [ "$rc" != 0 ] && [ "$f" = 0 ]; then f=1; fi
   if [ "$p" = 0 ] && [ "$f" = 0 ]; then f=1; fi
   LAYER_PASS=$((LAYER_PASS + p)); LAYER_FAIL=$((LAYER_FAIL + f))
+  # Each failed test once (GoogleTest lists them again at the end), with where it failed.
+  tr -d '\r' <"$out" | sed -n 's/^\[  FAILED  \] \([^ ]*\) (.*/\1/p' | sort -u | sed "s|^|FAIL $label: |"
+  if [ "$f" != 0 ] && ! tr -d '\r' <"$out" | grep -q '^\[  FAILED  \] [^ ]* ('; then
+    echo "FAIL $label: exit code $rc, no test failure named (see $out)"
+  fi
+  tr -d '\r' <"$out" | grep -E '^[^ ]*:[0-9]+: Failure|^[^ ]*\([0-9]+\): error' | head -20 | sed 's/^/  /'
+  return 0
+}
+
+# Runs the native GoogleTest program tests/$1's $2 of each preset built for it (linux, then
+# linux-asan unless GS_QUICK=1) from its source folder, and ends with the summary line.
+gtest_layer() {  # folder program[:preset]...  (a preset after a colon: built only there)
+  local dir=$1; shift
+  local p exe rc log spec prog only
+  local logs=$GS_ROOT/build/test-logs; mkdir -p "$logs"
+  local presets=(linux linux-asan); [ "${GS_QUICK:-}" = 1 ] && presets=(linux)
+  LAYER_PASS=0; LAYER_FAIL=0
+  for spec in "$@"; do
+    prog=${spec%%:*}; only=; [ "$spec" != "$prog" ] && only=${spec#*:}
+    for p in "${presets[@]}"; do
+      [ -n "$only" ] && [ "$only" != "$p" ] && continue
+      exe=$GS_ROOT/build/$p/tests/$dir/$prog; log=$logs/$prog-$p.log
+      if [ -x "$exe" ]; then
+        (cd "$GS_ROOT/tests/$dir" && "$exe") >"$log" 2>&1; rc=$?
+        count_gtest "$log" $rc "$prog ($p)"
+      else
+        echo "FAIL $prog ($p): not built"; LAYER_FAIL=$((LAYER_FAIL + 1))
+      fi
+    done
+  done
+  echo "$LAYER_PASS passed, $LAYER_FAIL failed"
+  [ "$LAYER_FAIL" = 0 ]
 }

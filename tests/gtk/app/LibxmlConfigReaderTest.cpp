@@ -1,6 +1,7 @@
 #include "gtk/app/LibxmlConfigReader.h"
 
 #include "common/ConfigFixtures.h"
+#include "common/HostileConfigDocuments.h"
 #include "core/app/ConfigStore.h"
 
 #include <gtest/gtest.h>
@@ -137,41 +138,11 @@ TEST(LibxmlConfigReaderBadInput, MegabyteValueIsKeptWhole) {
 
 // Input a parser must not choke on: an empty store, or nothing from outside the file.
 TEST(LibxmlConfigReaderBadInput, HostileDocumentsGiveEmptyOrHarmlessStore) {
-    std::string closed = "<r><a>";
-    for (int i = 0; i < 300; ++i) closed += "<d>";
-    closed += "x";
-    for (int i = 0; i < 300; ++i) closed += "</d>";
-    closed += "</a></r>";
-    std::string deep = "<r>";
-    for (int i = 0; i < 100000; ++i) deep += "<d>";
-    std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\">";
-    for (char e = 'b'; e <= 'k'; ++e) {
-        laughs += std::string("<!ENTITY ") + e + " \"";
-        for (int i = 0; i < 10; ++i) laughs += std::string("&") + static_cast<char>(e - 1) + ";";
-        laughs += "\">";
-    }
-    laughs += "]><r><v>&k;</v></r>";
-    const struct {
-        const char* name;
-        std::string bytes;
-        ConfigStore::Map want;
-    } cases[] = {
-        {"unclosed nesting 100000 deep", deep, {}},
-        // Both parsers refuse elements nested deeper than 256.
-        {"well-formed nesting 300 deep", closed, {}},
-        {"entity expansion to 10^11 bytes", laughs, {}},
-        {"NUL inside a value", std::string("<r><a>x\0y</a></r>", 17), {}},
-        {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), {}},
-        {"only a declaration", "<?xml version=\"1.0\" encoding=\"gb2312\"?>", {}},
-        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><r><a>1</a></r>", {}},
-        // Nothing outside the file is ever read: the reference stays empty.
-        {"external entity", "<!DOCTYPE r [<!ENTITY e SYSTEM \"/etc/passwd\">]><r><a>&e;</a></r>", {{"a", ""}}},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : gstest::HostileConfigDocuments("/etc/passwd")) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         dir.Write("config.xml", c.bytes);
-        EXPECT_EQ(ReadHere(), c.want);
+        EXPECT_EQ(gstest::MapDifferences(c.want, ReadHere()), "");
     }
 }
 

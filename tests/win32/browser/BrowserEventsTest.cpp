@@ -1,6 +1,6 @@
 // The host's event sink, fed the way the WebBrowser control fires DWebBrowserEvents2, and the
 // WM_NOTIFY records its parent receives.
-#include "BrowserTestSupport.h"
+#include "../support/BrowserTestSupport.h"
 
 #include "../support/UiDriver.h"
 #include "win32/browser/CDocHostUIHandler.h"

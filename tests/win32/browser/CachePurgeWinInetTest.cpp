@@ -2,7 +2,7 @@
 // browser stores pages, then purged, then looked up again.
 #include "win32/browser/PurgeBrowserCache.h"
 
-#include "BrowserTestSupport.h"
+#include "../support/BrowserTestSupport.h"
 #include "win32/browser/CDocHostUIHandler.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // shell looks for the client (the prefix's Program Files folder), top-level navigations are
 // fired at the host as the control fires them, and the command line the client was started
 // with is read back. The end of the process is checked in a child run of this program.
-#include "BrowserTestSupport.h"
+#include "../support/BrowserTestSupport.h"
 
 #include "../support/UiDriver.h"
 #include "win32/browser/CDocHostUIHandler.h"

@@ -68,7 +68,11 @@ TEST(DocHostUIHandler, PageLooksPartOfTheWindow) {
     info.dwFlags = DOCHOSTUIFLAG_SCROLL_NO | DOCHOSTUIFLAG_FLAT_SCROLLBAR;
     info.dwDoubleClick = DOCHOSTUIDBLCLK_SHOWCODE;
     EXPECT_EQ(handler.GetHostInfo(&info), S_OK);
-    EXPECT_EQ(info.cbSize, sizeof(DOCHOSTUIINFO));
+#ifdef _WIN64
+    EXPECT_EQ(info.cbSize, 32u);
+#else
+    EXPECT_EQ(info.cbSize, 20u);
+#endif
     EXPECT_EQ(info.dwFlags, static_cast<DWORD>(DOCHOSTUIFLAG_SCROLL_NO | DOCHOSTUIFLAG_FLAT_SCROLLBAR | 4));
     EXPECT_EQ(info.dwDoubleClick, static_cast<DWORD>(DOCHOSTUIDBLCLK_DEFAULT));
     EXPECT_EQ(info.pchHostCss, nullptr);

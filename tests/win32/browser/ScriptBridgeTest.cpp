@@ -1,6 +1,6 @@
 // window.external as a script engine reaches it: the document asks the UI handler for its
 // external object, then GetIDsOfNames and Invoke with the arguments a page passes.
-#include "BrowserTestSupport.h"
+#include "../support/BrowserTestSupport.h"
 
 #include "core/app/ConfigStore.h"
 #include "../../common/PageValueCases.h"

@@ -1,9 +1,10 @@
 // The browser host on the real WebBrowser control: placement over the templates'
 // placeholders, resizing, what it navigates (seen in the control's own BeforeNavigate2) and
 // its end with the window.
-#include "BrowserTestSupport.h"
+#include "../support/BrowserTestSupport.h"
 
 #include "../support/UiDriver.h"
+#include "../support/WebBrowserStandIn.h"
 #include "win32/browser/CDocHostUIHandler.h"
 
 #include <gtest/gtest.h>
@@ -220,14 +221,72 @@ TEST_F(SimpleBrowserTest, DestroyingTheWindowReleasesTheControlButNotTheBridge) 
     EXPECT_EQ(id, 1008);
 }
 
-TEST_F(SimpleBrowserTest, OnlyKeysGoToTheControlOnceItExists) {
+namespace {
+
+// The control's in-place object as a page with focus would answer: it takes F5 and Tab
+// (reload, focus moves inside the page) and nothing else. It records what it was offered.
+class KeyTakingObject : public IOleInPlaceActiveObject {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        *out = (iid == IID_IUnknown || iid == IID_IOleWindow || iid == IID_IOleInPlaceActiveObject) ? this : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs); }
+    STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(--refs); }
+    STDMETHODIMP GetWindow(HWND* out) override {
+        *out = nullptr;
+        return E_FAIL;
+    }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP TranslateAccelerator(LPMSG msg) override {
+        offered.push_back(msg->message);
+        return (msg->message == WM_KEYDOWN && (msg->wParam == VK_F5 || msg->wParam == VK_TAB)) ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
+    STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
+
+    std::vector<UINT> offered;
+    long refs = 1;
+};
+
+}  // namespace
+
+TEST_F(SimpleBrowserTest, KeysTheControlTakesStopHereAndOthersPassOn) {
     HostDialog dlg(gs::BridgeWindow::Game);
     ASSERT_TRUE(dlg.Open());
     ASSERT_TRUE(dlg.browser.CreateFromControl(0, 24, 300, 200, &dlg, IDC_GAME_BROWSER, "http://127.0.0.1:9/"));
-    // Wine's control takes no accelerators: keys pass on, and so does everything else.
-    for (UINT msg : {UINT(WM_KEYDOWN), UINT(WM_CHAR), UINT(WM_SYSKEYUP), UINT(WM_LBUTTONDOWN), UINT(WM_MOUSEMOVE)}) {
-        MSG m{dlg.browser.BrowserWindow(), msg, 'A', 0, 0, {}};
-        EXPECT_FALSE(dlg.browser.PreTranslateMessage(&m)) << msg;
+    KeyTakingObject active;
+    IWebBrowser2* real = dlg.browser.m_pBrowser;
+    browsertest::WebBrowserStandIn stand_in(real, nullptr, &active);
+    dlg.browser.m_pBrowser = &stand_in;
+    struct Case {
+        UINT msg;
+        WPARAM key;
+        bool taken;    // PreTranslateMessage's answer
+        bool offered;  // the control saw it
+    };
+    const Case cases[] = {
+        {WM_KEYDOWN, VK_F5, true, true},    // the control takes it
+        {WM_KEYDOWN, VK_TAB, true, true},
+        {WM_KEYDOWN, 'A', false, true},     // offered, declined, passed on
+        {WM_CHAR, 'a', false, true},
+        {WM_SYSKEYUP, VK_F4, false, true},
+        {WM_LBUTTONDOWN, 0, false, false},  // not a key: never offered
+        {WM_MOUSEMOVE, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        active.offered.clear();
+        MSG m{dlg.browser.BrowserWindow(), c.msg, c.key, 0, 0, {}};
+        EXPECT_EQ(dlg.browser.PreTranslateMessage(&m) != FALSE, c.taken) << c.msg << " " << c.key;
+        EXPECT_EQ(active.offered.size(), c.offered ? 1u : 0u) << c.msg << " " << c.key;
     }
+    dlg.browser.m_pBrowser = real;
+    EXPECT_EQ(active.refs, 1) << "the host kept a reference to the in-place object";
+
+    // Wine's own control takes no accelerator: keys pass on there.
+    MSG key{dlg.browser.BrowserWindow(), WM_KEYDOWN, 'A', 0, 0, {}};
+    EXPECT_FALSE(dlg.browser.PreTranslateMessage(&key));
     dlg.DestroyWindow();
 }

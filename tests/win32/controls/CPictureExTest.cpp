@@ -5,7 +5,7 @@
 #include "win32/controls/CxStatic.h"
 
 #include "ControlHost.h"
-#include "GifWriter.h"
+#include "../support/GifWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -399,7 +399,8 @@ TEST(CPictureEx, LoadingAnotherFileStopsTheAnimationFirst) {
     EXPECT_EQ(f.picture.FrameCount(), 0u);
     EXPECT_TRUE(f.picture.Play());
     EXPECT_EQ(f.Shot(5, 5).At(2, 2), kWhite);
-    // Stopped stays stopped: nothing draws over the still picture any more.
+    // Stopped stays stopped: nothing draws over the still picture any more. This wait is the
+    // check itself: an animation still running would draw several frames within it.
     ::Sleep(300);
     EXPECT_EQ(f.Shot(5, 5).At(2, 2), kWhite);
 }

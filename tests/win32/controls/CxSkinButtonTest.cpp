@@ -2,6 +2,7 @@
 // moves, presses and releases; clicks; tool tip; check and radio rules.
 #include "win32/controls/CxSkinButton.h"
 
+#include "ControlHost.h"
 #include "resource.h"
 #include "../support/UiDriver.h"
 #include "win32/windows/CDialog.h"
@@ -227,6 +228,124 @@ TEST_F(SkinButtonTest, TipTextIsOneToolWhoseTextIsReplaced) {
     // The tip follows the mouse: relayed moves over the button make it appear.
     MoveOverButton();
     EXPECT_TRUE(PumpUntil([&] { return b.Tip().IsWindowVisible() != FALSE; }));
+}
+
+TEST_F(SkinButtonTest, TheSpaceBarPressesAndReleasingItClicks) {
+    Skin("n.bmp", "d.bmp", "o.bmp");
+    CxSkinButton& b = host->button;
+    EXPECT_EQ(WaitFace(kNormal), kNormal);
+    b.SendMessage(WM_KEYDOWN, VK_SPACE, 0x00390001);
+    EXPECT_EQ(WaitFace(kDown), kDown) << "held down, the button shows its pressed face";
+    EXPECT_EQ(host->clicks, 0);
+    b.SendMessage(WM_KEYUP, VK_SPACE, 0xC0390001);
+    EXPECT_EQ(host->clicks, 1);
+    EXPECT_EQ(WaitFace(kNormal), kNormal);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    // Other keys do nothing.
+    b.SendMessage(WM_KEYDOWN, 'A', 0x001E0001);
+    b.SendMessage(WM_KEYUP, 'A', 0xC01E0001);
+    EXPECT_EQ(host->clicks, 1);
+    EXPECT_EQ(b.GetCheck(), 0) << "a push button never holds a check";
+}
+
+// The caption as drawn: inset by 2 on the left and right (a caption too long for the button
+// is cut there), moved by (1, 1) while pressed, embossed when disabled (highlight where the
+// caption belongs, grey text 1 up and 1 left over it). Each case is compared with the same
+// caption drawn here into the rectangle written in the case, in the button's own font.
+TEST_F(SkinButtonTest, CaptionIsInsetMovesWhenPressedAndIsEmbossedWhenDisabled) {
+    constexpr int kWide = 60;
+    ASSERT_TRUE(WriteSolidBmp(dir.File("nw.bmp"), kWide, kFace, kNormal));
+    ASSERT_TRUE(WriteSolidBmp(dir.File("dw.bmp"), kWide, kFace, kDown));
+    ASSERT_TRUE(WriteSolidBmp(dir.File("ow.bmp"), kWide, kFace, kOver));
+    Skin("nw.bmp", "dw.bmp", "ow.bmp");
+    CxSkinButton& b = host->button;
+    b.MoveWindow(40, 40, kWide, kFace, TRUE);
+    const COLORREF face_colour = ::GetSysColor(COLOR_BTNFACE);
+    const COLORREF text_colour = ::GetSysColor(COLOR_BTNTEXT);
+    const COLORREF highlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF grey = ::GetSysColor(COLOR_GRAYTEXT);
+    const HFONT font = reinterpret_cast<HFONT>(b.SendMessage(WM_GETFONT));
+
+    enum class State { Rest, Pressed, Disabled };
+    struct Case {
+        const char* name;
+        const char* text;
+        State state;
+        RECT rect;  // where the caption goes, in the button's client coordinates
+    };
+    const Case cases[] = {
+        {"short caption at rest", "Ab", State::Rest, {2, 0, kWide - 2, kFace}},
+        {"long caption cut at the insets", "WWWWWWWWWWWWWWWWWWWW", State::Rest, {2, 0, kWide - 2, kFace}},
+        {"pressed: moved by one", "Ab", State::Pressed, {3, 1, kWide - 1, kFace + 1}},
+        {"pressed long caption", "WWWWWWWWWWWWWWWWWWWW", State::Pressed, {3, 1, kWide - 1, kFace + 1}},
+        {"disabled: embossed", "Ab", State::Disabled, {2, 0, kWide - 2, kFace}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.SetWindowText(c.text);
+        MoveOffButton();
+        b.EnableWindow(c.state != State::Disabled);
+        const COLORREF face = c.state == State::Pressed ? kDown : c.state == State::Disabled ? face_colour : kNormal;
+        if (c.state == State::Pressed) {
+            MoveOverButton();
+            MouseDown();
+        }
+        b.Invalidate();
+        // The corner: no caption ever reaches it.
+        EXPECT_EQ(WaitClientPixel(b.m_hWnd, 0, 0, face), face);
+
+        // The expected picture: the face, then the caption where the case says.
+        gstest::Canvas want(kWide, kFace);
+        want.Fill(face);
+        HGDIOBJ old_font = font ? ::SelectObject(want.Dc(), font) : nullptr;
+        ::SetBkMode(want.Dc(), TRANSPARENT);
+        RECT r = c.rect;
+        const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+        if (c.state == State::Disabled) {
+            ::SetTextColor(want.Dc(), highlight);
+            ::DrawTextA(want.Dc(), c.text, -1, &r, format);
+            ::OffsetRect(&r, -1, -1);
+            ::SetTextColor(want.Dc(), grey);
+        } else {
+            ::SetTextColor(want.Dc(), text_colour);
+        }
+        ::DrawTextA(want.Dc(), c.text, -1, &r, format);
+        if (old_font) ::SelectObject(want.Dc(), old_font);
+        const gstest::Capture expected = want.Pixels();
+        ASSERT_GT(expected.CountOther(face), 0) << "the caption draws nothing here";
+
+        bool same = false;
+        PumpUntil([&] { return same = (gstest::Capture(b.m_hWnd, RECT{0, 0, kWide, kFace}) == expected); }, 5000);
+        const gstest::Capture got(b.m_hWnd, RECT{0, 0, kWide, kFace});
+        EXPECT_TRUE(same) << "caption ink at " << got.InkBox(face).left << "," << got.InkBox(face).top << ","
+                          << got.InkBox(face).right << "," << got.InkBox(face).bottom << ", wanted at "
+                          << expected.InkBox(face).left << "," << expected.InkBox(face).top << ","
+                          << expected.InkBox(face).right << "," << expected.InkBox(face).bottom;
+        // Nothing of the caption outside the insets, whatever its length.
+        const int left_edge = c.state == State::Pressed ? 3 : c.state == State::Disabled ? 1 : 2;
+        EXPECT_EQ(got.CountOther(face, 0, 0, left_edge, kFace), 0);
+        if (c.state == State::Pressed) MouseUp();
+    }
+    b.EnableWindow(TRUE);
+}
+
+TEST(SkinButtonKinds, TheSpaceBarTogglesACheckButtonOnce) {
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "check", WS_POPUP | WS_VISIBLE, RECT{600, 300, 700, 360}, nullptr, 0));
+    CxSkinButton check;
+    HWND h = ::CreateWindowExA(0, "Button", "", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 10, 20, 20,
+                               parent.m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(300)), nullptr, nullptr);
+    ASSERT_TRUE(check.SubclassWindow(h));
+    ASSERT_EQ(check.Kind(), gs::ButtonKind::Check);
+    for (const bool want : {true, false, true}) {
+        check.SendMessage(WM_KEYDOWN, VK_SPACE, 0x00390001);
+        check.SendMessage(WM_KEYUP, VK_SPACE, 0xC0390001);
+        Pump();
+        EXPECT_EQ(check.Checked(), want);
+        EXPECT_EQ(check.GetCheck(), want ? 1 : 0);
+    }
+    check.DestroyWindow();
+    parent.DestroyWindow();
 }
 
 TEST(SkinButtonKinds, RadiosOfAGroupUncheckEachOther) {

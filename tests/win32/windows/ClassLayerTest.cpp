@@ -1,5 +1,5 @@
-// The window/dialog layer on real windows: modal loop endings, the quit posted when the
-// main window goes, DDX binding, reflection, pre-translation chain and automatic centring.
+// The window/dialog layer on real windows: modal loop endings, the main window's end posting the
+// quit, DDX binding, reflection, pre-translation chain and automatic centring.
 #include "win32/Win32.h"
 
 #include "resource.h"

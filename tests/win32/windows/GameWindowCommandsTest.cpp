@@ -1,7 +1,7 @@
-// The game window's commands on a real window: close with its question and the quit its
-// ending posts, the cache question and completion box, reload by button and F5, minimise, links opened by the
-// shell, the filter over key and mouse messages, moving and sizing with the mouse, and the
-// page's full screen and title calls.
+// The game window's commands on a real window: close with its question and the quit it posts, the
+// cache question and completion box, reload by button and F5, minimise, links opened by the
+// shell, the filter over key and mouse messages, moving and sizing with the mouse, and the page's
+// full screen and title calls.
 #include "GameWindowFixture.h"
 
 #include "core/windows/GameTexts.h"
@@ -56,7 +56,7 @@ TEST(GameWindowCommands, CloseAsksFirstAndOkEndsTheDialogAndTheProcessLoops) {
     EXPECT_EQ(r, IDCANCEL);
     EXPECT_TRUE(held_while_open);
     EXPECT_FALSE(::IsWindow(seen));
-    // Rule M: the main window's end posts the quit that ends the enclosing loops.
+    // The main window's end posts the quit that ends the enclosing loops.
     EXPECT_EQ(TakeQuit(), 0);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     EXPECT_TRUE(HotKeyIsFree());
@@ -88,24 +88,29 @@ TEST(GameWindowCommands, SystemCloseFromOutsideEndsWithoutAQuestion) {
     EXPECT_TRUE(HotKeyIsFree());
 }
 
+// The boxes' texts as the user reads them, in CP936: 提示, 确定清空缓存吗?, 清空完成.
+const char kPrompt[] = "\xCC\xE1\xCA\xBE";
+const char kClearQuestion[] = "\xC8\xB7\xB6\xA8\xC7\xE5\xBF\xD5\xBB\xBA\xB4\xE6\xC2\xF0?";
+const char kClearDone[] = "\xC7\xE5\xBF\xD5\xCD\xEA\xB3\xC9";
+
 TEST(GameWindowCommands, ClearCacheAsksThenPurgesAndSaysSo) {
     SkinFolder folder;
     SetDemoConfig();
     TestGameDlg dlg;
     RunModal(dlg, [&](HWND wnd) {
         Click(wnd, IDC_GAME_CACHE);
-        const Box no = AnswerBox(gs::kPromptCaption, IDCANCEL);
-        EXPECT_EQ(no.text, gs::kClearCacheQuestion);
+        const Box no = AnswerBox(kPrompt, IDCANCEL);
+        EXPECT_EQ(no.text, kClearQuestion);
         EXPECT_EQ(no.buttons, (1u << IDOK) | (1u << IDCANCEL));
         dlg.Sync(wnd);
         EXPECT_EQ(dlg.purges, 0);
-        EXPECT_EQ(::FindWindowA("#32770", gs::kClearCacheDoneCaption), nullptr);
+        EXPECT_EQ(::FindWindowA("#32770", "Done"), nullptr);
 
         Click(wnd, IDC_GAME_CACHE);
-        const Box yes = AnswerBox(gs::kPromptCaption, IDOK);
-        EXPECT_EQ(yes.text, gs::kClearCacheQuestion);
-        const Box done = AnswerBox(gs::kClearCacheDoneCaption, IDOK);
-        EXPECT_EQ(done.text, gs::kClearCacheDone);
+        const Box yes = AnswerBox(kPrompt, IDOK);
+        EXPECT_EQ(yes.text, kClearQuestion);
+        const Box done = AnswerBox("Done", IDOK);
+        EXPECT_EQ(done.text, kClearDone);
         EXPECT_EQ(done.owner, wnd);
         EXPECT_EQ(done.buttons, 1u << IDOK);
         EXPECT_EQ(dlg.purges, 1);
@@ -339,13 +344,19 @@ bool InMoveSize(HWND wnd) {
     return (info.flags & GUI_INMOVESIZE) != 0;
 }
 
-// Presses at client point (x, y), drags by (dx, dy) and lets go.
+bool CursorAt(long x, long y) {
+    POINT c;
+    return ::GetCursorPos(&c) && c.x == x && c.y == y;
+}
+
+// Presses at client point (x, y), drags by (dx, dy) and lets go. The press and the release
+// each wait until the system has the pointer where they belong: both carry that position,
+// and the loop ends where the release was.
 void Drag(HWND wnd, int x, int y, int dx, int dy) {
     POINT p{x, y};
     ::ClientToScreen(wnd, &p);
     MouseTo(p.x, p.y);
-    MouseTo(p.x, p.y + 0);
-    ::Sleep(50);
+    EXPECT_TRUE(WaitFor([&] { return CursorAt(p.x, p.y); })) << "the pointer never reached the press point";
     MouseButton(MOUSEEVENTF_LEFTDOWN);
     EXPECT_TRUE(WaitFor([&] { return InMoveSize(wnd); })) << "no move/size loop started";
     // The loop measures from the pointer as it first sees it: once it waits for input (a
@@ -355,7 +366,7 @@ void Drag(HWND wnd, int x, int y, int dx, int dy) {
     MouseTo(p.x, p.y);
     MouseTo(p.x + dx / 2, p.y + dy / 2);
     MouseTo(p.x + dx, p.y + dy);
-    ::Sleep(50);
+    EXPECT_TRUE(WaitFor([&] { return CursorAt(p.x + dx, p.y + dy); })) << "the pointer never reached the end point";
     MouseButton(MOUSEEVENTF_LEFTUP);
     WaitFor([&] { return !InMoveSize(wnd); });
 }

@@ -4,7 +4,7 @@
 #include "win32/app/CoreEvents.h"
 #include "GameWindowFixture.h"
 
-#include "../controls/GifWriter.h"
+#include "../support/GifWriter.h"
 #include "resource.h"
 
 #include <algorithm>
@@ -256,4 +256,84 @@ TEST(GameWindowLayout, CornerPictureIsLoadedHiddenAndAnAnimationEndsWithTheWindo
         EXPECT_EQ(::WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
         ::CloseHandle(thread);
     }
+}
+
+namespace {
+
+// A game window that is sized before its initialisation, as a system may do while the window
+// is made: the size change must move nothing that is not set up yet.
+class EarlySizedGameDlg : public TestGameDlg {
+public:
+    std::vector<RECT> before, after;
+
+protected:
+    BOOL OnInitDialog() override {
+        for (const DemoButton& b : kDemoButtons) before.push_back(ChildRect(::GetDlgItem(m_hWnd, gs::InfoOf(b.button).id)));
+        before.push_back(ChildRect(::GetDlgItem(m_hWnd, IDC_GAME_TITLE)));
+        SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(517, 301));
+        for (const DemoButton& b : kDemoButtons) after.push_back(ChildRect(::GetDlgItem(m_hWnd, gs::InfoOf(b.button).id)));
+        after.push_back(ChildRect(::GetDlgItem(m_hWnd, IDC_GAME_TITLE)));
+        return TestGameDlg::OnInitDialog();
+    }
+};
+
+}  // namespace
+
+TEST(GameWindowLayout, ASizeChangeBeforeInitialisationMovesNothing) {
+    SkinFolder folder;
+    SetDemoConfig();
+    EarlySizedGameDlg dlg;
+    const INT_PTR r = RunModal(dlg, [&](HWND wnd) {
+        ASSERT_EQ(dlg.before.size(), std::size(kDemoButtons) + 1);
+        ASSERT_EQ(dlg.after.size(), dlg.before.size());
+        for (size_t i = 0; i < dlg.before.size(); ++i)
+            EXPECT_TRUE(SameRect(dlg.after[i], dlg.before[i])) << i << ": " << Show(dlg.after[i]) << " was "
+                                                                << Show(dlg.before[i]);
+        // Once initialised, the window lays itself out as always.
+        ExpectButtonsLaidOut(dlg, wnd);
+    });
+    EXPECT_EQ(r, IDCANCEL);
+}
+
+namespace {
+
+// A game window that records the icon-background erases its paints ask for.
+class IconEraseGameDlg : public TestGameDlg {
+public:
+    std::atomic<int> icon_erases{0};
+    std::atomic<HWND> erase_dc_window{nullptr};
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_ICONERASEBKGND) {
+            ++icon_erases;
+            erase_dc_window = ::WindowFromDC(reinterpret_cast<HDC>(wp));
+        }
+        return TestGameDlg::WindowProc(msg, wp, lp);
+    }
+};
+
+}  // namespace
+
+// Minimised, the window paints its icon over the icon background instead of its skin. Wine
+// gives a minimised window no client area and so never shows that paint: what can be seen
+// is which paint runs, by the icon-background erase it asks for with its own paint DC.
+TEST(GameWindowLayout, AMinimisedWindowPaintsItsIconNotItsSkin) {
+    SkinFolder folder;
+    SetDemoConfig();
+    IconEraseGameDlg dlg;
+    RunModal(dlg, [&](HWND wnd) {
+        TestGameDlg::OnGui(wnd, [&] { ::SendMessageA(wnd, WM_PAINT, 0, 0); });
+        EXPECT_EQ(dlg.icon_erases, 0) << "a normal window's paint asked for the icon background";
+
+        TestGameDlg::OnGui(wnd, [&] { ::ShowWindow(wnd, SW_MINIMIZE); });
+        ASSERT_TRUE(WaitFor([&] { return ::IsIconic(wnd) != FALSE; }));
+        TestGameDlg::OnGui(wnd, [&] {
+            ::InvalidateRect(wnd, nullptr, TRUE);
+            ::SendMessageA(wnd, WM_PAINT, 0, 0);
+        });
+        EXPECT_GE(dlg.icon_erases, 1);
+        EXPECT_EQ(dlg.erase_dc_window.load(), wnd);
+        TestGameDlg::OnGui(wnd, [&] { ::ShowWindow(wnd, SW_RESTORE); });
+    });
 }

@@ -14,6 +14,13 @@ using namespace gametest;
 
 namespace {
 
+// The tray record as the system takes it, whole, for this build's width.
+#ifdef _WIN64
+constexpr DWORD kTrayRecordBytes = 528;
+#else
+constexpr DWORD kTrayRecordBytes = 508;
+#endif
+
 // Whether the shell has the game window's icon: modifying an absent icon fails.
 bool IconPresent(HWND wnd) {
     NOTIFYICONDATAA nid{};
@@ -73,7 +80,7 @@ TEST(GameWindowTray, TrayButtonAndHotKeyHideAndShow) {
         EXPECT_TRUE(IconPresent(wnd));
         EXPECT_FALSE(dlg.HiddenByHotKey());
         const NOTIFYICONDATAA& nid = dlg.TrayIcon().Record();
-        EXPECT_EQ(nid.cbSize, sizeof(NOTIFYICONDATAA));
+        EXPECT_EQ(nid.cbSize, kTrayRecordBytes) << "the full record of this width";
         EXPECT_EQ(nid.hWnd, wnd);
         EXPECT_EQ(nid.uID, corewin::kTrayIconId);
         EXPECT_EQ(nid.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));

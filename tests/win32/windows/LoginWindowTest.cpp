@@ -4,7 +4,7 @@
 // ends the process; GameshellExeTest sees that from outside.)
 #include "win32/windows/CMainDlg.h"
 
-#include "../browser/BrowserTestSupport.h"
+#include "../support/BrowserTestSupport.h"
 #include "../support/ChildProcess.h"
 #include "../support/SkinImages.h"
 #include "../support/UiDriver.h"
