@@ -9,7 +9,6 @@ screenshot. The last line is "N passed, N failed".
 import os
 import stat
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gsdrive as gd  # noqa: E402
@@ -164,10 +163,49 @@ class Run:
                 g[1] + num(self.cfg, prefix + "posy") + num(self.cfg, prefix + "height") // 2)
 
     def call(self, window, page, method, focus):
-        gd.press_page_button(self.page(page), "btn-" + method, focus)
-        return gd.wait_title(window, "gs:%s:" % method, timeout=8) or gd.title(window)
+        gd.press_page_button(self.page(page), "btn-" + method, focus, window)
+        return gd.wait_title(window, "gs:%s:" % method, timeout=15) or gd.title(window)
 
-    def message(self, timeout=6):
+    def click_button(self, window, prefix):
+        """Clicks a band button once the band shows it at its place (a size change lays the
+        buttons out a moment after the window has its new size)."""
+        self.click_face(self.button_centre(window, prefix), prefix)
+
+    def click_login_button(self, window, prefix):
+        self.click_face(self.login_button_centre(window, prefix), prefix)
+
+    def click_face(self, centre, prefix):
+        """Clicks a skin button's centre once one of its faces shows there."""
+        x, y = centre
+        if self.faces(prefix):
+            path = os.path.join(self.t.work, "button.png")
+            gd.expect(lambda: self.face_shown(gd.Shot(path), centre, prefix),
+                      "%s drawn at (%d, %d)" % (prefix, x, y), 15)
+        gd.click(x, y)
+
+    def faces(self, prefix):
+        """The button's face images that load (normal, over, down)."""
+        out = []
+        for kind in ("normal", "over", "down"):
+            face = os.path.join(self.inst, "data", self.cfg.get(prefix + kind, ""))
+            if os.path.isfile(face):
+                out.append(image_pixels(face))
+        return out
+
+    def face_shown(self, shot, centre, prefix):
+        """One of the button's faces is on the screen around centre (three points of it)."""
+        x, y = centre
+        half = (num(self.cfg, prefix + "width") // 2, num(self.cfg, prefix + "height") // 2)
+
+        def shows(img):
+            points = [(dx, dy) for dx, dy in ((-half[0] + 1, -half[1] + 1), (0, 0), (half[0] - 2, half[1] - 2))
+                      if 0 <= half[0] + dx < img[0] and 0 <= half[1] + dy < img[1]]
+            return points and all(gd.close_colour(shot.pixel(x + dx, y + dy),
+                                                  rgba_at(img, half[0] + dx, half[1] + dy)[:3], 6)
+                                  for dx, dy in points)
+        return any(shows(img) for img in self.faces(prefix))
+
+    def message(self, timeout=10):
         return self.shell.window("message", timeout=timeout)
 
     def stop(self):
@@ -175,13 +213,15 @@ class Run:
 
 
 def away(x=5, y=5):
-    gd.run("xdotool", "mousemove", str(x), str(y))
+    """Takes the pointer off the band's buttons and waits until the band has stopped
+    changing: a button the pointer left repaints its normal face."""
+    gd.move(x, y)
+    gd.wait_screen_still()
 
 
 def band_matches(t, run, game, label):
     """Every shown band button sits at (width - posx, posy) with its normal face."""
     away(*run.game_focus(game))
-    time.sleep(0.6)
     shot = gd.Shot(os.path.join(t.work, "band-%s.png" % label))
     g = gd.geometry(game)
     bad = []
@@ -214,7 +254,6 @@ def scenario_main(t, session, exe, source, env, links):
             return
         t.check("login page loads in the login window", gd.wait_title(login, "gs:load:1", 20),
                 "title %r" % gd.title(login))
-        time.sleep(0.8)
 
         # Free-form: transparent parts of the background show the root colour; opaque ones
         # show the image.
@@ -242,8 +281,13 @@ def scenario_main(t, session, exe, source, env, links):
                     opaque = (x, y)
             if clear and opaque:
                 break
-        shot = gd.Shot(os.path.join(t.work, "login.png"))
         root = gd.hex_colour(ROOT_COLOUR)
+
+        def login_drawn(shot):
+            return ((not clear or gd.close_colour(shot.pixel(g[0] + clear[0], g[1] + clear[1]), root, 8)) and
+                    (not opaque or gd.close_colour(shot.pixel(g[0] + opaque[0], g[1] + opaque[1]),
+                                                   rgba_at(bg, *opaque)[:3], 12)))
+        shot = gd.wait_shot(os.path.join(t.work, "login.png"), login_drawn)
         if clear:
             got = shot.pixel(g[0] + clear[0], g[1] + clear[1])
             t.check("root colour shows through the transparent part of login_bg",
@@ -257,14 +301,8 @@ def scenario_main(t, session, exe, source, env, links):
         # Dragging the image moves the window.
         if opaque:
             sx, sy = g[0] + opaque[0], g[1] + opaque[1]
-            gd.run("xdotool", "mousemove", str(sx), str(sy))
-            time.sleep(0.2)
-            gd.run("xdotool", "mousedown", "1")
-            for i in range(1, 9):
-                gd.run("xdotool", "mousemove", str(sx + 5 * i), str(sy + 4 * i))
-                time.sleep(0.05)
-            gd.run("xdotool", "mouseup", "1")
-            moved = gd.wait_for(lambda: gd.geometry(login)[:2] == (g[0] + 40, g[1] + 32), 4)
+            gd.drag(sx, sy, 40, 32, lambda: gd.geometry(login)[:2] == (g[0] + 40, g[1] + 32))
+            moved = gd.wait_for(lambda: gd.geometry(login)[:2] == (g[0] + 40, g[1] + 32), 10)
             t.check("dragging the login image moves the window by the same amount", moved,
                     "from %s to %s" % (g[:2], gd.geometry(login)[:2]))
 
@@ -275,9 +313,9 @@ def scenario_main(t, session, exe, source, env, links):
                 "title %r" % gd.title(login))
         before = gd.geometry(login)
         res = r.call(login, "index.htm", "full_screen", focus)
-        time.sleep(0.5)
+        # Nothing may move: the time it stays put is what is checked.
         t.check("full_screen from the login page leaves the login window alone",
-                res == "gs:full_screen:ok" and gd.geometry(login) == before,
+                res == "gs:full_screen:ok" and gd.holds(lambda: gd.geometry(login) == before, 1.5),
                 "title %r geometry %s -> %s" % (res, before, gd.geometry(login)))
         res = r.call(login, "index.htm", "home", focus)
         t.check("home reloads the login page once",
@@ -287,37 +325,40 @@ def scenario_main(t, session, exe, source, env, links):
         # Right-click: no context menu appears.
         before_windows = set(gd.run("xdotool", "search", "--onlyvisible", "--name", ".*").split())
         gd.click(focus[0] + 150, focus[1] + 150, button=3)
-        time.sleep(0.8)
-        after_windows = set(gd.run("xdotool", "search", "--onlyvisible", "--name", ".*").split())
-        t.check("right-click in the page shows no context menu", after_windows <= before_windows,
-                "new windows %s" % sorted(after_windows - before_windows))
+
+        def new_windows():
+            return set(gd.run("xdotool", "search", "--onlyvisible", "--name", ".*").split()) - before_windows
+        # No menu may open: the time without one is what is checked.
+        t.check("right-click in the page shows no context menu", gd.holds(lambda: not new_windows(), 1.5),
+                "new windows %s" % sorted(new_windows()))
 
         # Minimise (skin button), restore as a task bar would.
-        gd.click(*r.login_button_centre(login, "login_minibtn_"))
-        hidden = gd.wait_for(lambda: not gd.is_viewable(login), 4)
+        r.click_login_button(login, "login_minibtn_")
+        hidden = gd.wait_for(lambda: not gd.is_viewable(login), 10)
         t.check("login minimise button hides the window", hidden,
                 "state %s" % gd.net_wm_state(login).strip())
         gd.run("xdotool", "windowactivate", login)
-        t.check("restored login window comes back", gd.wait_for(lambda: gd.is_viewable(login), 4),
+        t.check("restored login window comes back", gd.wait_for(lambda: gd.is_viewable(login), 10),
                 "not viewable")
-        time.sleep(0.5)
+        gd.wait_focus(login)
         res = r.call(login, "index.htm", "close_login", r.login_focus(login))
         t.check("close_login minimises the login window",
-                gd.wait_for(lambda: not gd.is_viewable(login), 4), "title %r" % res)
+                gd.wait_for(lambda: not gd.is_viewable(login), 10), "title %r" % res)
         gd.run("xdotool", "windowactivate", login)
-        gd.wait_for(lambda: gd.is_viewable(login), 4)
-        time.sleep(0.5)
+        gd.expect(lambda: gd.is_viewable(login), "the login window shown again")
+        gd.wait_focus(login)
 
         # Close question, answered Cancel.
-        gd.click(*r.login_button_centre(login, "login_closebtn_"))
+        r.click_login_button(login, "login_closebtn_")
         box = r.message()
         cap = gd.title(box) if box else None
         t.check("login close asks first (caption 提示)", cap == "提示", "dialog %r" % cap)
         if box:
             gd.key("Escape")
-            gd.wait_for(lambda: not r.shell.windows("message"), 4)
-        time.sleep(0.5)
-        t.check("Cancel leaves the shell running", not r.shell.exited() and gd.is_viewable(login),
+            gd.wait_for(lambda: not r.shell.windows("message"), 10)
+        # The shell must stay: the time it stays up is what is checked.
+        t.check("Cancel leaves the shell running",
+                gd.holds(lambda: not r.shell.exited() and gd.is_viewable(login), 1.0),
                 "exited=%s" % r.shell.exited())
 
         # show_game
@@ -327,8 +368,7 @@ def scenario_main(t, session, exe, source, env, links):
             return
         t.check("game page loads", gd.wait_title(game, "gs:load:1", 20), "title %r" % gd.title(game))
         wa = session.work_area()
-        time.sleep(0.8)
-        t.check("game window fills the work area", tuple(gd.geometry(game)) == wa,
+        t.check("game window fills the work area", gd.wait_for(lambda: tuple(gd.geometry(game)) == wa, 10),
                 "geometry %s work area %s" % (gd.geometry(game), wa))
         band_matches(t, r, game, "full")
 
@@ -343,11 +383,15 @@ def scenario_main(t, session, exe, source, env, links):
         s1 = gd.Shot(os.path.join(t.work, "title-before.png"))
         before_px = [s1.pixel(tb[0] + x, tb[1] + y) for y in range(tb[3]) for x in range(tb[2])]
         res = r.call(game, "game.htm", "set_name", gfocus)
-        time.sleep(0.6)
-        s2 = gd.Shot(os.path.join(t.work, "title-after.png"))
-        after_px = [s2.pixel(tb[0] + x, tb[1] + y) for y in range(tb[3]) for x in range(tb[2])]
         colour = (num(r.cfg, "game_title_r") & 255, num(r.cfg, "game_title_g") & 255,
                   num(r.cfg, "game_title_b") & 255)
+
+        def title_px(shot):
+            return [shot.pixel(tb[0] + x, tb[1] + y) for y in range(tb[3]) for x in range(tb[2])]
+        s2 = gd.wait_shot(os.path.join(t.work, "title-after.png"),
+                          lambda shot: title_px(shot) != before_px and
+                          sum(1 for p in title_px(shot) if gd.close_colour(p, colour, 40)) >= 10)
+        after_px = title_px(s2)
         inked = sum(1 for p in after_px if gd.close_colour(p, colour, 40))
         s2.crop(tb, os.path.join(t.work, "title-label.png"))
         t.check("set_name with Chinese text redraws the title in its colour",
@@ -357,28 +401,29 @@ def scenario_main(t, session, exe, source, env, links):
         # close_login from the game page does not touch the login window.
         lview = gd.is_viewable(login)
         res = r.call(game, "game.htm", "close_login", gfocus)
-        time.sleep(0.5)
+        # Nothing may change: the time nothing changes is what is checked.
         t.check("close_login from the game page changes nothing",
-                res == "gs:close_login:ok" and gd.is_viewable(login) == lview and gd.is_viewable(game),
+                res == "gs:close_login:ok" and
+                gd.holds(lambda: gd.is_viewable(login) == lview and gd.is_viewable(game), 1.5),
                 "title %r" % res)
 
         # Full screen and back.
         placed = gd.geometry(game)
         res = r.call(game, "game.htm", "full_screen", gfocus)
-        full = gd.wait_for(lambda: tuple(gd.geometry(game)) == (0, 0) + SCREEN, 4)
+        full = gd.wait_for(lambda: tuple(gd.geometry(game)) == (0, 0) + SCREEN, 10)
         t.check("full_screen covers the whole screen", full,
                 "title %r geometry %s" % (res, gd.geometry(game)))
         r.call(game, "game.htm", "full_screen", r.game_focus(game))
         res = r.call(game, "game.htm", "set_window", r.game_focus(game))
-        back = gd.wait_for(lambda: gd.geometry(game) == placed, 4)
+        back = gd.wait_for(lambda: gd.geometry(game) == placed, 10)
         t.check("set_window restores the placement from before full screen", back,
                 "title %r geometry %s want %s" % (res, gd.geometry(game), placed))
 
         # Window mode: the window button toggles a 1000 x 800 window, centred on the work area.
-        gd.click(*r.button_centre(game, "game_winbtn_"))
+        r.click_button(game, "game_winbtn_")
         want = ((wa[2] - 1000) // 2 if wa[2] >= 1000 else -((1000 - wa[2]) // 2),
                 (wa[3] - 800) // 2 if wa[3] >= 800 else -((800 - wa[3]) // 2), 1000, 800)
-        ok = gd.wait_for(lambda: tuple(gd.geometry(game)) == want, 4)
+        ok = gd.wait_for(lambda: tuple(gd.geometry(game)) == want, 10)
         t.check("window mode gives a 1000x800 window", ok,
                 "geometry %s want %s" % (gd.geometry(game), want))
         if ok:
@@ -386,14 +431,18 @@ def scenario_main(t, session, exe, source, env, links):
             # Pressing the band drags the window; the top-left corner sizes it, and the
             # buttons follow the new right edge.
             g1 = gd.geometry(game)
-            drag(g1[0] + 300, g1[1] + 15, 30, 20)
+            gd.drag(g1[0] + 300, g1[1] + 15, 30, 20,
+                    lambda: gd.geometry(game) == (g1[0] + 30, g1[1] + 20, 1000, 800))
             t.check("dragging the band moves the game window",
-                    gd.wait_for(lambda: gd.geometry(game) == (g1[0] + 30, g1[1] + 20, 1000, 800), 4),
+                    gd.wait_for(lambda: gd.geometry(game) == (g1[0] + 30, g1[1] + 20, 1000, 800), 10),
                     "from %s to %s" % (g1, gd.geometry(game)))
             g1 = gd.geometry(game)
-            drag(g1[0] + 50, g1[1] + 10, -60, -40)
-            resized = gd.wait_for(lambda: gd.geometry(game)[2] > 1000 and
-                                  gd.geometry(game)[0] + gd.geometry(game)[2] == g1[0] + g1[2], 4)
+
+            def grown():
+                g = gd.geometry(game)
+                return g[2] > 1000 and g[0] + g[2] == g1[0] + g1[2]
+            gd.drag(g1[0] + 50, g1[1] + 10, -60, -40, grown)
+            resized = gd.wait_for(grown, 10)
             t.check("the top-left corner sizes the game window", resized,
                     "from %s to %s" % (g1, gd.geometry(game)))
             if resized:
@@ -402,70 +451,73 @@ def scenario_main(t, session, exe, source, env, links):
         g2 = gd.geometry(game)
         gd.click(g2[0] + 300, g2[1] + 15, repeat=2)
         t.check("double-click on the band toggles the window mode",
-                gd.wait_for(lambda: tuple(gd.geometry(game)) == wa, 4),
+                gd.wait_for(lambda: tuple(gd.geometry(game)) == wa, 10),
                 "geometry %s" % (gd.geometry(game),))
-        time.sleep(0.5)
 
         # Minimise, then back as a task bar would bring it.
-        gd.click(*r.button_centre(game, "game_minibtn_"))
+        r.click_button(game, "game_minibtn_")
         t.check("game minimise button hides the window",
-                gd.wait_for(lambda: not gd.is_viewable(game), 4), "still viewable")
+                gd.wait_for(lambda: not gd.is_viewable(game), 10), "still viewable")
         gd.run("xdotool", "windowactivate", game)
-        gd.wait_for(lambda: gd.is_viewable(game), 4)
-        time.sleep(0.5)
+        gd.expect(lambda: gd.is_viewable(game), "the game window shown again")
+        gd.wait_focus(game)
 
         # Refresh button and F5 reload the game page.
         n0 = gd.title(game)
-        gd.click(*r.button_centre(game, "game_refreshbtn_"))
+        r.click_button(game, "game_refreshbtn_")
         t.check("refresh button reloads the game page", gd.wait_title(game, "gs:load:2", 8),
                 "title %r (was %r)" % (gd.title(game), n0))
         gd.click(*r.game_focus(game))
+        gd.wait_focus(game)
         gd.key("F5")
         t.check("F5 reloads the game page", gd.wait_title(game, "gs:load:3", 8),
                 "title %r" % gd.title(game))
         gd.key("Escape")
-        time.sleep(0.5)
-        t.check("Esc is swallowed and the game window stays", gd.is_viewable(game) and not r.shell.exited(),
+        # Esc must do nothing: the time nothing happens is what is checked.
+        t.check("Esc is swallowed and the game window stays",
+                gd.holds(lambda: gd.is_viewable(game) and not r.shell.exited(), 1.5),
                 "viewable=%s" % gd.is_viewable(game))
 
         # Clear cache: question, Cancel; question, OK, then the completion message.
-        gd.click(*r.button_centre(game, "game_cachebtn_"))
+        r.click_button(game, "game_cachebtn_")
         box = r.message()
         t.check("clear cache asks first (caption 提示)", box is not None and gd.title(box) == "提示",
                 "dialog %r" % (gd.title(box) if box else None))
         if box:
             gd.key("Escape")
-            time.sleep(1.0)
-            t.check("Cancel clears nothing and says nothing", not r.shell.windows("message"),
+            t.check("Cancel clears nothing and says nothing",
+                    gd.wait_for(lambda: not r.shell.windows("message"), 10) and
+                    gd.holds(lambda: not r.shell.windows("message"), 1.5),
                     "a message is still shown")
-        gd.click(*r.button_centre(game, "game_cachebtn_"))
+        r.click_button(game, "game_cachebtn_")
         box = r.message()
         done = None
         if box:
             gd.key("Return")
-            done = gd.wait_for(lambda: [w for w in r.shell.windows("message") if gd.title(w) == "Done"], 8)
+            done = gd.wait_for(lambda: [w for w in r.shell.windows("message") if gd.title(w) == "Done"], 15)
         t.check("OK clears the cache and reports it (caption Done)", bool(done),
                 "messages %s" % [gd.title(w) for w in r.shell.windows("message")])
         if done:
             gd.key("Return")
-            gd.wait_for(lambda: not r.shell.windows("message"), 4)
+            gd.wait_for(lambda: not r.shell.windows("message"), 10)
         res = r.call(game, "game.htm", "clear_cache", r.game_focus(game))
-        time.sleep(1.0)
-        t.check("clear_cache from the page asks nothing", res == "gs:clear_cache:ok" and not r.shell.windows("message"),
+        # No message may come: the time without one is what is checked.
+        t.check("clear_cache from the page asks nothing",
+                res == "gs:clear_cache:ok" and gd.holds(lambda: not r.shell.windows("message"), 2.0),
                 "title %r" % res)
 
         # Link buttons open their addresses with the desktop's default handler.
         for b in ("service", "forum"):
             url = r.cfg.get("game_%sbtn_url" % b, "")
-            gd.click(*r.button_centre(game, "game_%sbtn_" % b))
+            r.click_button(game, "game_%sbtn_" % b)
             seen = gd.wait_for(lambda: url in read_lines(links), 6)
             t.check("%s button opens %s with the default handler" % (b, url), bool(seen) and url,
                     "recorded %s" % read_lines(links))
 
         # Tray button, tray icon double-click, F4 twice.
         tip = r.cfg.get("game_traybtn_tips", "")
-        gd.click(*r.button_centre(game, "game_traybtn_"))
-        t.check("tray button hides the game window", gd.wait_for(lambda: not gd.is_viewable(game), 4),
+        r.click_button(game, "game_traybtn_")
+        t.check("tray button hides the game window", gd.wait_for(lambda: not gd.is_viewable(game), 10),
                 "still viewable")
         icon = tray_icon(r, session)
         t.check("tray icon appears in the tray with the configured tip", icon is not None,
@@ -475,43 +527,32 @@ def scenario_main(t, session, exe, source, env, links):
             ig = gd.geometry(icon)
             gd.click(ig[0] + ig[2] // 2, ig[1] + ig[3] // 2, repeat=2)
             t.check("double-click on the tray icon shows the game window",
-                    gd.wait_for(lambda: gd.is_viewable(game), 4), "still hidden")
-        time.sleep(0.5)
+                    gd.wait_for(lambda: gd.is_viewable(game), 10), "still hidden")
         gd.key("F4")
-        t.check("F4 hides the game window", gd.wait_for(lambda: not gd.is_viewable(game), 4), "still viewable")
+        t.check("F4 hides the game window", gd.wait_for(lambda: not gd.is_viewable(game), 10), "still viewable")
         gd.key("F4")
-        t.check("F4 again shows it", gd.wait_for(lambda: gd.is_viewable(game), 4), "still hidden")
-        time.sleep(0.5)
+        t.check("F4 again shows it", gd.wait_for(lambda: gd.is_viewable(game), 10), "still hidden")
+        gd.wait_focus(game)
 
         # Close: Cancel keeps it, OK ends the process with code 0.
-        gd.click(*r.button_centre(game, "game_closebtn_"))
+        r.click_button(game, "game_closebtn_")
         box = r.message()
         t.check("game close asks first (caption 提示)", box is not None and gd.title(box) == "提示",
                 "dialog %r" % (gd.title(box) if box else None))
         if box:
             gd.key("Escape")
-            time.sleep(0.8)
-        t.check("Cancel keeps the game window", not r.shell.exited() and gd.is_viewable(game),
+            gd.wait_for(lambda: not r.shell.windows("message"), 10)
+        # The window must stay: the time it stays is what is checked.
+        t.check("Cancel keeps the game window",
+                gd.holds(lambda: not r.shell.exited() and gd.is_viewable(game), 1.0),
                 "exited=%s" % r.shell.exited())
-        gd.click(*r.button_centre(game, "game_closebtn_"))
+        r.click_button(game, "game_closebtn_")
         if r.message():
             gd.key("Return")
         code = r.shell.wait_exit(10)
         t.check("OK ends the process with exit code 0", code == 0, "exit code %r" % code)
     finally:
         r.stop()
-
-
-def drag(x, y, dx, dy):
-    gd.run("xdotool", "mousemove", str(x), str(y))
-    time.sleep(0.3)
-    gd.run("xdotool", "mousedown", "1")
-    for i in range(1, 11):
-        gd.run("xdotool", "mousemove", str(x + dx * i // 10), str(y + dy * i // 10))
-        time.sleep(0.05)
-    time.sleep(0.2)
-    gd.run("xdotool", "mouseup", "1")
-    time.sleep(0.3)
 
 
 def tray_icon(r, session):
@@ -532,12 +573,10 @@ def game_from_login(t, r):
     if not login or not gd.wait_title(login, "gs:load:1", 20):
         t.check("login page ready", False, "no login page")
         return None
-    time.sleep(0.5)
     r.call(login, "index.htm", "show_game", r.login_focus(login))
     game = r.shell.window("game", timeout=20)
     if game:
         gd.wait_title(game, "gs:load:1", 20)
-        time.sleep(0.8)
     return game
 
 
@@ -547,18 +586,17 @@ def scenario_tray_menu(t, session, exe, source, env):
         game = game_from_login(t, r)
         if not t.check("game window for the tray menu", game is not None, "no game window"):
             return
-        gd.click(*r.button_centre(game, "game_traybtn_"))
-        gd.wait_for(lambda: not gd.is_viewable(game), 4)
+        r.click_button(game, "game_traybtn_")
+        gd.expect(lambda: not gd.is_viewable(game), "the game window hidden by the tray button")
         icon = tray_icon(r, session)
         if not t.check("tray icon for the menu", icon is not None, "no icon"):
             return
         ig = gd.geometry(icon)
         before = set(gd.run("xdotool", "search", "--onlyvisible", "--name", ".*").split())
         gd.click(ig[0] + ig[2] // 2, ig[1] + ig[3] // 2, button=3)
-        time.sleep(1.0)
+        menu = gd.wait_for(lambda: [w for w in gd.run("xdotool", "search", "--onlyvisible", "--pid",
+                                                         str(r.shell.proc.pid)).split() if w not in before], 10)
         shot = gd.Shot(os.path.join(t.work, "tray-menu.png"))
-        menu = [w for w in gd.run("xdotool", "search", "--onlyvisible", "--pid", str(r.shell.proc.pid)).split()
-                if w not in before]
         t.check("right-click on the tray icon opens its menu", bool(menu), "no new window", shot)
         # The first item, "关闭", ends the game at once, without a question.
         gd.key("Down", "Return")
@@ -576,8 +614,7 @@ def scenario_login_close(t, session, exe, source, env):
         if not t.check("login window (close run)", login is not None, "none"):
             return
         gd.wait_title(login, "gs:load:1", 20)
-        time.sleep(0.5)
-        gd.click(*r.login_button_centre(login, "login_closebtn_"))
+        r.click_login_button(login, "login_closebtn_")
         if r.message():
             gd.key("Return")
         code = r.shell.wait_exit(10)
@@ -621,10 +658,11 @@ def scenario_bad_input(t, session, exe, source, env):
         t.check("a page calling methods wrongly and in loops gets errors and the shell runs on",
                 done == "gs:hostile:done" and not r.shell.exited(), "title %r" % gd.title(login))
         t.check("show_login brings the login window back",
-                gd.wait_for(lambda: gd.is_viewable(login), 5), "still hidden")
-        time.sleep(0.5)
+                gd.wait_for(lambda: gd.is_viewable(login), 10), "still hidden")
         g = gd.geometry(login)
-        shot = gd.Shot(os.path.join(t.work, "plain-login.png"))
+        root = gd.hex_colour(ROOT_COLOUR)
+        shot = gd.wait_shot(os.path.join(t.work, "plain-login.png"),
+                            lambda shot: not gd.close_colour(shot.pixel(g[0] + 1, g[1] + 1), root, 8))
         corner = shot.pixel(g[0] + 1, g[1] + 1)
         t.check("the fallback login window is a plain rectangle",
                 corner is not None and not gd.close_colour(corner, gd.hex_colour(ROOT_COLOUR), 8),
@@ -652,6 +690,192 @@ def scenario_bad_input(t, session, exe, source, env):
         r.stop()
 
 
+# --- texts a person reads: tool tips, message boxes, the tray menu ---------------------------
+
+# This run's own texts (GB2312, as the demo's config.xml is written).
+BAND_TIPS = {"refresh": "重新载入游戏", "cache": "清空缓存", "close": "退出游戏", "win": "切换窗口",
+             "mini": "最小化窗口", "service": "联系客服", "forum": "进入论坛", "pay": "充值中心",
+             "web": "官方主页"}
+CLOSE_QUESTION = "真的要离开星河吗？"
+
+
+def tooltip_windows(r):
+    return [w for w in r.shell.windows() if "_NET_WM_WINDOW_TYPE_TOOLTIP" in
+            gd.run("xprop", "-id", w, "_NET_WM_WINDOW_TYPE")]
+
+
+def hover_tip(r, bus, centre, rest):
+    """Rests the pointer on centre and returns (a tool tip window showed, the accessible
+    description of what lies under the pointer). The pointer first goes to rest and the last
+    tip goes away, so each tip comes from this hover."""
+    gd.move(*rest)
+    gd.wait_for(lambda: not tooltip_windows(r), 10)
+    gd.move(*centre)
+    shown = gd.wait_for(lambda: tooltip_windows(r), 15)
+    under = gd.at_point(bus.objects(r.shell.proc.pid), *centre)
+    return bool(shown), (under or {}).get("description")
+
+
+def message_texts(bus, pid):
+    """[(caption, [texts of its labels])] of every message box the process shows."""
+    nodes = bus.objects(pid)
+    boxes = []
+    for i, n in enumerate(nodes):
+        if n["role"] in ("alert", "dialog") and n["showing"]:
+            texts = []
+            for m in nodes[i + 1:]:
+                if m["depth"] <= n["depth"]:
+                    break
+                if m["role"] == "label" and m["name"]:
+                    texts.append(m["name"])
+            boxes.append((n["name"], texts))
+    return boxes
+
+
+def wait_message(bus, r, caption):
+    """The texts of the message box with this caption, once the accessibility bus shows it."""
+    found = gd.wait_for(lambda: [texts for cap, texts in message_texts(bus, r.shell.proc.pid)
+                                 if cap == caption], 20)
+    return found[0] if found else None
+
+
+def scenario_texts(t, session, exe, source, env):
+    bus = gd.A11yBus()
+    config = {"game_%sbtn_tips" % b: tip for b, tip in BAND_TIPS.items()}
+    config["game_closebtn_callbacktips"] = CLOSE_QUESTION
+    # The corner picture animates: the control that plays it must stay hidden.
+    config["game_gamepic_normal"] = "anim.gif"
+    r = Run(t, session, exe, source, dict(env, **bus.env()), "texts", config=config)
+    try:
+        login = r.shell.window("login", timeout=25)
+        if not t.check("login window (texts run)", login is not None and gd.wait_title(login, "gs:load:1", 20),
+                       "no login page"):
+            return
+        g, wa = gd.geometry(login), session.work_area()
+        want = (wa[0] + (wa[2] - g[2]) // 2, wa[1] + (wa[3] - g[3]) // 2)
+        t.check("the login window opens centred in the work area", tuple(g[:2]) == want,
+                "at %s, want %s (work area %s, size %dx%d)" % (g[:2], want, wa, g[2], g[3]))
+
+        rest = r.login_focus(login)
+        for prefix, tip in (("login_minibtn_", "最小化"), ("login_closebtn_", "关闭")):
+            shown, text = hover_tip(r, bus, r.login_button_centre(login, prefix), rest)
+            t.check("hovering %s shows its tool tip %r" % (prefix, tip), shown and text == tip,
+                    "tip window shown=%s, text %r" % (shown, text))
+
+        r.click_login_button(login, "login_closebtn_")
+        texts = wait_message(bus, r, "提示")
+        t.check("login close asks 此操作将退出游戏 ，是否继续？",
+                texts is not None and "此操作将退出游戏 ，是否继续？" in texts, "box texts %r" % (texts,))
+        if r.message():
+            gd.key("Escape")
+            gd.wait_for(lambda: not r.shell.windows("message"), 10)
+
+        r.call(login, "index.htm", "show_game", r.login_focus(login))
+        game = r.shell.window("game", timeout=20)
+        if not t.check("game window (texts run)", game is not None and gd.wait_title(game, "gs:load:1", 20),
+                       "no game window"):
+            return
+        gfocus = r.game_focus(game)
+        r.click_button(game, "game_closebtn_")  # the band is laid out once a button shows
+        texts = wait_message(bus, r, "提示")
+        t.check("game close asks the configured question", texts is not None and CLOSE_QUESTION in texts,
+                "box texts %r" % (texts,))
+        if r.message():
+            gd.key("Escape")
+            gd.wait_for(lambda: not r.shell.windows("message"), 10)
+
+        for b in ("refresh", "cache", "close", "win", "mini", "service", "forum"):
+            shown, text = hover_tip(r, bus, r.button_centre(game, "game_%sbtn_" % b), gfocus)
+            t.check("hovering the %s button shows its tool tip %r" % (b, BAND_TIPS[b]),
+                    shown and text == BAND_TIPS[b], "tip window shown=%s, text %r" % (shown, text))
+        gd.move(*gfocus)
+        gd.wait_for(lambda: not tooltip_windows(r), 10)
+        centre = r.button_centre(game, "game_traybtn_")
+        gd.move(*centre)
+        # The tray button has no tip: the time without one is what is checked.
+        quiet = gd.holds(lambda: not tooltip_windows(r), 2.5)
+        under = gd.at_point(bus.objects(r.shell.proc.pid), *centre) or {}
+        t.check("the tray button has no tool tip", quiet and not under.get("description"),
+                "tip window %s, text %r" % (tooltip_windows(r), under.get("description")))
+
+        # Pay and web buttons: laid out, with faces and tips, but never shown.
+        gd.move(*gfocus)
+        shot = gd.wait_shot(os.path.join(t.work, "hidden-buttons.png"), lambda s: not tooltip_windows(r))
+        nodes = bus.objects(r.shell.proc.pid)
+        for b in ("pay", "web"):
+            prefix = "game_%sbtn_" % b
+            on_screen = r.face_shown(shot, r.button_centre(game, prefix), prefix)
+            listed = [n for n in nodes if n["description"] == BAND_TIPS[b] and n["showing"]]
+            t.check("the %s button stays hidden" % b, r.faces(prefix) and not on_screen and not listed,
+                    "face on screen %s, showing objects %s" % (on_screen, listed), shot)
+
+        # The animated picture is loaded and played, but out of sight: its corner never changes.
+        g = gd.geometry(game)
+        corner = (g[0], g[1], 81, 31)
+        path = os.path.join(t.work, "corner.png")
+        first = gd.Shot(path).box(corner)
+        t.check("the animated picture stays hidden (the corner does not change for 3 s)",
+                gd.holds(lambda: gd.Shot(path).box(corner) == first, 3.0), "the corner changed", gd.Shot(path))
+
+        # Clear cache: the question's and the completion's texts.
+        r.click_button(game, "game_cachebtn_")
+        texts = wait_message(bus, r, "提示")
+        t.check("clear cache asks 确定清空缓存吗?", texts is not None and "确定清空缓存吗?" in texts,
+                "box texts %r" % (texts,))
+        if r.message():
+            gd.key("Return")
+        texts = wait_message(bus, r, "Done")
+        t.check("clear cache reports 清空完成", texts is not None and "清空完成" in texts, "box texts %r" % (texts,))
+        if texts is not None:
+            gd.key("Return")
+            gd.wait_for(lambda: not r.shell.windows("message"), 10)
+
+        # F4 while another program has the keyboard: the game window hides and shows, and the
+        # program never sees the key.
+        keys_log = os.path.join(r.dir, "xev.txt")
+        with open(keys_log, "w") as out:
+            other = session.spawn_logged(["xev", "-event", "keyboard", "-name", "gs-other"], out)
+        try:
+            other_w = gd.expect(lambda: (gd.run("xdotool", "search", "--onlyvisible", "--name", "^gs-other$")
+                                         .split() or [None])[0], "the other program's window")
+            gd.activate(other_w)
+            gd.key("a")
+            gd.expect(lambda: "(keysym 0x61, a)" in open(keys_log).read(), "the other program to see 'a'")
+            gd.key("F4")
+            hidden = gd.wait_for(lambda: not gd.is_viewable(game), 10)
+            gd.key("b")
+            gd.expect(lambda: "(keysym 0x62, b)" in open(keys_log).read(), "the other program to see 'b'")
+            t.check("F4 while another program has the focus hides the game window, and the program "
+                    "does not get the key", hidden and "F4" not in open(keys_log).read(),
+                    "hidden=%s, the program saw F4: %s" % (bool(hidden), "F4" in open(keys_log).read()))
+            gd.activate(other_w)
+            gd.key("F4")
+            shown = gd.wait_for(lambda: gd.is_viewable(game), 10)
+            t.check("F4 again, from the other program, shows the game window", shown, "still hidden")
+        finally:
+            other.terminate()
+            other.wait()
+
+        # The tray menu: "关闭" above "打开", and "打开" brings the window back.
+        r.click_button(game, "game_traybtn_")
+        gd.expect(lambda: not gd.is_viewable(game), "the game window hidden by the tray button")
+        icon = tray_icon(r, session)
+        if not t.check("tray icon (texts run)", icon is not None, "no icon"):
+            return
+        ig = gd.geometry(icon)
+        gd.click(ig[0] + ig[2] // 2, ig[1] + ig[3] // 2, button=3)
+        items = gd.wait_for(lambda: [n["name"] for n in bus.objects(r.shell.proc.pid)
+                                     if n["role"] == "menu item" and n["showing"]], 20)
+        t.check("the tray menu shows 关闭 above 打开", items == ["关闭", "打开"], "items %r" % (items,))
+        gd.key("Down", "Down", "Return")
+        t.check("the tray menu's 打开 shows the game window",
+                gd.wait_for(lambda: gd.is_viewable(game), 10) and not r.shell.exited(),
+                "viewable=%s exited=%s" % (gd.is_viewable(game), r.shell.exited()))
+    finally:
+        r.stop()
+        bus.stop()
+
+
 def main():
     exe, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     source = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else gd.demo_source()
@@ -666,6 +890,7 @@ def main():
     try:
         for scenario in (lambda: scenario_main(t, session, exe, source, env, links),
                          lambda: scenario_tray_menu(t, session, exe, source, env),
+                         lambda: scenario_texts(t, session, exe, source, env),
                          lambda: scenario_login_close(t, session, exe, source, env),
                          lambda: scenario_client(t, session, exe, source, env, launched),
                          lambda: scenario_bad_input(t, session, exe, source, env)):
