@@ -137,7 +137,11 @@ class Run:
         if config is not None:
             gd.write_config(self.inst, config)
         self.cfg = gd.read_config(self.inst)
-        self.shell = gd.Shell(session, self.inst, env)
+        # Each run has a bus of its own for its accessible objects: texts, and the focus in
+        # its pages.
+        self.bus = gd.A11yBus()
+        self.env = dict(env, **self.bus.env())
+        self.shell = gd.Shell(session, self.inst, self.env)
         self.session = session
 
     def page(self, name):
@@ -163,7 +167,7 @@ class Run:
                 g[1] + num(self.cfg, prefix + "posy") + num(self.cfg, prefix + "height") // 2)
 
     def call(self, window, page, method, focus):
-        gd.press_page_button(self.page(page), "btn-" + method, focus, window)
+        self.press(window, self.page(page), "btn-" + method, focus)
         return gd.wait_title(window, "gs:%s:" % method, timeout=15) or gd.title(window)
 
     def click_button(self, window, prefix):
@@ -205,11 +209,23 @@ class Run:
                                   for dx, dy in points)
         return any(shows(img) for img in self.faces(prefix))
 
+    def press(self, window, page_path, element_id, focus):
+        gd.press_page_button(page_path, element_id, focus, window, self.bus, self.shell.proc.pid)
+
+    def answer(self, key, timeout=10):
+        """Answers the message box the shell shows with a key, once the box has the focus."""
+        box = self.message(timeout)
+        if box:
+            gd.wait_focus(box)
+            gd.key(key)
+        return box
+
     def message(self, timeout=10):
         return self.shell.window("message", timeout=timeout)
 
     def stop(self):
         self.shell.stop()
+        self.bus.stop()
 
 
 def away(x=5, y=5):
@@ -242,6 +258,41 @@ def band_matches(t, run, game, label):
                 break
     return t.check("band buttons laid out from the right edge at width %d" % g[2], not bad,
                    "; ".join(bad[:4]), shot)
+
+
+def band_painting(t, r, game):
+    """The band shows game_bg stretched over the whole client area (only its top 31 rows are
+    not covered by the page) and the corner image stretched to 81x30 at the top-left."""
+    g = gd.geometry(game)
+    cw, ch = g[2], g[3]
+    bg = image_pixels(os.path.join(r.inst, "data", r.cfg.get("game_bg", "")))
+    corner = image_pixels(os.path.join(r.inst, "data", r.cfg.get("game_gamepic_normal", "")))
+
+    def stretched(img, w, h, x, y):
+        """The colours a stretch of img to w x h may give at (x, y): its source pixel and the
+        ones beside it, for the rounding of the scaling."""
+        sx, sy = (x * 2 + 1) * img[0] // (2 * w), (y * 2 + 1) * img[1] // (2 * h)
+        return [rgba_at(img, min(max(sx + i, 0), img[0] - 1), min(max(sy + j, 0), img[1] - 1))[:3]
+                for i in (-1, 0, 1) for j in (-1, 0, 1)]
+    # Points clear of the title (from x 90), the buttons (the right 300 pixels) and the
+    # corner (81x30), and the row under the corner.
+    bg_points = [(x, y) for x in (210, 260, cw // 2, cw - 320) for y in (1, 15, 29, 30)] + [(20, 30), (60, 30)]
+    corner_points = [(x, y) for x, y in ((2, 2), (40, 15), (78, 27), (10, 25), (70, 4))]
+
+    def wrong(shot):
+        bad = []
+        for x, y in bg_points:
+            got = shot.pixel(g[0] + x, g[1] + y)
+            if not any(gd.close_colour(got, c, 10) for c in stretched(bg, cw, ch, x, y)):
+                bad.append("background at (%d, %d): %s want %s" % (x, y, got, stretched(bg, cw, ch, x, y)[4]))
+        for x, y in corner_points:
+            got = shot.pixel(g[0] + x, g[1] + y)
+            if not any(gd.close_colour(got, c, 10) for c in stretched(corner, 81, 30, x, y)):
+                bad.append("corner at (%d, %d): %s want %s" % (x, y, got, stretched(corner, 81, 30, x, y)[4]))
+        return bad
+    shot = gd.wait_shot(os.path.join(t.work, "band-painting.png"), lambda s: not wrong(s))
+    return t.check("the band shows its background stretched and the corner image at 81x30",
+                   not wrong(shot), "; ".join(wrong(shot)[:4]), shot)
 
 
 # --- scenarios ----------------------------------------------------------------------------
@@ -371,6 +422,7 @@ def scenario_main(t, session, exe, source, env, links):
         t.check("game window fills the work area", gd.wait_for(lambda: tuple(gd.geometry(game)) == wa, 10),
                 "geometry %s work area %s" % (gd.geometry(game), wa))
         band_matches(t, r, game, "full")
+        band_painting(t, r, game)
 
         gfocus = r.game_focus(game)
         ver_title = r.call(game, "game.htm", "get_mini_ver", gfocus)
@@ -565,7 +617,7 @@ def tray_icon(r, session):
             if y >= session.work_area()[3] and w_ <= 64 and h <= 64:
                 return w
         return None
-    return gd.wait_for(find, 5)
+    return gd.wait_for(find, 15)
 
 
 def game_from_login(t, r):
@@ -669,7 +721,7 @@ def scenario_bad_input(t, session, exe, source, env):
                 "corner %s" % (corner,), shot)
         # show_game with an empty address opens the game window on the local page, with
         # the broken images left out.
-        gd.press_page_button(r.page("hostile.htm"), "btn-show_game", r.login_focus(login))
+        r.press(login, r.page("hostile.htm"), "btn-show_game", r.login_focus(login))
         game = r.shell.window("game", timeout=20)
         t.check("show_game('') opens the game window on the local page despite broken images",
                 game is not None and gd.wait_title(game, "gs:load:", 20) and not r.shell.exited(),
@@ -681,7 +733,7 @@ def scenario_bad_input(t, session, exe, source, env):
     try:
         open(os.path.join(r.inst, "config.xml"), "w").close()
         r.stop()
-        r.shell = gd.Shell(session, r.inst, env)
+        r.shell = gd.Shell(session, r.inst, r.env)
         login = r.shell.window("login", timeout=25)
         t.check("an empty config.xml still shows the login window with the local page",
                 login is not None and gd.wait_title(login, "gs:load:", 20),
@@ -740,12 +792,12 @@ def wait_message(bus, r, caption):
 
 
 def scenario_texts(t, session, exe, source, env):
-    bus = gd.A11yBus()
     config = {"game_%sbtn_tips" % b: tip for b, tip in BAND_TIPS.items()}
     config["game_closebtn_callbacktips"] = CLOSE_QUESTION
     # The corner picture animates: the control that plays it must stay hidden.
     config["game_gamepic_normal"] = "anim.gif"
-    r = Run(t, session, exe, source, dict(env, **bus.env()), "texts", config=config)
+    r = Run(t, session, exe, source, env, "texts", config=config)
+    bus = r.bus
     try:
         login = r.shell.window("login", timeout=25)
         if not t.check("login window (texts run)", login is not None and gd.wait_title(login, "gs:load:1", 20),
@@ -873,7 +925,238 @@ def scenario_texts(t, session, exe, source, env):
                 "viewable=%s exited=%s" % (gd.is_viewable(game), r.shell.exited()))
     finally:
         r.stop()
-        bus.stop()
+
+
+# --- the browser cache ----------------------------------------------------------------------
+
+CACHE_LOGIN = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>gs:cache:login</title></head><body>
+<script>window.external.show_game('http://127.0.0.1:%d/g1.htm');</script></body></html>
+"""
+# Two game pages showing the same picture, which the server lets clients keep for a day.
+CACHE_GAME = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>gs:cache:%(name)s</title></head>
+<body style="margin:0;background:#102030">
+<div style="height:120px"></div>
+<img id="probe" src="/probe.png" onload="document.title='gs:cache:%(name)s:loaded'">
+<button id="btn-next" onclick="location.href='%(next)s.htm'">next</button>
+<button id="btn-clear_cache" onclick="window.external.clear_cache(); document.title='gs:clear_cache:ok'">clear</button>
+</body></html>
+"""
+
+
+class PageServer:
+    """Serves a folder on 127.0.0.1 and counts the requests for each path. Pages are never
+    stored by the client; pictures may be kept for a day."""
+
+    def __init__(self, folder):
+        import http.server
+        import threading
+        self.counts = {}
+        lock = threading.Lock()
+        owner = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                path = self.path.split("?")[0]
+                with lock:
+                    owner.counts[path] = owner.counts.get(path, 0) + 1
+                f = os.path.join(folder, os.path.basename(path))
+                if not os.path.isfile(f):
+                    self.send_error(404)
+                    return
+                body = open(f, "rb").read()
+                self.send_response(200)
+                page = f.endswith(".htm")
+                self.send_header("Content-Type", "text/html; charset=utf-8" if page else "image/png")
+                self.send_header("Cache-Control", "no-store" if page else "public, max-age=86400")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def count(self, path):
+        return self.counts.get(path, 0)
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def cache_holds(folder, text):
+    """Files under folder that contain text (the engine keeps each cached address in its
+    record)."""
+    hits = []
+    for d, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(d, name)
+            try:
+                if os.path.getsize(path) < (8 << 20) and text in open(path, "rb").read():
+                    hits.append(path)
+            except OSError:
+                pass
+    return hits
+
+
+def scenario_cache(t, session, exe, source, env):
+    web = os.path.join(t.work, "cache-web")
+    os.makedirs(web, exist_ok=True)
+    gd.run(gd.CONVERT, "-size", "40x40", "xc:#e0a040", os.path.join(web, "probe.png"))
+    server = PageServer(web)
+    for name, nxt in (("g1", "g2"), ("g2", "g1")):
+        with open(os.path.join(web, name + ".htm"), "w") as f:
+            f.write(CACHE_GAME % {"name": name, "next": nxt})
+    with open(os.path.join(web, "login.htm"), "w") as f:
+        f.write(CACHE_LOGIN % server.port)
+    cache = os.path.join(t.work, "cache-home")
+    probe = b"127.0.0.1:%d/probe.png" % server.port
+    r = Run(t, session, exe, source, dict(env, XDG_CACHE_HOME=cache), "cache",
+            config={"login_url": "http://127.0.0.1:%d/login.htm" % server.port})
+    try:
+        game = r.shell.window("game", timeout=30)
+        if not t.check("game window on the served page", game is not None and
+                       gd.wait_title(game, "gs:cache:g1:loaded", 30), "title %r" % (gd.title(game) if game else None)):
+            return
+        t.check("the engine keeps the picture in the cache folder", gd.wait_for(lambda: cache_holds(cache, probe), 30),
+                "nothing under %s holds %s" % (cache, probe))
+
+        def go(to, want_count, what):
+            page = os.path.join(web, ("g2" if to == "g1" else "g1") + ".htm")
+            r.press(game, page, "btn-next", r.game_focus(game))
+            loaded = gd.wait_title(game, "gs:cache:%s:loaded" % to, 20)
+            return t.check(what, loaded and server.count("/probe.png") == want_count,
+                           "title %r, the server was asked %d times for the picture (want %d)"
+                           % (gd.title(game), server.count("/probe.png"), want_count))
+
+        if not go("g2", 1, "a second page takes the picture from the cache (the server is not asked)"):
+            return
+        r.click_button(game, "game_cachebtn_")
+        r.answer("Return")
+        done = gd.wait_for(lambda: [w for w in r.shell.windows("message") if gd.title(w) == "Done"], 20)
+        if done:
+            r.answer("Return")
+            gd.wait_for(lambda: not r.shell.windows("message"), 10)
+        t.check("the cache button empties the cache folder", done and gd.wait_for(
+            lambda: not cache_holds(cache, probe), 20), "still holding it: %s" % cache_holds(cache, probe)[:3])
+        go("g1", 2, "after the cache button the next page asks the server for the picture again")
+
+        gd.wait_for(lambda: cache_holds(cache, probe), 30)
+        r.press(game, os.path.join(web, "g1.htm"), "btn-clear_cache", r.game_focus(game))
+        t.check("clear_cache from the page empties the cache folder",
+                gd.wait_title(game, "gs:clear_cache:ok", 20) and gd.wait_for(lambda: not cache_holds(cache, probe), 20),
+                "title %r, still holding it: %s" % (gd.title(game), cache_holds(cache, probe)[:3]))
+        go("g2", 3, "after clear_cache the next page asks the server for the picture again")
+    finally:
+        r.stop()
+        server.stop()
+
+
+# --- a desktop scale of 2 -------------------------------------------------------------------
+
+def uniform_points(img, want=3, alpha=None, skip=lambda x, y: False):
+    """Up to `want` points of an image, spread over it, whose 3x3 neighbourhood is one colour
+    (and, if given, one alpha): a scaled drawing shows that colour there exactly. skip(x, y)
+    leaves points out."""
+    w, h, _ = img
+    found = []
+    for y in range(1, h - 1):
+        for x in range(1, w - 1):
+            if skip(x, y):
+                continue
+            c = rgba_at(img, x, y)
+            if alpha is not None and c[3] != alpha:
+                continue
+            if all(rgba_at(img, x + i, y + j) == c for i in (-1, 0, 1) for j in (-1, 0, 1)):
+                found.append((x, y))
+    if len(found) <= want:
+        return found
+    return [found[i * (len(found) - 1) // (want - 1)] for i in range(want)] if want > 1 else found[:1]
+
+
+def scenario_scale2(t, session, exe, source, env):
+    r = Run(t, session, exe, source, dict(env, GDK_SCALE="2"), "scale2")
+    try:
+        login = r.shell.window("login", timeout=25)
+        if not t.check("login window at scale 2", login is not None and gd.wait_title(login, "gs:load:1", 20),
+                       "no login page"):
+            return
+        g = gd.geometry(login)
+        # The demo's background is 600x420: twice that in device pixels.
+        t.check("at scale 2 the login window is 1200x840 device pixels", tuple(g[2:]) == (1200, 840),
+                "%dx%d" % tuple(g[2:]))
+        bg = image_pixels(os.path.join(r.inst, "data", r.cfg.get("login_bg", "")))
+        # Parts under the page and the buttons show those, not the image.
+        boxes = [tuple(num(r.cfg, p + k) for k in ("posx", "posy", "width", "height"))
+                 for p in ("login_browserctrl_", "login_minibtn_", "login_closebtn_")]
+
+        def under_controls(x, y):
+            return any(bx - 1 <= x <= bx + bw and by - 1 <= y <= by + bh for bx, by, bw, bh in boxes)
+        clear = uniform_points(bg, 3, alpha=0, skip=under_controls)
+        opaque = uniform_points(bg, 3, alpha=255, skip=under_controls)
+        root = gd.hex_colour(ROOT_COLOUR)
+
+        def shape_ok(shot):
+            return all(gd.close_colour(shot.pixel(g[0] + 2 * x, g[1] + 2 * y), root, 8) for x, y in clear) and \
+                all(gd.close_colour(shot.pixel(g[0] + 2 * x, g[1] + 2 * y), rgba_at(bg, x, y)[:3], 16)
+                    for x, y in opaque)
+        shot = gd.wait_shot(os.path.join(t.work, "scale2-login.png"), shape_ok)
+        t.check("at scale 2 the login window keeps its shape (root colour through the clear parts, "
+                "the image on the opaque ones)", clear and opaque and shape_ok(shot),
+                "clear points %s show %s; opaque points %s show %s" % (
+                    clear, [shot.pixel(g[0] + 2 * x, g[1] + 2 * y) for x, y in clear],
+                    opaque, [shot.pixel(g[0] + 2 * x, g[1] + 2 * y) for x, y in opaque]), shot)
+
+        r.call(login, "index.htm", "show_game", (g[0] + 2 * num(r.cfg, "login_browserctrl_posx") + 8,
+                                                 g[1] + 2 * num(r.cfg, "login_browserctrl_posy") + 8))
+        game = r.shell.window("game", timeout=20)
+        if not t.check("game window at scale 2", game is not None and gd.wait_title(game, "gs:load:1", 20),
+                       "no game page"):
+            return
+        gg = gd.geometry(game)
+        # Column x = 300 (logical) holds no button, title or corner; the page's panel starts
+        # with its padding in the page colour #0e1a2c.
+        page = gd.hex_colour("#0e1a2c")
+        col = gg[0] + 600
+
+        def band_height(shot):
+            for y in range(0, 120):
+                if gd.close_colour(shot.pixel(col, gg[1] + y), page, 6):
+                    return y
+            return None
+
+        def buttons_off(shot):
+            bad = []
+            for b in ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum"):
+                prefix = "game_%sbtn_" % b
+                face = os.path.join(r.inst, "data", r.cfg.get(prefix + "normal", ""))
+                if not os.path.isfile(face):
+                    continue
+                img = image_pixels(face)
+                x0 = gg[0] + gg[2] - 2 * num(r.cfg, prefix + "posx")
+                y0 = gg[1] + 2 * num(r.cfg, prefix + "posy")
+                for fx, fy in uniform_points(img, 3):
+                    got, want = shot.pixel(x0 + 2 * fx, y0 + 2 * fy), rgba_at(img, fx, fy)[:3]
+                    if not gd.close_colour(got, want, 16):
+                        bad.append("%s at (%d, %d): %s want %s" % (b, x0 + 2 * fx, y0 + 2 * fy, got, want))
+                        break
+            return bad
+
+        gd.move(gg[0] + 600, gg[1] + 300)
+        shot = gd.wait_shot(os.path.join(t.work, "scale2-game.png"),
+                            lambda s: band_height(s) == 62 and not buttons_off(s))
+        t.check("at scale 2 the band is 62 device pixels high", band_height(shot) == 62,
+                "the page starts at row %s" % band_height(shot), shot)
+        t.check("at scale 2 the band buttons are in place", not buttons_off(shot),
+                "; ".join(buttons_off(shot)[:4]), shot)
+    finally:
+        r.stop()
 
 
 def main():
@@ -891,6 +1174,8 @@ def main():
         for scenario in (lambda: scenario_main(t, session, exe, source, env, links),
                          lambda: scenario_tray_menu(t, session, exe, source, env),
                          lambda: scenario_texts(t, session, exe, source, env),
+                         lambda: scenario_cache(t, session, exe, source, env),
+                         lambda: scenario_scale2(t, session, exe, source, env),
                          lambda: scenario_login_close(t, session, exe, source, env),
                          lambda: scenario_client(t, session, exe, source, env, launched),
                          lambda: scenario_bad_input(t, session, exe, source, env)):

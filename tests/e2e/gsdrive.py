@@ -221,11 +221,13 @@ class A11yBus:
     def env(self):
         return {"DBUS_SESSION_BUS_ADDRESS": self.address}
 
-    def objects(self, pid):
+    def objects(self, pid, focused=False):
         """Every accessible object of process pid, as dicts (role, name, description, showing,
-        box = [x, y, width, height] on the screen)."""
+        box = [x, y, width, height] on the screen); with focused, only the objects that have
+        the keyboard focus, inside web pages too (role, name, description)."""
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
-        out = run(self.PYTHON, self.READER, str(pid), env=env, timeout=60)
+        out = run(self.PYTHON, self.READER, str(pid), *(["--focused"] if focused else []),
+                  env=env, timeout=60)
         nodes = []
         for line in out.splitlines():
             try:
@@ -473,6 +475,8 @@ class _Focusables(html.parser.HTMLParser):
     def __init__(self):
         super().__init__()
         self.ids = []
+        self.labels = {}   # id -> (title attribute, text)
+        self._open = None
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -482,6 +486,16 @@ class _Focusables(html.parser.HTMLParser):
                      ("tabindex" in a and not a["tabindex"].startswith("-")))
         if focusable and "disabled" not in a:
             self.ids.append(a.get("id", ""))
+            self.labels[a.get("id", "")] = [a.get("title", ""), ""]
+            self._open = a.get("id", "") if tag in ("button", "a") else None
+
+    def handle_data(self, data):
+        if self._open is not None:
+            self.labels[self._open][1] += data
+
+    def handle_endtag(self, tag):
+        if tag in ("button", "a"):
+            self._open = None
 
 
 def tab_index(page_path, element_id):
@@ -491,16 +505,36 @@ def tab_index(page_path, element_id):
     return p.ids.index(element_id)
 
 
-def press_page_button(page_path, element_id, focus_point, window=None):
+def press_page_button(page_path, element_id, focus_point, window=None, bus=None, pid=None):
     """Clicks a spot of the page that holds no control, then tabs to the element and presses
     it with the space bar, as a keyboard user would. With the page's window given, the keys
-    go only once that window has the keyboard focus."""
-    n = tab_index(page_path, element_id)
-    click(*focus_point)
-    if window is not None:
-        wait_focus(window)
-    key(*(["Tab"] * (n + 1)))
-    key("space")
+    go only once that window has the keyboard focus. With an accessibility bus and the
+    shell's pid, the space bar goes only once the element has the focus: the engine may take
+    the keys before the click that sets where tabbing starts, and then the click and the tabs
+    are made again (at most three times)."""
+    p = _Focusables()
+    p.feed(open(page_path, encoding="utf-8", errors="replace").read())
+    n = p.ids.index(element_id)
+    title, text = p.labels.get(element_id, ("", ""))
+    text = " ".join(text.split())
+
+    def on_element():
+        for f in bus.objects(pid, focused=True):
+            if f["role"] in ("push button", "link", "entry", "combo box") and \
+                    ((title and f["description"] == title) or (text and f["name"] == text)):
+                return True
+        return False
+
+    for attempt in range(3):
+        click(*focus_point)
+        if window is not None:
+            wait_focus(window)
+        key(*(["Tab"] * (n + 1)))
+        if bus is None or wait_for(on_element, 10, step=0.3):
+            key("space")
+            return
+    raise WaitTimeout("the keyboard focus on #%s of %s (focused: %s)" % (
+        element_id, os.path.basename(page_path), bus.objects(pid, focused=True)))
 
 
 # --- pictures -----------------------------------------------------------------------------
