@@ -763,7 +763,15 @@ def hover_tip(r, bus, centre, rest):
     gd.move(*rest)
     gd.wait_for(lambda: not tooltip_windows(r), 10)
     gd.move(*centre)
-    shown = gd.wait_for(lambda: tooltip_windows(r), 15)
+    shown = gd.wait_for(lambda: tooltip_windows(r), 8)
+    for _ in range(2):
+        if shown:
+            break
+        # A hover the toolkit did not time (the motion came while it was busy) is made again
+        # with a fresh motion of one pixel.
+        gd.move(centre[0] + 1, centre[1])
+        gd.move(*centre)
+        shown = gd.wait_for(lambda: tooltip_windows(r), 8)
     under = gd.at_point(bus.objects(r.shell.proc.pid), *centre)
     return bool(shown), (under or {}).get("description")
 

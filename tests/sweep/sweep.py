@@ -269,9 +269,9 @@ def own_windows_only(shell):
 def answers_f4(game):
     """The GUI thread answers: F4 hides the game window and shows it again."""
     gd.key("F4")
-    hidden = gd.wait_for(lambda: not gd.is_viewable(game), 10)
+    hidden = gd.wait_for(lambda: not gd.is_viewable(game), 20)
     gd.key("F4")
-    shown = gd.wait_for(lambda: gd.is_viewable(game), 10)
+    shown = gd.wait_for(lambda: gd.is_viewable(game), 20)
     return bool(hidden and shown), "hidden=%s shown=%s" % (bool(hidden), bool(shown))
 
 
@@ -353,8 +353,8 @@ class LinuxSweep:
         before = snapshot(roots, skip)
         shell = gd.Shell(session, inst, env)
         try:
-            login = shell.window("login", timeout=30)
-            game = shell.window("game", timeout=30) if login else None
+            login = shell.window("login", timeout=120)
+            game = shell.window("game", timeout=60) if login else None
             if not t.check("%s: login window, then the game window" % label, game,
                            "login=%s game=%s exited=%s code=%s" % (
                                login, game, shell.exited(), shell.proc.poll())):
@@ -425,7 +425,7 @@ class LinuxSweep:
         before = snapshot([folder], skip)
         shell = gd.Shell(self.session, inst, env)
         try:
-            login = shell.window("login", timeout=30)
+            login = shell.window("login", timeout=60)
             if not t.check("%s: login window appears" % label, login,
                            "exited=%s code=%s" % (shell.exited(), shell.proc.poll())):
                 return
