@@ -522,14 +522,14 @@ class WindowsSweep:
         self.registry_before = {p: registry_sections(p) for p in self.registry}
         # One server for every run, its helper programs (services, device manager, desktop)
         # started by a program of their own: their output, crashes included, is not the shell's.
+        # Started in the background, the server's launcher returns once the server listens.
         self.persistent = subprocess.Popen(
-            [os.path.join(os.path.dirname(self.loader), "wineserver"), "-f", "-p"],
+            [os.path.join(os.path.dirname(self.loader), "wineserver"), "-p"],
             env=wine_env(self.prefix), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # The server listens on a socket named after the prefix folder's device and inode.
-        st = os.stat(self.prefix)
-        socket = "/tmp/.wine-%d/server-%x-%x/socket" % (os.getuid(), st.st_dev, st.st_ino)
-        if not gd.wait_for(lambda: os.path.exists(socket) or self.persistent.poll() is not None, 60) \
-                or self.persistent.poll() is not None:
+        try:
+            if self.persistent.wait(timeout=60) != 0:
+                return False
+        except subprocess.TimeoutExpired:
             return False
         warm = open(os.path.join(self.work, "wine-helpers.log"), "wb")
         subprocess.run([self.loader, "cmd", "/c", "exit"], env=wine_env(self.prefix), stdout=warm,
