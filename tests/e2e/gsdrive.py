@@ -81,6 +81,15 @@ def wait_still(sample, timeout=10.0, repeats=3, step=0.15):
     return seen["last"]
 
 
+def _lock_pid(n):
+    """The process id in display n's lock file, or None."""
+    try:
+        with open("/tmp/.X%d-lock" % n) as f:
+            return int(f.read().strip())
+    except (OSError, ValueError):
+        return None
+
+
 class XSession:
     """A private Xvfb with a solid root colour, optionally a window manager and a tray host.
     Everything it starts is stopped by its own process id."""
@@ -102,8 +111,10 @@ class XSession:
             p = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (w, h),
                                   "-nolisten", "tcp", "-ac"],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % n) or p.poll() is not None,
-                        timeout=30) and p.poll() is None:
+            # Two sessions starting at once may pick the same number: the display is ours
+            # only when its lock file names our server.
+            if wait_for(lambda: p.poll() is not None or (_lock_pid(n) == p.pid and os.path.exists(
+                    "/tmp/.X11-unix/X%d" % n)), timeout=30) and p.poll() is None and _lock_pid(n) == p.pid:
                 self.procs.append(p)
                 self.display = ":%d" % n
                 break
