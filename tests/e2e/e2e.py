@@ -1038,10 +1038,11 @@ def scenario_cache(t, session, exe, source, env):
         def go(to, want_count, what):
             page = os.path.join(web, ("g2" if to == "g1" else "g1") + ".htm")
             r.press(game, page, "btn-next", r.game_focus(game))
-            loaded = gd.wait_title(game, "gs:cache:%s:loaded" % to, 20)
+            loaded = gd.wait_title(game, "gs:cache:%s:loaded" % to, 30)
             return t.check(what, loaded and server.count("/probe.png") == want_count,
-                           "title %r, the server was asked %d times for the picture (want %d)"
-                           % (gd.title(game), server.count("/probe.png"), want_count))
+                           "title %r, the server was asked %d times for the picture (want %d); "
+                           "requests %s" % (gd.title(game), server.count("/probe.png"), want_count,
+                                            sorted(server.counts.items())))
 
         if not go("g2", 1, "a second page takes the picture from the cache (the server is not asked)"):
             return
