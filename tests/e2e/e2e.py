@@ -216,7 +216,9 @@ class Run:
         """Answers the message box the shell shows with a key, once the box has the focus."""
         box = self.message(timeout)
         if box:
-            gd.wait_focus(box)
+            # A box the window manager left without the focus is clicked forward first.
+            if not gd.wait_for(lambda: gd.focused() == str(box), 5):
+                gd.activate(box)
             gd.key(key)
         return box
 
@@ -961,6 +963,7 @@ class PageServer:
         import http.server
         import threading
         self.counts = {}
+        self.log = []
         lock = threading.Lock()
         owner = self
 
@@ -969,6 +972,7 @@ class PageServer:
                 path = self.path.split("?")[0]
                 with lock:
                     owner.counts[path] = owner.counts.get(path, 0) + 1
+                    owner.log.append(path)
                 f = os.path.join(folder, os.path.basename(path))
                 if not os.path.isfile(f):
                     self.send_error(404)
@@ -1000,9 +1004,12 @@ class PageServer:
 
 def cache_holds(folder, text):
     """Files under folder that contain text (the engine keeps each cached address in its
-    record)."""
+    record). Lists of a page's parts (the engine's SubResources records) are left out: they
+    hold no content, only hints the engine may write again a moment after any load."""
     hits = []
     for d, _, files in os.walk(folder):
+        if os.path.basename(d) == "SubResources":
+            continue
         for name in files:
             path = os.path.join(d, name)
             try:
@@ -1041,8 +1048,8 @@ def scenario_cache(t, session, exe, source, env):
             loaded = gd.wait_title(game, "gs:cache:%s:loaded" % to, 30)
             return t.check(what, loaded and server.count("/probe.png") == want_count,
                            "title %r, the server was asked %d times for the picture (want %d); "
-                           "requests %s" % (gd.title(game), server.count("/probe.png"), want_count,
-                                            sorted(server.counts.items())))
+                           "requests in order %s" % (gd.title(game), server.count("/probe.png"), want_count,
+                                                     server.log))
 
         if not go("g2", 1, "a second page takes the picture from the cache (the server is not asked)"):
             return

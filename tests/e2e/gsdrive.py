@@ -132,14 +132,25 @@ class XSession:
                    and "not found" not in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
                    "openbox to manage display %s" % self.display, timeout=60)
         if self.tray and shutil.which("trayer"):
-            self.spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
-                        "--width", "120", "--heighttype", "pixel", "--height", "24",
-                        "--SetDockType", "true", "--SetPartialStrut", "true",
-                        "--transparent", "false", "--tint", "0x303030", "--expand", "false"])
             # Trayer shows its window only once it holds an icon; it is ready when it owns the
-            # tray selection.
-            expect(lambda: selection_owner(self.display, "_NET_SYSTEM_TRAY_S0"),
-                   "trayer to own the tray of display %s" % self.display, timeout=60)
+            # tray selection. One that never gets there (seen once in many starts on a loaded
+            # machine) is stopped and started again.
+            for attempt in range(3):
+                tray = self.spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                                   "--width", "120", "--heighttype", "pixel", "--height", "24",
+                                   "--SetDockType", "true", "--SetPartialStrut", "true",
+                                   "--transparent", "false", "--tint", "0x303030", "--expand", "false"])
+                if wait_for(lambda: selection_owner(self.display, "_NET_SYSTEM_TRAY_S0") or
+                            tray.poll() is not None, 30) and tray.poll() is None:
+                    break
+                code = tray.poll()
+                if code is None:
+                    tray.kill()
+                    tray.wait()
+            else:
+                raise WaitTimeout("waited 3 x 30 s for trayer to own the tray of display %s "
+                                  "(the last one %s)" % (self.display, "exited with code %s" % code
+                                                         if code is not None else "hung"))
         # Set last: the window manager clears the root when it starts. xsetroot's colour
         # comes out black on Xvfb's default visual; an image set as the background is exact.
         tile = os.path.join("/tmp", "gs-root-%d.png" % os.getpid())
