@@ -55,7 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (pos != text.size()) abort();
     }
 
-    const auto layout = gs::LayoutLabel(text, 0, 18, width, 18, data[1] << 8, measure);
+    gs::LabelStyle style;
+    style.centre = data[1] & 1;
+    style.right = data[1] & 2;
+    style.no_prefix = data[1] & 4;
+    style.ellipsis = static_cast<gs::LabelEllipsis>((data[1] >> 3) & 3);
+    style.centre_lines = data[1] & 0x20;
+    const auto layout = gs::LayoutLabel(text, 0, 18, width, 18, style, measure);
     (void)layout;
     (void)gs::AcceptDroppedFiles(1, text);
     return 0;

@@ -7,8 +7,10 @@ screenshot. The last line is "N passed, N failed".
 """
 
 import os
+import re
 import stat
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gsdrive as gd  # noqa: E402
@@ -170,22 +172,22 @@ class Run:
         self.press(window, self.page(page), "btn-" + method, focus)
         return gd.wait_title(window, "gs:%s:" % method, timeout=15) or gd.title(window)
 
-    def click_button(self, window, prefix):
+    def click_button(self, window, prefix, button=1):
         """Clicks a band button once the band shows it at its place (a size change lays the
         buttons out a moment after the window has its new size)."""
-        self.click_face(self.button_centre(window, prefix), prefix)
+        self.click_face(self.button_centre(window, prefix), prefix, button)
 
     def click_login_button(self, window, prefix):
         self.click_face(self.login_button_centre(window, prefix), prefix)
 
-    def click_face(self, centre, prefix):
+    def click_face(self, centre, prefix, button=1):
         """Clicks a skin button's centre once one of its faces shows there."""
         x, y = centre
         if self.faces(prefix):
             path = os.path.join(self.t.work, "button.png")
             gd.expect(lambda: self.face_shown(gd.Shot(path), centre, prefix),
                       "%s drawn at (%d, %d)" % (prefix, x, y), 15)
-        gd.click(x, y)
+        gd.click(x, y, button=button)
 
     def faces(self, prefix):
         """The button's face images that load (normal, over, down)."""
@@ -531,6 +533,10 @@ def scenario_main(t, session, exe, source, env, links):
         t.check("Esc is swallowed and the game window stays",
                 gd.holds(lambda: gd.is_viewable(game) and not r.shell.exited(), 1.5),
                 "viewable=%s" % gd.is_viewable(game))
+        # Inside the game window the right button is the left one: on a band button it clicks.
+        r.click_button(game, "game_refreshbtn_", button=3)
+        t.check("right-click on the refresh button reloads the game page", gd.wait_title(game, "gs:load:4", 15),
+                "title %r" % gd.title(game))
 
         # Clear cache: question, Cancel; question, OK, then the completion message.
         r.click_button(game, "game_cachebtn_")
@@ -634,14 +640,22 @@ def game_from_login(t, r):
     return game
 
 
+def game_to_tray(t, r, what):
+    """Opens the game window from the login page and hides it with its tray button; None
+    (after a failed check named `what`) when no game window opened."""
+    game = game_from_login(t, r)
+    if not t.check(what, game is not None, "no game window"):
+        return None
+    r.click_button(game, "game_traybtn_")
+    gd.expect(lambda: not gd.is_viewable(game), "the game window hidden by the tray button")
+    return game
+
+
 def scenario_tray_menu(t, session, exe, source, env):
     r = Run(t, session, exe, source, env, "tray")
     try:
-        game = game_from_login(t, r)
-        if not t.check("game window for the tray menu", game is not None, "no game window"):
+        if not game_to_tray(t, r, "game window for the tray menu"):
             return
-        r.click_button(game, "game_traybtn_")
-        gd.expect(lambda: not gd.is_viewable(game), "the game window hidden by the tray button")
         icon = tray_icon(r, session)
         if not t.check("tray icon for the menu", icon is not None, "no icon"):
             return
@@ -657,6 +671,33 @@ def scenario_tray_menu(t, session, exe, source, env):
         code = r.shell.wait_exit(10)
         t.check("tray menu's first item ends the process with code 0 and no question",
                 code == 0, "exit code %r, messages %s" % (code, r.shell.windows("message")))
+    finally:
+        r.stop()
+
+
+def gui_thread_switches(pid):
+    """Voluntary context switches of the GUI thread (task id = process id) so far: each is the
+    thread going back to sleep after something woke it."""
+    with open("/proc/%d/task/%d/status" % (pid, pid)) as f:
+        return int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", f.read(), re.M).group(1))
+
+
+def scenario_idle_tray(t, session, exe, source, env):
+    # The animated sample as the game picture: it animates, hidden, in the band.
+    r = Run(t, session, exe, source, env, "idle", config={"game_gamepic_normal": "anim.gif"})
+    try:
+        if not game_to_tray(t, r, "game window with an animated picture"):
+            return
+        away(640, 1010)
+        pid = r.shell.proc.pid
+        # What the hiding itself set off settles: a second without a wake-up.
+        gd.wait_still(lambda: gui_thread_switches(pid), 30, repeats=3, step=0.5)
+        before = gui_thread_switches(pid)
+        time.sleep(10)  # the idle period measured: the time itself is what is checked
+        woke = gui_thread_switches(pid) - before
+        # A picture that kept its frame timer would wake the thread at least ten times here.
+        t.check("in the tray the hidden animated picture wakes nobody (10 s)", woke <= 3,
+                "%d wake-ups" % woke)
     finally:
         r.stop()
 
@@ -1189,6 +1230,7 @@ def main():
     try:
         for scenario in (lambda: scenario_main(t, session, exe, source, env, links),
                          lambda: scenario_tray_menu(t, session, exe, source, env),
+                         lambda: scenario_idle_tray(t, session, exe, source, env),
                          lambda: scenario_texts(t, session, exe, source, env),
                          lambda: scenario_cache(t, session, exe, source, env),
                          lambda: scenario_scale2(t, session, exe, source, env),

@@ -551,6 +551,11 @@ def press_page_button(page_path, element_id, focus_point, window=None, bus=None,
         click(*focus_point)
         if window is not None:
             wait_focus(window)
+        else:
+            # The window under the pointer takes the click; the keys go once it has the focus.
+            under = re.search(r"WINDOW=(\d+)", run("xdotool", "getmouselocation", "--shell"))
+            if under:
+                wait_for(lambda: focused() == under.group(1), 5)
         key(*(["Tab"] * (n + 1)))
         if bus is None or wait_for(on_element, 10, step=0.3):
             key("space")

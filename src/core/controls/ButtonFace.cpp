@@ -2,19 +2,12 @@
 
 namespace gs {
 
-ButtonKind ButtonKindForStyle(uint32_t style) {
-    if ((style & 3) == 3) return ButtonKind::Check;
-    if ((style & 9) == 9) return ButtonKind::Radio;
-    return ButtonKind::Push;
+bool CheckStateAfterSet(ButtonKind kind, bool requested) {
+    return kind != ButtonKind::Push && requested;
 }
 
-bool CheckStateAfterSet(ButtonKind kind, uintptr_t wparam) {
-    return kind != ButtonKind::Push && wparam != 0;
-}
-
-uintptr_t ToggleCheckArgument(ButtonKind kind, bool checked) {
-    if (kind == ButtonKind::Radio) return 1;
-    return checked ? 0 : 1;
+bool ToggledCheck(ButtonKind kind, bool checked) {
+    return kind == ButtonKind::Radio || !checked;
 }
 
 ButtonFace ChooseFace(const ButtonFaceInput& in) {
@@ -58,6 +51,17 @@ Rect CaptionRect(const Rect& item, int focus_margin) {
 ButtonStep Next(const ButtonTrack& state, const ButtonEvent& event) {
     ButtonStep step{state, kButtonNoEffect};
     ButtonTrack& s = step.state;
+    // Ends a press without a click: capture released, face raised.
+    const auto abandon_press = [&] {
+        if (!s.captured) return;
+        s.captured = false;
+        s.pressed = false;
+        step.effects |= kReleaseCapture;
+        if (s.pushed) {
+            s.pushed = false;
+            step.effects |= kSetPushed | kInvalidate;
+        }
+    };
     switch (event.kind) {
     case ButtonEventKind::MouseMove:
         if (s.pressed && s.captured) {
@@ -76,15 +80,16 @@ ButtonStep Next(const ButtonTrack& state, const ButtonEvent& event) {
             step.effects |= kInvalidate;
         }
         break;
+    case ButtonEventKind::LeaveTrackingCancelled:
+        s.hover = false;
+        break;
     case ButtonEventKind::MouseLeave:
         s.hover = false;
         step.effects |= kInvalidate;
         break;
     case ButtonEventKind::LeftDown:
-        if (s.hover) {
-            s.hover = false;
-            step.effects |= kCancelLeaveTracking;
-        }
+        // The press shows the down face, not the over face: hover ends with the tracking.
+        if (s.hover) step.effects |= kCancelLeaveTracking;
         s.captured = true;
         s.pushed = true;
         s.pressed = true;
@@ -99,14 +104,23 @@ ButtonStep Next(const ButtonTrack& state, const ButtonEvent& event) {
         s.captured = false;
         break;
     case ButtonEventKind::FocusLost:
-        if (s.captured) {
-            s.captured = false;
-            s.pressed = false;
-            step.effects |= kReleaseCapture;
-            if (s.pushed) {
-                s.pushed = false;
-                step.effects |= kSetPushed | kInvalidate;
-            }
+        abandon_press();
+        break;
+    case ButtonEventKind::Disabled:
+        // A disabled button holds no press, even one whose capture has already gone.
+        abandon_press();
+        s.pressed = false;
+        if (s.pushed) {
+            s.pushed = false;
+            step.effects |= kSetPushed | kInvalidate;
+        }
+        break;
+    case ButtonEventKind::Paint:
+        // A pushed look that no longer matches the cursor is corrected before anything is
+        // painted, so a held button never shows a stale face.
+        if (s.pressed && s.captured && event.over != s.pushed) {
+            s.pushed = event.over;
+            step.effects |= kSetPushed | kSkipPaint;
         }
         break;
     }

@@ -1,7 +1,7 @@
 #pragma once
-// Skin button decisions: which face and caption placement each visual state gets, the
-// button kind from its style, the check state rules, and the hover/press tracking as a small
-// state machine whose effects the shell performs.
+// Skin button decisions: which face and caption placement each visual state gets, the check
+// state rules, and the hover/press tracking as a small state machine whose effects the shell
+// performs.
 
 #include <cstdint>
 
@@ -9,24 +9,22 @@
 
 namespace gs {
 
-enum class ButtonKind : int { Push = 0, Check = 2, Radio = 4 };
+enum class ButtonKind { Push, Check, Radio };
 
-// Kind from the window style: check box when style & 3 == 3, radio when style & 9 == 9.
-ButtonKind ButtonKindForStyle(uint32_t style);
-
-// Check state after BM_SETCHECK(wparam): push buttons never hold a check.
-bool CheckStateAfterSet(ButtonKind kind, uintptr_t wparam);
-// The BM_SETCHECK argument a click or the space bar sends for a non-push button.
-uintptr_t ToggleCheckArgument(ButtonKind kind, bool checked);
+// Check state after a request to set it: push buttons never hold a check.
+bool CheckStateAfterSet(ButtonKind kind, bool requested);
+// The state a click or the space bar asks a non-push button for: a check box turns over,
+// a radio turns on.
+bool ToggledCheck(ButtonKind kind, bool checked);
 // A radio that turns on unchecks the rest of its group.
 inline bool UnchecksGroup(ButtonKind kind, bool new_state) {
     return kind == ButtonKind::Radio && new_state;
 }
 
 struct ButtonFaceInput {
-    bool disabled = false;   // ODS_DISABLED
-    bool selected = false;   // ODS_SELECTED, the platform's pushed state
-    bool focused = false;    // ODS_FOCUS
+    bool disabled = false;
+    bool selected = false;   // the pushed state
+    bool focused = false;    // has the keyboard focus
     bool checked = false;
     bool hover = false;
     bool has_normal = false;
@@ -57,11 +55,12 @@ ButtonFace ChooseFace(const ButtonFaceInput& in);
 // The caption rectangle: the item rectangle narrowed by focus margin + 2 on each side.
 Rect CaptionRect(const Rect& item, int focus_margin);
 
-// Hover and press tracking. `pushed` mirrors the platform's pushed bit and `captured` the
-// mouse capture, so a shell without a native button can keep them here as well.
+// Hover and press tracking. `pushed` is the face's pressed look and `captured` the mouse
+// capture. A shell whose platform button keeps those two itself copies them in before each
+// event; a shell without one keeps them here.
 struct ButtonTrack {
-    bool hover = false;
-    bool pressed = false;
+    bool hover = false;     // the pointer is over the control and leave-tracking is armed
+    bool pressed = false;   // the left button went down here and has not come up
     bool pushed = false;
     bool captured = false;
 
@@ -72,12 +71,15 @@ struct ButtonTrack {
 };
 
 enum class ButtonEventKind {
-    MouseMove,          // over: the point is over the control
-    LeaveTrackingArmed, // the shell armed leave-tracking as asked
+    MouseMove,            // over: the point is over the control
+    LeaveTrackingArmed,   // the shell armed leave-tracking as asked
+    LeaveTrackingCancelled,  // the shell cancelled it as asked
     MouseLeave,
-    LeftDown,           // a double-click is handled as a second press
-    LeftUp,             // over: released over the control
-    FocusLost,
+    LeftDown,             // a double-click is handled as a second press
+    LeftUp,               // over: released over the control
+    FocusLost,            // also: the platform took the capture away
+    Disabled,
+    Paint,                // over: the cursor is over the control as the face is painted
 };
 
 struct ButtonEvent {
@@ -89,13 +91,14 @@ struct ButtonEvent {
 enum ButtonEffect : uint32_t {
     kButtonNoEffect = 0,
     kArmLeaveTracking = 1u << 0,     // then feed LeaveTrackingArmed on success
-    kCancelLeaveTracking = 1u << 1,
+    kCancelLeaveTracking = 1u << 1,  // then feed LeaveTrackingCancelled on success
     kCaptureMouse = 1u << 2,
     kReleaseCapture = 1u << 3,
-    kSetPushed = 1u << 4,            // set the pushed bit to the new state's `pushed`
+    kSetPushed = 1u << 4,            // set the pushed look to the new state's `pushed`
     kTakeFocus = 1u << 5,
     kInvalidate = 1u << 6,
-    kClick = 1u << 7,                // BN_CLICKED to the parent
+    kClick = 1u << 7,                // the click, to the owner
+    kSkipPaint = 1u << 8,            // paint nothing now: the pushed change brings a fresh paint
 };
 
 struct ButtonStep {

@@ -88,19 +88,19 @@ std::vector<LabelLine> BreakLines(std::string_view text, int width, const Measur
     return lines;
 }
 
-uint32_t TextFlagsForStyle(uint32_t initial_style, std::string_view text) {
-    uint32_t flags = 0;
-    if (initial_style & kSsCenter) flags |= kDtCenter;
-    if (initial_style & kSsRight) flags |= kDtRight;
-    if (initial_style & kSsNoPrefix) flags |= kDtNoPrefix;
-    switch (initial_style & kSsEllipsisMask) {
-    case kSsEndEllipsis: flags |= kDtEndEllipsis; break;
-    case kSsPathEllipsis: flags |= kDtPathEllipsis; break;
-    case kSsWordEllipsis: flags |= kDtWordEllipsis; break;
-    default: break;
+uint32_t TextFormatFor(const LabelStyle& style, std::string_view text) {
+    uint32_t format = kTextLeft;
+    if (style.centre) format |= kTextCentre;
+    if (style.right) format |= kTextRight;
+    if (style.no_prefix) format |= kTextNoPrefix;
+    switch (style.ellipsis) {
+    case LabelEllipsis::End: format |= kTextEndEllipsis; break;
+    case LabelEllipsis::Path: format |= kTextPathEllipsis; break;
+    case LabelEllipsis::Word: format |= kTextWordEllipsis; break;
+    case LabelEllipsis::None: break;
     }
-    if (text.find('\t') != std::string_view::npos) flags |= kDtExpandTabs;
-    return flags;
+    if (text.find('\t') != std::string_view::npos) format |= kTextExpandTabs;
+    return format;
 }
 
 int FirstLineTop(int rect_top, int rect_bottom, size_t line_count, int line_height,
@@ -113,13 +113,13 @@ int FirstLineTop(int rect_top, int rect_bottom, size_t line_count, int line_heig
 }
 
 LabelLayout LayoutLabel(std::string_view text, int rect_top, int rect_bottom, int width,
-                        int line_height, uint32_t initial_style, const MeasureFn& measure,
+                        int line_height, const LabelStyle& style, const MeasureFn& measure,
                         WordWrap wrap) {
     LabelLayout layout;
-    layout.flags = TextFlagsForStyle(initial_style, text);
+    layout.format = TextFormatFor(style, text);
     const auto lines = BreakLines(text, width, measure, wrap);
     const long long first = FirstLineTop(rect_top, rect_bottom, lines.size(), line_height,
-                                         (initial_style & kSsCenterImage) != 0);
+                                         style.centre_lines);
     layout.lines.reserve(lines.size());
     long long top = first;
     for (const auto& line : lines) {

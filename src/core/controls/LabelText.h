@@ -33,27 +33,33 @@ struct LabelLine {
 std::vector<LabelLine> BreakLines(std::string_view text, int width, const MeasureFn& measure,
                                   WordWrap wrap = WordWrap::On);
 
-// Static control style bits read by the label.
-constexpr uint32_t kSsCenter = 0x1;
-constexpr uint32_t kSsRight = 0x2;
-constexpr uint32_t kSsNoPrefix = 0x80;
-constexpr uint32_t kSsCenterImage = 0x200;
-constexpr uint32_t kSsEllipsisMask = 0xC000;
-constexpr uint32_t kSsEndEllipsis = 0x4000;
-constexpr uint32_t kSsPathEllipsis = 0x8000;
-constexpr uint32_t kSsWordEllipsis = 0xC000;
+// How the label was styled before it became owner-drawn, in the label's words. The
+// ellipsis choices exclude each other.
+enum class LabelEllipsis { None, End, Path, Word };
 
-// Text drawing flags (DrawText values).
-constexpr uint32_t kDtCenter = 0x1;
-constexpr uint32_t kDtRight = 0x2;
-constexpr uint32_t kDtExpandTabs = 0x40;
-constexpr uint32_t kDtNoPrefix = 0x800;
-constexpr uint32_t kDtPathEllipsis = 0x4000;
-constexpr uint32_t kDtEndEllipsis = 0x8000;
-constexpr uint32_t kDtWordEllipsis = 0x40000;
+struct LabelStyle {
+    bool centre = false;
+    bool right = false;        // with centre too, both reach the drawing
+    bool no_prefix = false;    // '&' is drawn as it is
+    LabelEllipsis ellipsis = LabelEllipsis::None;
+    bool centre_lines = false; // the block of lines is centred vertically
+};
 
-// Flags for drawing each line, from the style the control had before it became owner-drawn.
-uint32_t TextFlagsForStyle(uint32_t initial_style, std::string_view text);
+// How each line is drawn, as bits.
+enum TextFormat : uint32_t {
+    kTextLeft = 0,
+    kTextCentre = 1u << 0,
+    kTextRight = 1u << 1,
+    kTextNoPrefix = 1u << 2,
+    kTextExpandTabs = 1u << 3,
+    kTextEndEllipsis = 1u << 4,
+    kTextPathEllipsis = 1u << 5,
+    kTextWordEllipsis = 1u << 6,
+};
+
+// Format for drawing each line: alignment, prefix and ellipsis from the style, tabs expanded
+// when the text has one. Nothing else: no single-line, no word break, no vertical flag.
+uint32_t TextFormatFor(const LabelStyle& style, std::string_view text);
 
 // Top of the first line. Centred blocks taller than the label get a negative offset and are
 // cut at both edges. The result saturates instead of overflowing.
@@ -68,13 +74,13 @@ struct PlacedLine {
 };
 
 struct LabelLayout {
-    uint32_t flags = 0;
+    uint32_t format = kTextLeft;   // TextFormat bits
     std::vector<PlacedLine> lines;
 };
 
 // The whole text layout of one paint. The views point into `text`.
 LabelLayout LayoutLabel(std::string_view text, int rect_top, int rect_bottom, int width,
-                        int line_height, uint32_t initial_style, const MeasureFn& measure,
+                        int line_height, const LabelStyle& style, const MeasureFn& measure,
                         WordWrap wrap = WordWrap::On);
 
 // Longest dropped path the label accepts, in bytes without the terminator; a longer one would

@@ -14,16 +14,16 @@ int Saturate(long long v) {
 }
 
 const GameButtonInfo kButtons[kGameButtonCount] = {
-    {GameButton::Close, 1010, "game_closebtn_", true, false, nullptr},
-    {GameButton::Cache, 1011, "game_cachebtn_", true, false, nullptr},
-    {GameButton::Tray, 1014, "game_traybtn_", false, false, nullptr},
-    {GameButton::Window, 1015, "game_winbtn_", true, false, nullptr},
-    {GameButton::Minimise, 1016, "game_minibtn_", true, false, nullptr},
-    {GameButton::Pay, 1018, "game_paybtn_", true, true, "game_paybtn_url"},
-    {GameButton::Web, 1019, "game_webbtn_", true, true, "game_webbtn_url"},
-    {GameButton::Service, 1020, "game_servicebtn_", true, false, "game_servicebtn_url"},
-    {GameButton::Forum, 1021, "game_forumbtn_", true, false, "game_forumbtn_url"},
-    {GameButton::Refresh, 1022, "game_refreshbtn_", true, false, nullptr},
+    {GameButton::Close, "game_closebtn_", true, false, nullptr},
+    {GameButton::Cache, "game_cachebtn_", true, false, nullptr},
+    {GameButton::Tray, "game_traybtn_", false, false, nullptr},
+    {GameButton::Window, "game_winbtn_", true, false, nullptr},
+    {GameButton::Minimise, "game_minibtn_", true, false, nullptr},
+    {GameButton::Pay, "game_paybtn_", true, true, "game_paybtn_url"},
+    {GameButton::Web, "game_webbtn_", true, true, "game_webbtn_url"},
+    {GameButton::Service, "game_servicebtn_", true, false, "game_servicebtn_url"},
+    {GameButton::Forum, "game_forumbtn_", true, false, "game_forumbtn_url"},
+    {GameButton::Refresh, "game_refreshbtn_", true, false, nullptr},
 };
 
 }  // namespace
@@ -42,13 +42,6 @@ const std::array<GameButton, kGameButtonCount> kInitOrder = {
 
 const GameButtonInfo& InfoOf(GameButton button) {
     return kButtons[static_cast<size_t>(button)];
-}
-
-const GameButtonInfo* ButtonForId(int id) {
-    for (const auto& info : kButtons) {
-        if (info.id == id) return &info;
-    }
-    return nullptr;
 }
 
 std::string ButtonKey(GameButton button, std::string_view suffix) {
@@ -95,10 +88,10 @@ Box WindowModeTarget(bool fill_work_area, const Rect& wa) {
     return {Saturate((w - 1000) / 2), Saturate((h - 800) / 2), 1000, 800};
 }
 
-int HitZone(int x, int y, const Rect& client) {
+HitZone HitZoneAt(int x, int y, const Rect& client) {
     const bool corner = static_cast<long long>(x) <= static_cast<long long>(client.left) + 100 &&
                         static_cast<long long>(y) <= static_cast<long long>(client.top) + 31;
-    return corner ? kHitZoneTopLeft : kHitZoneNone;
+    return corner ? HitZone::TopLeft : HitZone::None;
 }
 
 Point MinimisedIconPos(int client_width, int client_height, int icon_width, int icon_height) {
@@ -110,10 +103,6 @@ Rgb TitleColour(ConfigStore& config) {
     return {ColourComponent(config.Number("game_title_r")),
             ColourComponent(config.Number("game_title_g")),
             ColourComponent(config.Number("game_title_b"))};
-}
-
-uint32_t PackPoint(int x, int y) {
-    return (static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFFu);
 }
 
 }  // namespace gs

@@ -21,7 +21,6 @@ constexpr size_t kGameButtonCount = 10;
 
 struct GameButtonInfo {
     GameButton button;
-    int id;                     // dialog control id
     const char* key_prefix;     // "game_closebtn_" ...
     bool has_tip;               // the tray button's tips key is the tray icon's tip instead
     bool hidden;                // hidden after initialisation (pay, web)
@@ -29,8 +28,6 @@ struct GameButtonInfo {
 };
 
 const GameButtonInfo& InfoOf(GameButton button);
-// The button with this control id, or null.
-const GameButtonInfo* ButtonForId(int id);
 
 // Order in which buttons are laid out at each size change.
 extern const std::array<GameButton, kGameButtonCount> kLayoutOrder;
@@ -65,10 +62,10 @@ constexpr Box kCornerImageBox{0, 0, 81, 30};
 // half the spare width and height, truncated toward zero, counted from the screen origin.
 Box WindowModeTarget(bool fill_work_area, const Rect& work_area);
 
-// Mouse over the top-left sizing corner (both bounds included) gives zone 13, else 0.
-constexpr int kHitZoneNone = 0;
-constexpr int kHitZoneTopLeft = 13;
-int HitZone(int x, int y, const Rect& client);
+// The part of the band the pointer is over: the top-left sizing corner (both bounds
+// included) or the rest, which moves the window.
+enum class HitZone { None, TopLeft };
+HitZone HitZoneAt(int x, int y, const Rect& client);
 
 // Where the icon of the minimised window is drawn.
 Point MinimisedIconPos(int client_width, int client_height, int icon_width, int icon_height);
@@ -81,8 +78,5 @@ struct Rgb {
     bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 Rgb TitleColour(ConfigStore& config);
-
-// (y << 16) | (x & 0xFFFF), as mouse points travel in lParam.
-uint32_t PackPoint(int x, int y);
 
 }  // namespace gs

@@ -2,16 +2,15 @@
 
 namespace gs {
 
-PreTranslateDecision PreTranslate(uint32_t message, uintptr_t wparam) {
-    if (message == kWmKeyDown && wparam == kVkF5) return {PreTranslateAction::Reload, message};
-    if (message == kWmHotKey) return {PreTranslateAction::HotKey, message};
-    // Esc's key code, in whatever message carries it (mouse key-state flags included).
-    if (wparam == kVkEscapeParam) return {PreTranslateAction::Swallow, message};
+PreTranslateDecision PreTranslate(InputKind kind, Key key) {
+    if (kind == InputKind::KeyDown && key == Key::F5) return {PreTranslateAction::Reload, kind};
+    if (kind == InputKind::HotKey) return {PreTranslateAction::HotKey, kind};
+    if (key == Key::Escape) return {PreTranslateAction::Swallow, kind};
     // The page never sees a right button: it gets a left press and release instead.
-    if (message == kWmRButtonDown) message = kWmLButtonDown;
-    else if (message == kWmRButtonUp) message = kWmLButtonUp;
-    if (message == kWmKeyDown || message == kWmKeyUp) return {PreTranslateAction::ForwardKey, message};
-    return {PreTranslateAction::PassOn, message};
+    if (kind == InputKind::RightDown) kind = InputKind::LeftDown;
+    else if (kind == InputKind::RightUp) kind = InputKind::LeftUp;
+    if (kind == InputKind::KeyDown || kind == InputKind::KeyUp) return {PreTranslateAction::ForwardKey, kind};
+    return {PreTranslateAction::PassOn, kind};
 }
 
 }  // namespace gs

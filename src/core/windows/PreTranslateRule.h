@@ -1,35 +1,41 @@
 #pragma once
-// The game window's filter over every queued message meant for it or a window inside it.
-
-#include <cstdint>
+// The game window's filter over every input event meant for it or a window inside it,
+// before the event reaches its target: F5 reloads the game page, the hot key toggles the
+// tray, Esc never arrives anywhere, and the page sees the right button as the left one.
 
 namespace gs {
 
-constexpr uint32_t kWmKeyDown = 0x0100;
-constexpr uint32_t kWmKeyUp = 0x0101;
-constexpr uint32_t kWmHotKey = 0x0312;
-constexpr uint32_t kWmLButtonDown = 0x0201;
-constexpr uint32_t kWmLButtonUp = 0x0202;
-constexpr uint32_t kWmRButtonDown = 0x0204;
-constexpr uint32_t kWmRButtonUp = 0x0205;
-constexpr uint32_t kWmForwardMsg = 0x037F;
-constexpr uintptr_t kVkF5 = 0x74;
-constexpr uintptr_t kVkEscapeParam = 27;
+// What an input event is, in the shell's words. Each shell maps its own events to these at
+// its edge and the decision's kind back.
+enum class InputKind {
+    KeyDown,
+    KeyUp,
+    HotKey,
+    LeftDown,
+    LeftUp,
+    RightDown,
+    RightUp,
+    Other,   // characters, system keys, pointer moves, everything else
+};
+
+// The key an event names. A shell whose events carry a key code in events that are not key
+// presses names that key too, so such an event is judged by it as well.
+enum class Key { Escape, F4, F5, Space, Other };
 
 enum class PreTranslateAction {
     Reload,        // F5 down: reload the game page; consumed
     HotKey,        // the hot-key toggle; consumed
-    Swallow,       // wParam 27 (Esc, or the same bits in any message); consumed
-    ForwardKey,    // key message: send WM_FORWARDMSG to the window, return its answer
-    PassOn,        // base pre-translation (tool tips only), not consumed
+    Swallow,       // the event names Esc; consumed, whatever its kind
+    ForwardKey,    // key event: hand it to the focused target the ordinary way
+    PassOn,        // not consumed; goes on with `kind`
 };
 
 struct PreTranslateDecision {
     PreTranslateAction action = PreTranslateAction::PassOn;
-    // The message number to leave in the message: right-button presses become left ones.
-    uint32_t message = 0;
+    // The kind to deliver: right-button presses and releases become left ones.
+    InputKind kind = InputKind::Other;
 };
 
-PreTranslateDecision PreTranslate(uint32_t message, uintptr_t wparam);
+PreTranslateDecision PreTranslate(InputKind kind, Key key);
 
 }  // namespace gs

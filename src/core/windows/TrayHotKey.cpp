@@ -5,8 +5,8 @@
 namespace gs {
 
 const TrayMenuItem kTrayMenu[2] = {
-    {"\xB9\xD8\xB1\xD5", 2},                 // close: IDCANCEL ends the dialog
-    {"\xB4\xF2\xBF\xAA", kTrayOpenCommand},  // open
+    {"\xB9\xD8\xB1\xD5", TrayCommand::Close},
+    {"\xB4\xF2\xBF\xAA", TrayCommand::Open},
 };
 
 TrayStep Next(const TrayState& state, TrayEvent event) {
@@ -38,7 +38,7 @@ TrayStep Next(const TrayState& state, TrayEvent event) {
         break;
     case TrayEvent::WindowDestroyed:
         // Every ending path releases the hot key here too, including the tray menu's close,
-        // which ends the dialog without WM_CLOSE.
+        // which ends the window without the ordinary close.
         step.effects |= kRemoveIcon | kReleaseHotKey;
         s.icon_added = false;
         s.window_visible = false;
@@ -47,10 +47,10 @@ TrayStep Next(const TrayState& state, TrayEvent event) {
     return step;
 }
 
-TrayNotifyAction TrayNotify(uintptr_t icon_id, uintptr_t mouse_message) {
-    if (icon_id != kTrayIconId) return TrayNotifyAction::OtherIcon;
-    if (mouse_message == kWmLButtonDblClk) return TrayNotifyAction::ShowWindow;
-    if (mouse_message == kTrayRButtonUp) return TrayNotifyAction::ShowMenu;
+TrayNotifyAction TrayNotify(bool our_icon, TrayPointer pointer) {
+    if (!our_icon) return TrayNotifyAction::OtherIcon;
+    if (pointer == TrayPointer::LeftDoubleClick) return TrayNotifyAction::ShowWindow;
+    if (pointer == TrayPointer::RightUp) return TrayNotifyAction::ShowMenu;
     return TrayNotifyAction::Ignore;
 }
 

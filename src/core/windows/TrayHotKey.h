@@ -7,14 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/windows/PreTranslateRule.h"
+
 namespace gs {
 
-constexpr uint32_t kTrayIconId = 1000101;
-constexpr uint32_t kWmTrayNotify = 0x07E9;
-constexpr int kHotKeyId = 2182;
-constexpr uint32_t kVkF4 = 0x73;
-constexpr uint32_t kWmLButtonDblClk = 0x0203;
-constexpr uint32_t kTrayRButtonUp = 0x0205;
+// The global hot key that hides and shows the game window, without modifiers.
+constexpr Key kHotKey = Key::F4;
 constexpr size_t kTrayTipField = 128;   // bytes, terminator included
 
 struct TrayState {
@@ -30,18 +28,19 @@ struct TrayState {
 
 enum class TrayEvent {
     TrayButton,     // command 1014
-    HotKey,         // WM_HOTKEY, any id
+    HotKey,         // the hot key, whoever registered it
     IconDoubleClick,
     WindowDestroyed,
 };
 
 enum TrayEffect : uint32_t {
     kTrayNoEffect = 0,
-    kAddIcon = 1u << 0,      // NIM_ADD with the tip (harmless when present)
-    kHideWindow = 1u << 1,   // SW_HIDE
-    kShowWindow = 1u << 2,   // SW_SHOW
-    kRemoveIcon = 1u << 3,   // NIM_DELETE
-    kReleaseHotKey = 1u << 4,  // UnregisterHotKey (idempotent)
+    kAddIcon = 1u << 0,      // add the icon with the tip (harmless when present)
+    kHideWindow = 1u << 1,
+    kShowWindow = 1u << 2,
+    kRemoveIcon = 1u << 3,
+    kReleaseHotKey = 1u << 4,  // idempotent
+    kMinimiseWindow = 1u << 5, // to the task bar, where no tray exists
 };
 
 struct TrayStep {
@@ -51,19 +50,24 @@ struct TrayStep {
 
 TrayStep Next(const TrayState& state, TrayEvent event);
 
-// Answer to WM_TRAYNOTIFY(wparam = icon id, lparam = mouse message).
+// What the pointer did on a tray icon.
+enum class TrayPointer { LeftDoubleClick, RightUp, Other };
+
+// Answer to a pointer event on a tray icon; `our_icon` is false for another icon of the
+// same window.
 enum class TrayNotifyAction { OtherIcon, ShowWindow, ShowMenu, Ignore };
-TrayNotifyAction TrayNotify(uintptr_t icon_id, uintptr_t mouse_message);
-// The handler's return value for that answer (1 for another icon, else 0).
-inline intptr_t TrayNotifyResult(TrayNotifyAction a) { return a == TrayNotifyAction::OtherIcon ? 1 : 0; }
+TrayNotifyAction TrayNotify(bool our_icon, TrayPointer pointer);
+
+// The tray menu's commands: Close ends the game window at once, without the question;
+// Open shows it.
+enum class TrayCommand { Close, Open };
 
 struct TrayMenuItem {
     const char* text;   // CP936
-    uint32_t command;
+    TrayCommand command;
 };
-// "关闭" (IDCANCEL) then "打开" (24), in display order.
+// "关闭" then "打开", in display order.
 extern const TrayMenuItem kTrayMenu[2];
-constexpr uint32_t kTrayOpenCommand = 24;
 
 // The tip up to any embedded NUL, cut to at most 127 bytes at a character boundary, so it fits the 128-byte field
 // with its terminator and never ends in half a double-byte character.

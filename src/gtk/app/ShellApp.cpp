@@ -21,11 +21,23 @@ constexpr char kDefaultProgramFiles[] = "/opt";
 // The bench's "login page loaded" signal: a file descriptor number to write one line to per
 // finished login page load. Unset in normal use.
 constexpr char kReadyFdVariable[] = "GAMESHELL_READY_FD";
+// The shell's folder under the user's cache folder (the engine's own default name for it).
+constexpr char kCacheFolderName[] = "gameshell";
+// A first page that has not loaded by then is taken as a rendering path that does not work.
+constexpr guint kFirstPageSeconds = 30;
 
 }  // namespace
 
-ShellApp::ShellApp() {
-    m_context = webkit_web_context_new();
+ShellApp::ShellApp() : m_render(CacheFolder()) {
+    // The engine keeps its website data (storage, HSTS list, salts) beside its cache: the
+    // player's data folder stays free of it, and it goes where caches may be dropped.
+    const std::string cache = CacheFolder();
+    char* data = g_build_filename(cache.c_str(), "website-data", nullptr);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-cache-directory", cache.c_str(), "base-data-directory", data, nullptr);
+    g_free(data);
+    m_context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
     if (const char* fd = g_getenv(kReadyFdVariable)) {
         char* end = nullptr;
         const long n = std::strtol(fd, &end, 10);
@@ -33,10 +45,18 @@ ShellApp::ShellApp() {
     }
 }
 
+std::string ShellApp::CacheFolder() {
+    char* folder = g_build_filename(g_get_user_cache_dir(), kCacheFolderName, nullptr);
+    std::string out = folder;
+    g_free(folder);
+    return out;
+}
+
 ShellApp::~ShellApp() {
     m_game.reset();
     m_login.reset();
     if (m_deferred_source) g_source_remove(m_deferred_source);
+    if (m_first_page_timer) g_source_remove(m_first_page_timer);
     g_object_unref(m_context);
 }
 
@@ -45,6 +65,7 @@ int ShellApp::Run() {
     // construction, before the skin images are decoded.
     m_login = std::make_unique<LoginWindow>(*this);
     m_login->Show();
+    m_first_page_timer = g_timeout_add_seconds(kFirstPageSeconds, OnFirstPageLate, this);
     gtk_main();
     return 0;
 }
@@ -143,7 +164,19 @@ void ShellApp::ClearCache(std::function<void()> done) {
         this);
 }
 
+gboolean ShellApp::OnFirstPageLate(gpointer data) noexcept {
+    auto* self = static_cast<ShellApp*>(data);
+    self->m_first_page_timer = 0;
+    // Once: the safe path from now on, and the login page tried again on it.
+    if (self->m_render.FallBack() && self->m_login) self->m_login->Reload();
+    return G_SOURCE_REMOVE;
+}
+
 void ShellApp::LoginPageLoaded(const std::string& uri) {
+    if (m_first_page_timer) {
+        g_source_remove(m_first_page_timer);
+        m_first_page_timer = 0;
+    }
     if (m_ready_fd < 0) return;
     const std::string line = "loaded " + uri + "\n";
     if (write(m_ready_fd, line.data(), line.size()) < 0) {

@@ -6,6 +6,7 @@
 
 #include "core/app/ConfigStore.h"
 #include "core/browser/NavigationRule.h"
+#include "gtk/app/RenderSetup.h"
 
 #include <webkit2/webkit2.h>
 
@@ -31,6 +32,9 @@ public:
 
     ConfigStore& Config() { return *ConfigStore::Instance(); }
     WebKitWebContext* WebContext() const { return m_context; }
+    // Everything the shell and its engine keep between runs: caches and website data.
+    static std::string CacheFolder();
+    RenderSetup& Render() { return m_render; }
 
     // Every top-level navigation of either browser (CP936 address). On a hand-over the
     // client is started and the process ends here.
@@ -52,9 +56,12 @@ public:
 
 private:
     static gboolean RunDeferred(gpointer self) noexcept;
+    static gboolean OnFirstPageLate(gpointer self) noexcept;
     std::optional<std::string> ProgramFilesFolder() const;
 
+    RenderSetup m_render;  // first: it sets what the engine reads when it starts
     WebKitWebContext* m_context = nullptr;
+    guint m_first_page_timer = 0;
     std::unique_ptr<LoginWindow> m_login;
     std::unique_ptr<GameWindow> m_game;
     gs::NavigationState m_navigation;

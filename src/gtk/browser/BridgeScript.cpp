@@ -31,7 +31,7 @@ std::string JsString(const std::string& utf8) {
 
 }  // namespace
 
-std::string BridgeScript::Source(const std::string& version) {
+std::string BridgeScript::Source(const std::string& version, const std::string& key) {
     std::string methods = "[";
     for (const gs::BridgeMethod& m : gs::StandardBridgeMethods()) {
         if (methods.size() > 1) methods += ",";
@@ -44,7 +44,11 @@ std::string BridgeScript::Source(const std::string& version) {
   var handlers = window.webkit && window.webkit.messageHandlers;
   var channel = handlers && handlers.)JS" + std::string(kBridgeHandlerName) + R"JS(;
   if (!channel) return;
-  var post = channel.postMessage.bind(channel);
+  var key = )JS" + JsString(key) + R"JS(;
+  var send = channel.postMessage.bind(channel);
+  // The page can find the handler by name (the engine does not let it be hidden), but a
+  // message without this script's key is not a call.
+  function post(message) { send([key, message]); }
   var methods = )JS" + methods + R"JS(;
   var version = )JS" + ver + R"JS(;
   function fail() { return new Error('Unspecified error'); }
@@ -59,7 +63,7 @@ std::string BridgeScript::Source(const std::string& version) {
     if (v === null) throw fail();
     try { return String(v); } catch (e) { throw fail(); }
   }
-  var external = {};
+  var external = Object.create(null);  // the nine methods and nothing inherited
   methods.forEach(function (m) {
     var name = m[0], count = m[1];
     external[name] = function () {
@@ -75,6 +79,19 @@ std::string BridgeScript::Source(const std::string& version) {
     Object.defineProperty(window, 'external', { value: external, configurable: false, writable: false });
   } catch (e) {}
 })();)JS";
+}
+
+JSCValue* BridgeScript::Unwrap(JSCValue* posted, const std::string& key) {
+    if (!posted || !jsc_value_is_array(posted)) return nullptr;
+    JSCValue* sent_key = jsc_value_object_get_property_at_index(posted, 0);
+    bool ok = false;
+    if (sent_key && jsc_value_is_string(sent_key)) {
+        char* text = jsc_value_to_string(sent_key);
+        ok = text && key == text;
+        g_free(text);
+    }
+    if (sent_key) g_object_unref(sent_key);
+    return ok ? jsc_value_object_get_property_at_index(posted, 1) : nullptr;
 }
 
 std::optional<BridgeCall> BridgeScript::Parse(JSCValue* message) {

@@ -2,9 +2,11 @@
 // The page side of window.external: a user script, run at document start in every frame,
 // that defines the registered methods. Each method checks its argument count and turns each
 // argument into text the way an automation string conversion would, throwing an Error
-// (the script's view of E_FAIL) when either fails; then it posts [name, kind, text, ...] to
-// the "gameshell" message handler. get_mini_ver answers from a value baked into the script,
-// since the version is known before any page starts and the answer must be synchronous.
+// (the script's view of E_FAIL) when either fails; then it posts [key, [name, kind, text,
+// ...]] to the "gameshell" message handler. The key is the view's secret, so what the page
+// posts to the handler itself is never a call. get_mini_ver answers from a
+// value baked into the script, since the version is known before any page starts and the
+// answer must be synchronous.
 
 #include "core/browser/BridgeTable.h"
 
@@ -25,8 +27,12 @@ struct BridgeCall {
 
 class BridgeScript {
 public:
-    // version is the CP936 "version" value.
-    static std::string Source(const std::string& version);
+    // version is the CP936 "version" value; key, a secret of the view, goes with every
+    // message the script posts.
+    static std::string Source(const std::string& version, const std::string& key);
+    // The message inside what was posted, or null (not ours to unref) when it does not carry
+    // the key: the page itself posted it. A returned value is the caller's to unref.
+    static JSCValue* Unwrap(JSCValue* posted, const std::string& key);
     // Reads one posted message; nullopt for anything that is not [string, (kind, text)*].
     static std::optional<BridgeCall> Parse(JSCValue* message);
 };

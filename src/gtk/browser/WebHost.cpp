@@ -1,6 +1,7 @@
 #include "gtk/browser/WebHost.h"
 
 #include "core/browser/NavigationRule.h"
+#include "gtk/app/CoreEvents.h"
 #include "gtk/app/ShellApp.h"
 #include "gtk/app/TextCodec.h"
 #include "gtk/browser/BridgeScript.h"
@@ -12,6 +13,9 @@
 
 namespace gsgtk {
 namespace {
+
+// Shown in the page's place when its engine process keeps dying.
+constexpr char kPageGoneText[] = "页面意外停止，无法显示。";
 
 }  // namespace
 
@@ -46,7 +50,12 @@ std::optional<std::string> WorkingDirectory() {
 
 WebHost::WebHost(ShellApp& app, gs::BridgePort& port) : m_app(app), m_port(port) {
     m_content = webkit_user_content_manager_new();
-    const std::string source = BridgeScript::Source(m_app.Config().Get("version"));
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        g_snprintf(part, sizeof part, "%08x", g_random_int());
+        m_key += part;
+    }
+    const std::string source = BridgeScript::Source(m_app.Config().Get("version"), m_key);
     WebKitUserScript* script = webkit_user_script_new(
         source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -59,20 +68,35 @@ WebHost::WebHost(ShellApp& app, gs::BridgePort& port) : m_app(app), m_port(port)
     m_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_app.WebContext(),
                                      "user-content-manager", m_content, nullptr));
     g_object_ref_sink(m_view);
+    m_app.Render().ApplyTo(WEBKIT_WEB_VIEW(m_view));
     g_signal_connect(m_view, "notify::uri", G_CALLBACK(OnUri), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
     g_signal_connect(m_view, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(m_view, "notify::title", G_CALLBACK(OnTitle), this);
     g_signal_connect(m_view, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(m_view, "button-release-event", G_CALLBACK(OnButtonRelease), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(OnProcessGone), this);
+
+    m_message = gtk_label_new(kPageGoneText);
+    gtk_widget_set_app_paintable(m_message, TRUE);
+    g_signal_connect(m_message, "draw", G_CALLBACK(OnDrawMessage), nullptr);
+    m_area = gtk_stack_new();
+    g_object_ref_sink(m_area);
+    gtk_stack_add_named(GTK_STACK(m_area), m_view, "page");
+    gtk_stack_add_named(GTK_STACK(m_area), m_message, "message");
+    gtk_widget_show(m_view);
+    gtk_widget_show(m_message);
+    gtk_stack_set_visible_child(GTK_STACK(m_area), m_view);
 }
 
 WebHost::~WebHost() {
     m_app.CancelDeferred(this);
     g_signal_handlers_disconnect_by_data(m_view, this);
     g_signal_handlers_disconnect_by_data(m_content, this);
-    if (GtkWidget* parent = gtk_widget_get_parent(m_view))
-        gtk_container_remove(GTK_CONTAINER(parent), m_view);
+    if (GtkWidget* parent = gtk_widget_get_parent(m_area))
+        gtk_container_remove(GTK_CONTAINER(parent), m_area);
+    gtk_container_remove(GTK_CONTAINER(m_area), m_view);
+    g_object_unref(m_area);
     g_object_unref(m_view);
     g_object_unref(m_content);
 }
@@ -90,9 +114,49 @@ void WebHost::Navigate(std::string_view cp936_url) {
 }
 
 void WebHost::Refresh() {
-    // A reload is not a new document: its completion does not ask for another reload.
-    m_reload_pending = true;
+    // The player's reload tries a page that was given up again.
+    if (gs::OnPlayerReload(m_crashes)) gtk_stack_set_visible_child(GTK_STACK(m_area), m_view);
+    Reload();
+}
+
+void WebHost::ReloadOnSafePath() {
+    WebKitWebView* view = WEBKIT_WEB_VIEW(m_view);
+    m_app.Render().ApplyTo(view);
+    // A load that never finished has nothing to reload: it is started again instead.
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri || !*uri) return Reload();
+    const std::string again = uri;
+    webkit_web_view_load_uri(view, again.c_str());
+}
+
+void WebHost::Reload() {
+    m_reload.ReloadStarted();
     webkit_web_view_reload(WEBKIT_WEB_VIEW(m_view));
+}
+
+void WebHost::OnProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                            gpointer data) noexcept {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    auto* self = static_cast<WebHost*>(data);
+    // A crash may be the rendering path's fault (a page that ran out of memory says nothing
+    // about it): the safe path, once.
+    if (reason == WEBKIT_WEB_PROCESS_CRASHED && self->m_app.Render().FallBack())
+        self->m_app.Render().ApplyTo(WEBKIT_WEB_VIEW(self->m_view));
+    const gs::PageCrashAction action =
+        gs::OnPageProcessGone(self->m_crashes, g_get_monotonic_time() / 1000);
+    if (action == gs::PageCrashAction::ShowMessage) {
+        gtk_stack_set_visible_child(GTK_STACK(self->m_area), self->m_message);
+        return;
+    }
+    // From the main loop: the engine is still inside its own handling of the death.
+    self->m_redraw_after_load = true;
+    self->m_app.Defer(self, [self]() { self->Reload(); });
+}
+
+gboolean WebHost::OnDrawMessage(GtkWidget*, cairo_t* cr, gpointer) noexcept {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    return FALSE;  // the label draws its text on top
 }
 
 std::string WebHost::RuleAddress(const char* uri) {
@@ -122,16 +186,15 @@ void WebHost::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer
         return;
     }
     if (event != WEBKIT_LOAD_FINISHED) return;
+    if (self->m_redraw_after_load) {
+        // The view can keep showing nothing of the new process until its size is set again.
+        self->m_redraw_after_load = false;
+        gtk_widget_queue_resize(self->m_view);
+        gtk_widget_queue_draw(self->m_view);
+    }
     const char* uri = webkit_web_view_get_uri(view);
     const std::string url = uri ? uri : "";
-    if (self->m_reload_pending) {
-        self->m_reload_pending = false;  // the completion of our own reload
-    } else if (self->m_first_url.empty()) {
-        self->m_first_url = url.empty() ? "about:blank" : url;
-    } else {
-        self->m_reload_pending = true;
-        webkit_web_view_reload(view);
-    }
+    if (self->m_reload.DocumentCompleted(url)) self->Reload();
     if (self->on_loaded) self->on_loaded(url);
 }
 
@@ -149,8 +212,11 @@ void WebHost::OnTitle(GObject* view, GParamSpec*, gpointer data) noexcept {
 void WebHost::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                               gpointer data) noexcept {
     auto* self = static_cast<WebHost*>(data);
-    std::optional<BridgeCall> call =
-        BridgeScript::Parse(webkit_javascript_result_get_js_value(result));
+    JSCValue* message =
+        BridgeScript::Unwrap(webkit_javascript_result_get_js_value(result), self->m_key);
+    if (!message) return;
+    std::optional<BridgeCall> call = BridgeScript::Parse(message);
+    g_object_unref(message);
     if (!call) return;
     const std::optional<int> id = self->m_table.IdOfName(std::string_view(call->name));
     if (!id) return;
@@ -161,15 +227,15 @@ void WebHost::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult*
     });
 }
 
-// A right-button press or release reaches the page as the left button's.
+// In the game window the page gets the pointer buttons as the window's filter delivers them:
+// a right-button press or release as the left button's.
 gboolean WebHost::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
-    if (event->button == 3 && static_cast<WebHost*>(data)->m_right_as_left) event->button = 1;
+    if (static_cast<WebHost*>(data)->m_right_as_left) event->button = GameWindowButton(*event);
     return FALSE;
 }
 
-gboolean WebHost::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
-    if (event->button == 3 && static_cast<WebHost*>(data)->m_right_as_left) event->button = 1;
-    return FALSE;
+gboolean WebHost::OnButtonRelease(GtkWidget* w, GdkEventButton* event, gpointer data) noexcept {
+    return OnButtonPress(w, event, data);
 }
 
 }  // namespace gsgtk

@@ -3,10 +3,14 @@
 // (the page script of BridgeScript plus a message handler that runs core's invoke rules
 // against the owning window's BridgePort), every top-level navigation put to the client
 // hand-over rule, and the completion rule (the first completed document is remembered, each
-// later one reloads the page once; that reload's own completion does not count).
+// later one reloads the page once; that reload's own completion does not count). When the
+// engine process behind the page dies, the page is reloaded in a new one, or, when it keeps
+// dying, a plain message takes the page's place until the player reloads.
 
 #include "core/browser/BridgePort.h"
+#include "core/browser/DocumentReload.h"
 #include "core/browser/BridgeTable.h"
+#include "core/browser/PageCrashRule.h"
 
 #include <webkit2/webkit2.h>
 
@@ -25,10 +29,13 @@ public:
     WebHost(const WebHost&) = delete;
     WebHost& operator=(const WebHost&) = delete;
 
-    GtkWidget* Widget() const { return m_view; }
+    // The page's area: the view, or the message that stands in for a page that keeps dying.
+    GtkWidget* Widget() const { return m_area; }
     // CP936 address; empty opens the local page under the working directory.
     void Navigate(std::string_view cp936_url);
     void Refresh();
+    // Loads the page again with the current rendering mode's settings (after a fallback).
+    void ReloadOnSafePath();
     // An address as the engine wants it (UTF-8): one with a scheme stays, an existing local
     // file becomes a file URI, anything else is taken as a web address.
     static std::string EngineUri(const std::string& utf8);
@@ -52,14 +59,23 @@ private:
     static void OnTitle(GObject*, GParamSpec*, gpointer self) noexcept;
     static gboolean OnButtonPress(GtkWidget*, GdkEventButton*, gpointer) noexcept;
     static gboolean OnButtonRelease(GtkWidget*, GdkEventButton*, gpointer) noexcept;
+    static void OnProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason,
+                              gpointer self) noexcept;
+    static gboolean OnDrawMessage(GtkWidget*, cairo_t*, gpointer) noexcept;
+    void Reload();
 
     ShellApp& m_app;
     gs::BridgePort& m_port;
     gs::BridgeTable m_table;
+    std::string m_key;  // carried by the bridge script's messages; the page never sees it
     WebKitUserContentManager* m_content = nullptr;
     GtkWidget* m_view = nullptr;
-    std::string m_first_url;
-    bool m_reload_pending = false;
+    // WebKit reports the completion of a reload like that of a new document.
+    gs::DocumentReload m_reload{gs::ReloadCompletion::Reported};
+    GtkWidget* m_area = nullptr;     // a stack of the view and the message
+    GtkWidget* m_message = nullptr;
+    gs::PageCrashState m_crashes;
+    bool m_redraw_after_load = false;
     bool m_right_as_left = false;
 };
 

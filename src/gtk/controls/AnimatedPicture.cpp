@@ -11,8 +11,6 @@ namespace {
 // The surface starts in the menu colour and frames are cleared to the button-face colour.
 constexpr double kMenuGrey = 0.94;
 constexpr double kFaceGrey = 0.94;
-// A frame with no graphic control extension, or a delay below 5, shows for 100 ms.
-constexpr uint32_t kShortDelayMs = 100;
 // Largest file taken into memory for a picture.
 constexpr gsize kMaxPictureFile = 64u << 20;
 
@@ -29,17 +27,16 @@ GdkPixbuf* Decode(const uint8_t* data, size_t size) {
     return pixbuf;
 }
 
-uint32_t DelayMs(uint32_t delay) {
-    if (delay == gs::GifFrameFile::kNoDelay || delay < 5) return kShortDelayMs;
-    return delay * 10;  // at most 655350 ms: no overflow
-}
-
 }  // namespace
 
 AnimatedPicture::AnimatedPicture() {
     m_widget = gtk_drawing_area_new();
     g_object_ref_sink(m_widget);
     g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
+    g_signal_connect(m_widget, "map", G_CALLBACK(OnMapped), this);
+    g_signal_connect(m_widget, "unmap", G_CALLBACK(OnUnmapped), this);
+    // Not on screen until mapped.
+    m_playback.SetShown(false);
 }
 
 AnimatedPicture::~AnimatedPicture() {
@@ -74,12 +71,16 @@ bool AnimatedPicture::LoadFromMemory(const uint8_t* data, size_t size) {
             m_still = Decode(data, size);
             if (!m_still) return false;
         } else {
+            std::vector<gs::PlaybackFrame> timings;
             for (const gs::GifFrameFile& f : split.frames) {
                 GdkPixbuf* pixbuf = Decode(f.bytes.data(), f.bytes.size());
                 if (!pixbuf) continue;  // an undecodable frame is left out
-                m_frames.push_back({pixbuf, {f.left, f.top, f.width, f.height}, f.delay, f.disposal});
+                m_frames.push_back(pixbuf);
+                timings.push_back({{f.left, f.top, f.width, f.height}, f.delay, f.disposal});
             }
             if (m_frames.empty()) return false;
+            m_playback.Load(static_cast<int>(split.screen_width),
+                            static_cast<int>(split.screen_height), std::move(timings));
         }
         return PrepareSurface(static_cast<int>(split.screen_width),
                               static_cast<int>(split.screen_height));
@@ -110,80 +111,95 @@ bool AnimatedPicture::PrepareSurface(int width, int height) {
 
 bool AnimatedPicture::Play() {
     if (!m_surface) return false;
-    if (m_is_gif && m_frames.size() > 1) {
-        if (m_timer) return false;  // one animation per control
-        Dispose(m_frames[m_current]);
-        ShowCurrentAndWait();
-        return false;
-    }
-    if (!m_still) return false;
-    cairo_t* cr = cairo_create(m_surface);
-    cairo_scale(cr, static_cast<double>(m_width) / gdk_pixbuf_get_width(m_still),
-                static_cast<double>(m_height) / gdk_pixbuf_get_height(m_still));
-    gdk_cairo_set_source_pixbuf(cr, m_still, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    gtk_widget_queue_draw(m_widget);
-    return true;
-}
-
-void AnimatedPicture::ShowCurrentAndWait() {
-    const Frame& f = m_frames[m_current];
-    if (f.disposal == 3 && f.box.width > 0 && f.box.height > 0) {
-        if (m_saved) cairo_surface_destroy(m_saved);
-        m_saved = cairo_image_surface_create(CAIRO_FORMAT_RGB24, f.box.width, f.box.height);
-        cairo_t* cr = cairo_create(m_saved);
-        cairo_set_source_surface(cr, m_surface, -f.box.x, -f.box.y);
+    if (m_still) {
+        cairo_t* cr = cairo_create(m_surface);
+        cairo_scale(cr, static_cast<double>(m_width) / gdk_pixbuf_get_width(m_still),
+                    static_cast<double>(m_height) / gdk_pixbuf_get_height(m_still));
+        gdk_cairo_set_source_pixbuf(cr, m_still, 0, 0);
         cairo_paint(cr);
         cairo_destroy(cr);
+        gtk_widget_queue_draw(m_widget);
+        return true;
     }
-    DrawFrame(f);
-    gtk_widget_queue_draw(m_widget);
-    m_timer = g_timeout_add(DelayMs(f.delay), OnTimer, this);
+    const gs::PlaybackStep step = m_playback.Start();
+    Apply(step);
+    // Only the one frame that decoded of an animation counts as a still picture drawn.
+    return m_frames.size() == 1 && !step.ops.empty();
+}
+
+void AnimatedPicture::Apply(const gs::PlaybackStep& step) {
+    for (const gs::SurfaceOp& op : step.ops) {
+        switch (op.kind) {
+        case gs::SurfaceOpKind::FillBox: FillSurface(op.box); break;
+        case gs::SurfaceOpKind::SaveBox: SaveBox(op.box); break;
+        case gs::SurfaceOpKind::RestoreBox: RestoreBox(op.box); break;
+        case gs::SurfaceOpKind::DrawFrame:
+            if (op.frame < m_frames.size()) DrawFrame(m_frames[op.frame], op.box);
+            break;
+        }
+    }
+    if (!step.ops.empty()) gtk_widget_queue_draw(m_widget);
+    if (step.wake == gs::WakeChange::Keep) return;
+    if (m_timer) g_source_remove(m_timer);
+    m_timer = 0;
+    if (step.wake == gs::WakeChange::Arm) m_timer = g_timeout_add(step.wake_after_ms, OnTimer, this);
 }
 
 gboolean AnimatedPicture::OnTimer(gpointer data) noexcept {
     auto* self = static_cast<AnimatedPicture*>(data);
     self->m_timer = 0;
-    self->Dispose(self->m_frames[self->m_current]);
-    if (++self->m_current >= self->m_frames.size()) {
-        self->m_current = 0;
-        self->FillSurface({0, 0, self->m_width, self->m_height});
-    }
-    self->ShowCurrentAndWait();
+    self->Apply(self->m_playback.Tick());
     return G_SOURCE_REMOVE;
 }
 
-void AnimatedPicture::DrawFrame(const Frame& f) {
-    if (f.box.width <= 0 || f.box.height <= 0) return;
-    cairo_t* cr = cairo_create(m_surface);
-    cairo_rectangle(cr, f.box.x, f.box.y, f.box.width, f.box.height);
-    cairo_clip(cr);
-    const int pw = gdk_pixbuf_get_width(f.pixbuf), ph = gdk_pixbuf_get_height(f.pixbuf);
-    if (pw == m_width && ph == m_height) {
-        // The decoder placed the frame on the whole logical screen already.
-        gdk_cairo_set_source_pixbuf(cr, f.pixbuf, 0, 0);
-    } else {
-        cairo_translate(cr, f.box.x, f.box.y);
-        cairo_scale(cr, static_cast<double>(f.box.width) / pw, static_cast<double>(f.box.height) / ph);
-        gdk_cairo_set_source_pixbuf(cr, f.pixbuf, 0, 0);
-    }
-    cairo_paint(cr);  // transparent pixels leave the surface as it was
+void AnimatedPicture::OnMapped(GtkWidget*, gpointer data) noexcept {
+    auto* self = static_cast<AnimatedPicture*>(data);
+    self->Apply(self->m_playback.SetShown(true));
+}
+
+void AnimatedPicture::OnUnmapped(GtkWidget*, gpointer data) noexcept {
+    auto* self = static_cast<AnimatedPicture*>(data);
+    self->Apply(self->m_playback.SetShown(false));
+}
+
+void AnimatedPicture::SaveBox(const gs::Box& box) {
+    if (m_saved) cairo_surface_destroy(m_saved);
+    m_saved = nullptr;
+    if (box.width <= 0 || box.height <= 0) return;
+    m_saved = cairo_image_surface_create(CAIRO_FORMAT_RGB24, box.width, box.height);
+    cairo_t* cr = cairo_create(m_saved);
+    cairo_set_source_surface(cr, m_surface, -box.x, -box.y);
+    cairo_paint(cr);
     cairo_destroy(cr);
 }
 
-void AnimatedPicture::Dispose(const Frame& f) {
-    if (f.disposal == 2) {
-        FillSurface(f.box);
-    } else if (f.disposal == 3 && m_saved) {
-        cairo_t* cr = cairo_create(m_surface);
-        cairo_set_source_surface(cr, m_saved, f.box.x, f.box.y);
-        cairo_rectangle(cr, f.box.x, f.box.y, f.box.width, f.box.height);
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(m_saved);
-        m_saved = nullptr;
+void AnimatedPicture::RestoreBox(const gs::Box& box) {
+    if (!m_saved) return;
+    cairo_t* cr = cairo_create(m_surface);
+    cairo_set_source_surface(cr, m_saved, box.x, box.y);
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(m_saved);
+    m_saved = nullptr;
+}
+
+void AnimatedPicture::DrawFrame(GdkPixbuf* pixbuf, const gs::Box& box) {
+    if (box.width <= 0 || box.height <= 0) return;
+    cairo_t* cr = cairo_create(m_surface);
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    cairo_clip(cr);
+    const int pw = gdk_pixbuf_get_width(pixbuf), ph = gdk_pixbuf_get_height(pixbuf);
+    if (pw == m_width && ph == m_height) {
+        // The decoder placed the frame on the whole logical screen already.
+        gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
+    } else {
+        cairo_translate(cr, box.x, box.y);
+        cairo_scale(cr, static_cast<double>(box.width) / pw, static_cast<double>(box.height) / ph);
+        gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
     }
+    cairo_paint(cr);  // transparent pixels leave the surface as it was
+    cairo_destroy(cr);
 }
 
 void AnimatedPicture::FillSurface(const gs::Box& box) {
@@ -195,13 +211,13 @@ void AnimatedPicture::FillSurface(const gs::Box& box) {
 }
 
 void AnimatedPicture::Stop() {
-    if (m_timer) g_source_remove(m_timer);
-    m_timer = 0;
+    Apply(m_playback.Stop());
 }
 
 void AnimatedPicture::Clear() {
     Stop();
-    for (Frame& f : m_frames) g_object_unref(f.pixbuf);
+    m_playback.Load(0, 0, {});
+    for (GdkPixbuf* f : m_frames) g_object_unref(f);
     m_frames.clear();
     if (m_still) g_object_unref(m_still);
     m_still = nullptr;
@@ -211,7 +227,6 @@ void AnimatedPicture::Clear() {
     m_saved = nullptr;
     m_is_gif = false;
     m_width = m_height = 0;
-    m_current = 0;
 }
 
 gboolean AnimatedPicture::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) noexcept {

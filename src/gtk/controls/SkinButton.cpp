@@ -1,5 +1,6 @@
 #include "gtk/controls/SkinButton.h"
 
+#include "gtk/app/CoreEvents.h"
 #include "gtk/app/TextCodec.h"
 
 namespace gsgtk {
@@ -12,6 +13,7 @@ SkinButton::SkinButton() {
                                         GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK);
     g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
     g_signal_connect(m_widget, "event", G_CALLBACK(OnEvent), this);
+    g_signal_connect(m_widget, "state-flags-changed", G_CALLBACK(OnStateFlags), this);
 }
 
 SkinButton::~SkinButton() {
@@ -41,11 +43,12 @@ bool SkinButton::PointerOver(double x, double y) const {
 void SkinButton::Feed(const gs::ButtonEvent& event) {
     const gs::ButtonStep step = gs::Next(m_track, event);
     m_track = step.state;
-    if (step.effects & gs::kArmLeaveTracking) {
-        // GTK always delivers leave events: the tracking is armed as soon as it is asked for.
-        m_track = gs::Next(m_track, {gs::ButtonEventKind::LeaveTrackingArmed, true}).state;
-        gtk_widget_queue_draw(m_widget);
-    }
+    // GTK always delivers leave events: the tracking is armed or cancelled as soon as asked.
+    if (step.effects & gs::kArmLeaveTracking)
+        Feed({gs::ButtonEventKind::LeaveTrackingArmed, event.over});
+    if (step.effects & gs::kCancelLeaveTracking)
+        Feed({gs::ButtonEventKind::LeaveTrackingCancelled, event.over});
+    // The pointer grab of a press is GTK's own, from press to release.
     if (step.effects & gs::kTakeFocus) gtk_widget_grab_focus(m_widget);
     if (step.effects & (gs::kInvalidate | gs::kSetPushed)) gtk_widget_queue_draw(m_widget);
     if ((step.effects & gs::kClick) && on_click) on_click();
@@ -53,35 +56,21 @@ void SkinButton::Feed(const gs::ButtonEvent& event) {
 
 gboolean SkinButton::OnEvent(GtkWidget*, GdkEvent* event, gpointer data) noexcept {
     auto* self = static_cast<SkinButton*>(data);
-    switch (event->type) {
-    case GDK_MOTION_NOTIFY:
-        self->Feed({gs::ButtonEventKind::MouseMove,
-                    self->PointerOver(event->motion.x, event->motion.y)});
-        return FALSE;
-    case GDK_LEAVE_NOTIFY:
-        // While pressed the pointer is grabbed; leaving then only raises the face.
-        if (!self->m_track.pressed) self->Feed({gs::ButtonEventKind::MouseLeave, false});
-        return FALSE;
-    case GDK_BUTTON_PRESS:
-    case GDK_2BUTTON_PRESS:  // a double-click is a second press
-        if (event->button.button != 1) return FALSE;
-        if (event->type == GDK_BUTTON_PRESS || !self->m_track.pressed)
-            self->Feed({gs::ButtonEventKind::LeftDown, true});
-        return TRUE;
-    case GDK_BUTTON_RELEASE:
-        if (event->button.button != 1) return FALSE;
-        self->Feed({gs::ButtonEventKind::LeftUp,
-                    self->PointerOver(event->button.x, event->button.y)});
-        return TRUE;
-    case GDK_FOCUS_CHANGE:
-        if (!event->focus_change.in) self->Feed({gs::ButtonEventKind::FocusLost, false});
-        return FALSE;
-    case GDK_GRAB_BROKEN:
-        self->Feed({gs::ButtonEventKind::FocusLost, false});
-        return FALSE;
-    default:
-        return FALSE;
-    }
+    const bool button_event = event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS ||
+                              event->type == GDK_BUTTON_RELEASE;
+    if (button_event && self->m_right_as_left) event->button.button = GameWindowButton(event->button);
+    bool over = false;
+    if (event->type == GDK_MOTION_NOTIFY) over = self->PointerOver(event->motion.x, event->motion.y);
+    if (event->type == GDK_BUTTON_RELEASE) over = self->PointerOver(event->button.x, event->button.y);
+    const std::optional<gs::ButtonEvent> e = ButtonEventOf(*event, self->m_track.pressed, over);
+    if (e) self->Feed(*e);
+    // Presses and releases of the left button are the button's own.
+    return button_event && event->button.button == GDK_BUTTON_PRIMARY;
+}
+
+void SkinButton::OnStateFlags(GtkWidget* w, GtkStateFlags, gpointer data) noexcept {
+    if (gtk_widget_get_state_flags(w) & GTK_STATE_FLAG_INSENSITIVE)
+        static_cast<SkinButton*>(data)->Feed({gs::ButtonEventKind::Disabled, false});
 }
 
 gboolean SkinButton::OnDraw(GtkWidget* w, cairo_t* cr, gpointer data) noexcept {

@@ -27,18 +27,22 @@ public:
     void SetSkinImages(std::string_view normal, std::string_view down, std::string_view over);
     void SetTipText(std::string_view cp936_text);
     void SetName(const char* name) { gtk_widget_set_name(m_widget, name); }
+    // Inside the game window the right button presses it as the left one does.
+    void SetRightButtonAsLeft(bool on) { m_right_as_left = on; }
 
     std::function<void()> on_click;
 
 private:
     static gboolean OnDraw(GtkWidget* w, cairo_t* cr, gpointer self) noexcept;
     static gboolean OnEvent(GtkWidget* w, GdkEvent* event, gpointer self) noexcept;
+    static void OnStateFlags(GtkWidget* w, GtkStateFlags previous, gpointer self) noexcept;
     void Feed(const gs::ButtonEvent& event);
     bool PointerOver(double x, double y) const;
 
     GtkWidget* m_widget = nullptr;
     SkinImage m_normal, m_down, m_over;
     gs::ButtonTrack m_track;
+    bool m_right_as_left = false;
 };
 
 }  // namespace gsgtk

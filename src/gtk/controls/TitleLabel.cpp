@@ -41,7 +41,7 @@ void TitleLabel::Draw(GtkWidget* parent, cairo_t* cr) const {
     gs::LabelLayout lines;
     for (size_t take = 256;; take *= 2) {
         const std::string_view part = text.substr(0, std::min(take, text.size()));
-        lines = gs::LayoutLabel(part, 0, m_box.height, m_box.width, line_h, 0, measure);
+        lines = gs::LayoutLabel(part, 0, m_box.height, m_box.width, line_h, {}, measure);
         if (part.size() == text.size() || lines.lines.size() >= shown + 2) break;
     }
     if (lines.lines.size() > shown) lines.lines.resize(shown);

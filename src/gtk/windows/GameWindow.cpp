@@ -1,11 +1,15 @@
 #include "gtk/windows/GameWindow.h"
 
 #include "core/app/ConfigText.h"
+#include "core/windows/BandDrag.h"
 #include "core/windows/FullScreenState.h"
 #include "core/windows/GameTexts.h"
+#include "core/windows/PreTranslateRule.h"
+#include "gtk/app/CoreEvents.h"
 #include "gtk/app/ShellApp.h"
 #include "gtk/app/TextCodec.h"
 #include "gtk/windows/MessageBox.h"
+#include "gtk/windows/WaylandSurface.h"
 
 #include <algorithm>
 
@@ -27,6 +31,8 @@ void MoveTo(GtkWindow* window, const gs::Box& box) {
     gtk_window_resize(window, std::max(box.width, 1), std::max(box.height, 1));
 }
 
+int64_t NowMs() { return g_get_monotonic_time() / 1000; }
+
 }  // namespace
 
 GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
@@ -35,21 +41,40 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(m_window, "gameshell-game");
     gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
+    AnnounceOwnFrame(GTK_WINDOW(m_window));
+    if (OnWaylandDisplay(m_window)) m_wayland_placement.Attach(GTK_WINDOW(m_window));
     gtk_window_set_title(GTK_WINDOW(m_window), "");
     gtk_window_set_role(GTK_WINDOW(m_window), "game");
-    g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeyPress), this);
+    g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(m_window, "key-release-event", G_CALLBACK(OnKey), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect_after(m_window, "size-allocate", G_CALLBACK(OnWindowAllocate), this);
 
     m_layout = gtk_layout_new(nullptr, nullptr);
     gtk_widget_set_app_paintable(m_layout, TRUE);
-    gtk_widget_add_events(m_layout, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
+    gtk_widget_add_events(m_layout,
+                          GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     g_signal_connect(m_layout, "draw", G_CALLBACK(OnDraw), this);
     g_signal_connect(m_layout, "size-allocate", G_CALLBACK(OnSizeAllocate), this);
     g_signal_connect(m_layout, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(m_layout, "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(m_layout, "button-release-event", G_CALLBACK(OnButtonRelease), this);
     gtk_container_add(GTK_CONTAINER(m_window), m_layout);
 
-    m_hot_key.Register([this]() { Tray(gs::TrayEvent::HotKey); });
+    m_hosts.Start();
+    m_hosts.on_lost = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
+    // F4 from anywhere: the display's grab on X, else the desktop's shortcuts portal. F4 in
+    // our own window works on top of either (OnKey).
+    const auto toggle = [this]() {
+        m_app.Defer(this, [this]() { PreTranslate(gs::InputKind::HotKey, gs::Key::Other); });
+    };
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    gs::HotKeyMeans means;
+    means.x11_display = HotKey::X11Display();
+    means.wayland_session = (wayland && *wayland) || g_strcmp0(g_getenv("XDG_SESSION_TYPE"), "wayland") == 0;
+    if (gs::ChooseHotKeyRoute(means) == gs::HotKeyRoute::DisplayGrab) m_hot_key.Register(toggle);
+    else m_portal.Start(toggle);
     m_ready = true;
 
     // The page first: its load runs while the skin is decoded.
@@ -86,6 +111,7 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
         const gs::GameButtonInfo& info = gs::InfoOf(b);
         auto button = std::make_unique<SkinButton>();
         button->SetName(info.key_prefix);
+        button->SetRightButtonAsLeft(true);
         button->SetSkinImages(gs::SkinPath(config.Get(gs::ButtonKey(b, "normal"))),
                               gs::SkinPath(config.Get(gs::ButtonKey(b, "down"))),
                               gs::SkinPath(config.Get(gs::ButtonKey(b, "over"))));
@@ -96,20 +122,26 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
         m_buttons[IndexOf(b)] = std::move(button);
     }
 
-    m_tray.on_double_click = [this]() { Tray(gs::TrayEvent::IconDoubleClick); };
-    m_tray.on_menu_command = [this](unsigned command) {
-        if (command == gs::kTrayMenu[0].command) End();  // "关闭": no question asked
-        else if (command == gs::kTrayOpenCommand) gtk_window_present(GTK_WINDOW(m_window));
+    // Tray callbacks can come from another process in the middle of anything: each runs
+    // from the main loop, and not at all once the window is gone.
+    m_tray.on_double_click = [this]() {
+        m_app.Defer(this, [this]() { Tray(gs::TrayEvent::IconDoubleClick); });
     };
+    m_tray.on_menu_command = [this](gs::TrayCommand command) {
+        m_app.Defer(this, [this, command]() { OnTrayMenu(command); });
+    };
+    m_tray.on_failed = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
 }
 
 GameWindow::~GameWindow() {
     m_app.CancelDeferred(this);
     if (m_layout_source) g_source_remove(m_layout_source);
+    if (m_placement_timer) g_source_remove(m_placement_timer);
     m_hot_key.Unregister();
     m_tray.Remove();
     g_signal_handlers_disconnect_by_data(m_window, this);
     g_signal_handlers_disconnect_by_data(m_layout, this);
+    m_wayland_placement.Detach();
     m_buttons = {};
     gtk_widget_destroy(m_window);
 }
@@ -134,7 +166,66 @@ gs::Rect GameWindow::ScreenArea() const {
 }
 
 void GameWindow::ApplyWindowMode() {
-    MoveTo(GTK_WINDOW(m_window), gs::WindowModeTarget(m_fill_work_area, WorkArea()));
+    const gs::Box target = gs::WindowModeTarget(m_fill_work_area, WorkArea());
+    if (OnWaylandDisplay(m_window)) {
+        PlaceOnWayland(target);
+        return;
+    }
+    Place(target);
+}
+
+void GameWindow::PlaceOnWayland(const gs::Box& target) {
+    // A Wayland client cannot place itself. A full-screen window keeps covering the output;
+    // leaving full screen brings back the state from before it, as the saved placement does
+    // elsewhere.
+    if (m_full_screen) return;
+    if (m_fill_work_area)
+        m_wayland_placement.FillWorkArea(target);
+    else
+        m_wayland_placement.Resize(target.width, target.height);
+}
+
+void GameWindow::Place(const gs::Box& box) {
+    if (const std::optional<gs::Box> send = m_placement.Request(box, NowMs()))
+        MoveTo(GTK_WINDOW(m_window), *send);
+    WatchPlacement();
+}
+
+void GameWindow::WatchPlacement() {
+    if (m_placement.Busy() && !m_placement_timer)
+        m_placement_timer = g_timeout_add(100, OnPlacementTimer, this);
+}
+
+gboolean GameWindow::OnPlacementTimer(gpointer data) noexcept {
+    auto* self = static_cast<GameWindow*>(data);
+    if (const std::optional<gs::Box> send = self->m_placement.Tick(NowMs()))
+        MoveTo(GTK_WINDOW(self->m_window), *send);
+    if (self->m_placement.Busy()) return G_SOURCE_CONTINUE;
+    self->m_placement_timer = 0;
+    return G_SOURCE_REMOVE;
+}
+
+gboolean GameWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) noexcept {
+    auto* self = static_cast<GameWindow*>(data);
+    self->m_reported_position = {event->x, event->y};
+    self->ReportPlacement();
+    return FALSE;
+}
+
+void GameWindow::OnWindowAllocate(GtkWidget*, GdkRectangle*, gpointer data) noexcept {
+    static_cast<GameWindow*>(data)->ReportPlacement();
+}
+
+void GameWindow::ReportPlacement() {
+    // The size is the one the toolkit has laid the window out at, not the one the window
+    // system just reported: until the layout has caught up, the toolkit compares a new
+    // request with the old size and can drop it as "no change".
+    const gs::Box box{m_reported_position.x, m_reported_position.y,
+                      gtk_widget_get_allocated_width(m_window),
+                      gtk_widget_get_allocated_height(m_window)};
+    if (const std::optional<gs::Box> send = m_placement.Reported(box, NowMs()))
+        MoveTo(GTK_WINDOW(m_window), *send);
+    WatchPlacement();
 }
 
 void GameWindow::ToggleWindowMode() {
@@ -204,13 +295,21 @@ gboolean GameWindow::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) noexc
 
 gboolean GameWindow::OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data) noexcept {
     auto* self = static_cast<GameWindow*>(data);
+    if (self->m_press && (event->state & (GDK_BUTTON1_MASK << (self->m_press->button - 1))) &&
+        gs::BandDragStarts(self->m_press->point, {static_cast<int>(event->x_root),
+                                                  static_cast<int>(event->y_root)})) {
+        const Press press = *self->m_press;
+        self->m_press.reset();
+        self->BeginDrag(press, event->time);
+        return TRUE;
+    }
     const gs::Rect client{0, 0, gtk_widget_get_allocated_width(widget),
                           gtk_widget_get_allocated_height(widget)};
-    const int zone = gs::HitZone(static_cast<int>(event->x), static_cast<int>(event->y), client);
+    const gs::HitZone zone = gs::HitZoneAt(static_cast<int>(event->x), static_cast<int>(event->y), client);
     if (zone != self->m_hit_zone) {
         self->m_hit_zone = zone;
         GdkWindow* window = gtk_widget_get_window(widget);
-        GdkCursor* cursor = zone == gs::kHitZoneTopLeft
+        GdkCursor* cursor = zone == gs::HitZone::TopLeft
                                 ? gdk_cursor_new_from_name(gdk_window_get_display(window), "nw-resize")
                                 : nullptr;
         gdk_window_set_cursor(gtk_layout_get_bin_window(GTK_LAYOUT(widget)), cursor);
@@ -221,32 +320,63 @@ gboolean GameWindow::OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer
 
 gboolean GameWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
     auto* self = static_cast<GameWindow*>(data);
-    if (event->button != 1) return FALSE;
-    GtkWindow* window = GTK_WINDOW(self->m_window);
+    if (GameWindowButton(*event) != GDK_BUTTON_PRIMARY) return FALSE;
     if (event->type == GDK_2BUTTON_PRESS) {
+        self->m_press.reset();
         self->m_app.Defer(self, [self]() { self->ToggleWindowMode(); });
         return TRUE;
     }
     if (event->type != GDK_BUTTON_PRESS) return TRUE;
-    const gint x = static_cast<gint>(event->x_root), y = static_cast<gint>(event->y_root);
-    if (self->m_hit_zone == gs::kHitZoneTopLeft)
-        gtk_window_begin_resize_drag(window, GDK_WINDOW_EDGE_NORTH_WEST, 1, x, y, event->time);
-    else
-        gtk_window_begin_move_drag(window, 1, x, y, event->time);
+    // The move or size starts once the pointer has moved (OnMotion), with the button that is
+    // really held, whichever it is delivered as.
+    self->m_press = Press{{static_cast<int>(event->x_root), static_cast<int>(event->y_root)},
+                          self->m_hit_zone, event->button};
+    // A compositor's move anchors at the pointer, not at the point it is given: started late,
+    // the window would trail the pointer by the threshold. Wayland compositors take a double
+    // click apart from their own move, so the move starts with the press there.
+    if (OnWaylandDisplay(self->m_window)) {
+        const Press press = *self->m_press;
+        self->m_press.reset();
+        self->BeginDrag(press, event->time);
+    }
     return TRUE;
 }
 
-gboolean GameWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) noexcept {
+void GameWindow::BeginDrag(const Press& press, guint32 time) {
+    GtkWindow* window = GTK_WINDOW(m_window);
+    const gint held = static_cast<gint>(press.button);
+    if (press.zone == gs::HitZone::TopLeft)
+        gtk_window_begin_resize_drag(window, GDK_WINDOW_EDGE_NORTH_WEST, held, press.point.x,
+                                     press.point.y, time);
+    else
+        gtk_window_begin_move_drag(window, held, press.point.x, press.point.y, time);
+}
+
+gboolean GameWindow::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
     auto* self = static_cast<GameWindow*>(data);
-    switch (event->keyval) {
-    case GDK_KEY_F5:
-        self->m_browser.Refresh();
-        return TRUE;
-    case GDK_KEY_Escape:
-        return TRUE;  // swallowed: nothing, the page included, sees Esc
-    default:
-        return FALSE;
+    if (self->m_press && event->button == self->m_press->button) self->m_press.reset();
+    return FALSE;
+}
+
+gboolean GameWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer data) noexcept {
+    return static_cast<GameWindow*>(data)->PreTranslate(InputKindOfKey(*event), KeyOf(event->keyval));
+}
+
+bool GameWindow::PreTranslate(gs::InputKind kind, gs::Key key) {
+    switch (gs::PreTranslate(kind, key).action) {
+    case gs::PreTranslateAction::Reload:
+        m_browser.Refresh();
+        return true;
+    case gs::PreTranslateAction::HotKey:
+        Tray(gs::TrayEvent::HotKey);
+        return true;
+    case gs::PreTranslateAction::Swallow:
+        return true;  // nothing, the page included, sees Esc
+    case gs::PreTranslateAction::ForwardKey:
+    case gs::PreTranslateAction::PassOn:
+        break;  // GTK delivers it to the focused widget
     }
+    return false;
 }
 
 gboolean GameWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
@@ -293,20 +423,49 @@ void GameWindow::OpenPage(const char* url_key) {
     const std::string url = TextCodec::Utf8FromCp936(m_app.Config().Get(url_key));
     if (url.empty()) return;
     // Failures are not reported: nothing opens.
-    g_app_info_launch_default_for_uri(WebHost::EngineUri(url).c_str(), nullptr, nullptr);
+    GAppLaunchContext* context = NewWaylandLaunchContext(m_window);
+    g_app_info_launch_default_for_uri(WebHost::EngineUri(url).c_str(), context, nullptr);
+    if (context) g_object_unref(context);
 }
 
 void GameWindow::Tray(gs::TrayEvent event) {
+    if (m_ended) return;
     const gs::TrayStep step = gs::Next(m_tray_state, event);
     m_tray_state = step.state;
-    if (step.effects & gs::kAddIcon)
-        m_tray.Add(m_icon.Pixbuf(), m_app.Config().Get("game_traybtn_tips"));
-    if (step.effects & gs::kHideWindow) gtk_widget_hide(m_window);
-    if (step.effects & gs::kShowWindow) {
+    // An icon in place keeps its kind; otherwise the desktop as it is now decides.
+    const gs::TrayKind kind = m_tray.Present() ? m_tray_kind : gs::ChooseTray(m_hosts.Now());
+    uint32_t effects = gs::TrayEffectsFor(kind, step.effects);
+    if (effects & gs::kAddIcon) {
+        if (m_tray.Add(kind, m_hosts.Bus(), m_icon.Pixbuf(), m_app.Config().Get("game_traybtn_tips")))
+            m_tray_kind = kind;
+        else
+            effects = gs::TrayEffectsFor(gs::TrayKind::None, effects);
+    }
+    if (effects & gs::kHideWindow) gtk_widget_hide(m_window);
+    if (effects & gs::kMinimiseWindow) gtk_window_iconify(GTK_WINDOW(m_window));
+    if (effects & gs::kShowWindow) {
         gtk_widget_show(m_window);
+        gtk_window_deiconify(GTK_WINDOW(m_window));
         gtk_window_present(GTK_WINDOW(m_window));
     }
-    if (step.effects & gs::kRemoveIcon) m_tray.Remove();
+    if (effects & gs::kRemoveIcon) m_tray.Remove();
+}
+
+void GameWindow::TrayLost() {
+    if (m_ended || m_tray_kind != gs::TrayKind::StatusNotifier || !m_tray.Present()) return;
+    m_tray.Remove();
+    if (m_tray_state.window_visible) return;
+    // Mapped minimised: reachable from the task bar, and F4 still toggles as before.
+    gtk_window_iconify(GTK_WINDOW(m_window));
+    gtk_widget_show(m_window);
+}
+
+void GameWindow::OnTrayMenu(gs::TrayCommand command) {
+    switch (gs::TrayMenuActionFor(command)) {
+    case gs::TrayMenuAction::EndWindow: End(); break;  // "关闭": no question asked
+    case gs::TrayMenuAction::ShowWindow: Tray(gs::TrayEvent::IconDoubleClick); break;
+    case gs::TrayMenuAction::None: break;
+    }
 }
 
 void GameWindow::End() {
@@ -334,21 +493,29 @@ void GameWindow::ClearCache() { m_app.ClearCache(nullptr); }
 
 void GameWindow::FullScreen() {
     const gs::FullScreenStep step = gs::Next(m_full_screen, gs::FullScreenEvent::Enter);
-    if (step.action == gs::FullScreenAction::SaveAndCover) {
-        gint x = 0, y = 0, w = 0, h = 0;
-        gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
-        gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
-        m_saved_placement = {x, y, w, h};
+    if (step.action == gs::FullScreenAction::SaveAndCover && OnWaylandDisplay(m_window)) {
+        gtk_window_fullscreen(GTK_WINDOW(m_window));  // the compositor keeps the placement
+    } else if (step.action == gs::FullScreenAction::SaveAndCover) {
+        // The toolkit's size lags behind a move still under way; the requests do not.
+        m_saved_placement = m_placement.Placement();
+        if (m_saved_placement.width <= 0) {  // nothing asked or reported yet
+            gint x = 0, y = 0, w = 0, h = 0;
+            gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
+            gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
+            m_saved_placement = {x, y, w, h};
+        }
         const gs::Rect screen = ScreenArea();
-        MoveTo(GTK_WINDOW(m_window),
-               {screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top});
+        Place({screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top});
     }
     m_full_screen = step.on;
 }
 
 void GameWindow::SetWindow() {
     const gs::FullScreenStep step = gs::Next(m_full_screen, gs::FullScreenEvent::Leave);
-    if (step.action == gs::FullScreenAction::Restore) MoveTo(GTK_WINDOW(m_window), m_saved_placement);
+    if (step.action == gs::FullScreenAction::Restore && OnWaylandDisplay(m_window))
+        gtk_window_unfullscreen(GTK_WINDOW(m_window));
+    else if (step.action == gs::FullScreenAction::Restore)
+        Place(m_saved_placement);
     m_full_screen = step.on;
 }
 

@@ -8,6 +8,7 @@
 #include "core/browser/BridgePort.h"
 #include "core/controls/Rect.h"
 #include "core/windows/GameLayout.h"
+#include "core/windows/PlacementRequests.h"
 #include "core/windows/TrayHotKey.h"
 #include "gtk/browser/WebHost.h"
 #include "gtk/controls/AnimatedPicture.h"
@@ -15,12 +16,16 @@
 #include "gtk/controls/SkinImage.h"
 #include "gtk/controls/TitleLabel.h"
 #include "gtk/windows/HotKey.h"
+#include "gtk/windows/ShortcutPortal.h"
+#include "gtk/windows/TrayHosts.h"
 #include "gtk/windows/TrayIcon.h"
+#include "gtk/windows/WaylandSurface.h"
 
 #include <gtk/gtk.h>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace gsgtk {
@@ -54,14 +59,28 @@ private:
     static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer self) noexcept;
     static gboolean OnButtonPress(GtkWidget*, GdkEventButton*, gpointer self) noexcept;
     static gboolean OnMotion(GtkWidget*, GdkEventMotion*, gpointer self) noexcept;
-    static gboolean OnKeyPress(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
+    static gboolean OnKey(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
+    // The window's filter over its input; true when the event is consumed.
+    bool PreTranslate(gs::InputKind kind, gs::Key key);
+    static gboolean OnButtonRelease(GtkWidget*, GdkEventButton*, gpointer self) noexcept;
+    static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) noexcept;
+    static gboolean OnPlacementTimer(gpointer self) noexcept;
+    static void OnWindowAllocate(GtkWidget*, GdkRectangle*, gpointer self) noexcept;
+    void ReportPlacement();
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
 
     void Layout(int cx, int cy);
     void OnCommand(gs::GameButton button);
     void ApplyWindowMode();
+    void PlaceOnWayland(const gs::Box& target);
+    // Every move and size of the window goes through here, one request at a time.
+    void Place(const gs::Box& box);
+    void WatchPlacement();
     void ToggleWindowMode();
     void Tray(gs::TrayEvent event);
+    // The tray that held the hidden window is gone: the window goes to the task bar.
+    void TrayLost();
+    void OnTrayMenu(gs::TrayCommand command);
     void OpenPage(const char* url_key);
     void AskAndClose();
     void AskAndClearCache();
@@ -80,15 +99,29 @@ private:
     SkinImage m_corner;
     AnimatedPicture m_picture;
     SkinImage m_icon;
+    TrayHosts m_hosts;
     TrayIcon m_tray;
+    gs::TrayKind m_tray_kind = gs::TrayKind::None;
     HotKey m_hot_key;
+    WaylandPlacement m_wayland_placement;
+    ShortcutPortal m_portal;
     gs::TrayState m_tray_state;
     bool m_fill_work_area = false;
     bool m_ready = false;
     bool m_full_screen = false;
     bool m_ended = false;
     gs::Box m_saved_placement;
-    int m_hit_zone = gs::kHitZoneNone;
+    gs::HitZone m_hit_zone = gs::HitZone::None;
+    struct Press {
+        gs::Point point;  // on the screen
+        gs::HitZone zone;
+        guint button;     // the button really held, whichever it is delivered as
+    };
+    std::optional<Press> m_press;  // a band press that has not become a move yet
+    void BeginDrag(const Press& press, guint32 time);
+    gs::PlacementRequests m_placement;
+    gs::Point m_reported_position;
+    guint m_placement_timer = 0;
     int m_cx = -1, m_cy = -1;
     guint m_layout_source = 0;
 };

@@ -12,6 +12,11 @@ constexpr unsigned kModifierVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2
 
 }  // namespace
 
+bool HotKey::X11Display() {
+    GdkDisplay* display = gdk_display_get_default();
+    return display && GDK_IS_X11_DISPLAY(display);
+}
+
 void HotKey::Register(std::function<void()> on_press) {
     if (m_root) return;
     GdkDisplay* display = gdk_display_get_default();

@@ -18,6 +18,8 @@ public:
 
     // A failure (another client holds F4, or no X display) is ignored: the key never comes.
     void Register(std::function<void()> on_press);
+    // True when GDK draws on an X server (which may be a Wayland session's compatibility one).
+    static bool X11Display();
     void Unregister();
 
 private:

@@ -5,6 +5,7 @@
 #include "gtk/app/ShellApp.h"
 #include "gtk/app/TextCodec.h"
 #include "gtk/windows/MessageBox.h"
+#include "gtk/windows/WaylandSurface.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,6 +37,7 @@ LoginWindow::LoginWindow(ShellApp& app) : m_app(app), m_browser(app, *this) {
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(m_window, "gameshell-login");
     gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
+    AnnounceOwnFrame(GTK_WINDOW(m_window));
     gtk_window_set_resizable(GTK_WINDOW(m_window), FALSE);
     gtk_widget_set_app_paintable(m_window, TRUE);
     gtk_window_set_title(GTK_WINDOW(m_window), "");

@@ -30,6 +30,8 @@ public:
     void Show();
     // show_game: the background disappears; the page and the buttons keep their state.
     void HideBackground();
+    // The login page again, on the rendering path the shell has now.
+    void Reload() { m_browser.ReloadOnSafePath(); }
     GtkWindow* Window() const { return GTK_WINDOW(m_window); }
 
     // Script bridge.

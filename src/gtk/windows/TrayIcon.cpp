@@ -1,6 +1,7 @@
 #include "gtk/windows/TrayIcon.h"
 
 #include "core/windows/TrayHotKey.h"
+#include "gtk/app/CoreEvents.h"
 #include "gtk/app/TextCodec.h"
 
 #include <string>
@@ -11,8 +12,22 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 namespace gsgtk {
 
-void TrayIcon::Add(GdkPixbuf* image, std::string_view cp936_tip) {
-    if (m_icon) return;
+bool TrayIcon::Add(gs::TrayKind kind, GDBusConnection* bus, GdkPixbuf* image,
+                   std::string_view cp936_tip) {
+    if (Present()) return true;
+    if (kind == gs::TrayKind::None) return false;
+    if (kind == gs::TrayKind::StatusNotifier) {
+        m_item.on_activate = [this]() {
+            if (on_double_click) on_double_click();
+        };
+        m_item.on_menu_command = [this](gs::TrayCommand command) {
+            if (on_menu_command) on_menu_command(command);
+        };
+        m_item.on_failed = [this]() {
+            if (on_failed) on_failed();
+        };
+        return m_item.Add(bus, image, TextCodec::Utf8FromCp936(gs::TrayTip(cp936_tip)));
+    }
     m_icon = image ? gtk_status_icon_new_from_pixbuf(image)
                    : gtk_status_icon_new_from_icon_name("application-x-executable");
     const std::string tip = TextCodec::Utf8FromCp936(gs::TrayTip(cp936_tip));
@@ -21,9 +36,11 @@ void TrayIcon::Add(GdkPixbuf* image, std::string_view cp936_tip) {
     g_signal_connect(m_icon, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(m_icon, "popup-menu", G_CALLBACK(OnPopupMenu), this);
     gtk_status_icon_set_visible(m_icon, TRUE);
+    return true;
 }
 
 void TrayIcon::Remove() {
+    m_item.Remove();
     if (m_menu) {
         gtk_widget_destroy(m_menu);
         m_menu = nullptr;
@@ -49,19 +66,12 @@ void TrayIcon::OnPopupMenu(GtkStatusIcon* icon, guint button, guint time, gpoint
     for (const gs::TrayMenuItem& item : gs::kTrayMenu) {
         const std::string label = TextCodec::Utf8FromCp936(item.text);
         GtkWidget* entry = gtk_menu_item_new_with_label(label.c_str());
-        g_object_set_data(G_OBJECT(entry), "gs-command", GUINT_TO_POINTER(item.command));
+        g_object_set_data(G_OBJECT(entry), "gs-command", GUINT_TO_POINTER(MenuDataOf(item.command)));
         g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer d) {
             auto* tray = static_cast<TrayIcon*>(d);
-            const unsigned command =
-                GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(mi), "gs-command"));
-            // The window may end in the command: act once the menu has closed.
-            g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer p) -> gboolean {
-                auto* pair = static_cast<std::pair<TrayIcon*, unsigned>*>(p);
-                if (pair->first->on_menu_command) pair->first->on_menu_command(pair->second);
-                return G_SOURCE_REMOVE;
-            }, new std::pair<TrayIcon*, unsigned>(tray, command), [](gpointer p) {
-                delete static_cast<std::pair<TrayIcon*, unsigned>*>(p);
-            });
+            const std::optional<gs::TrayCommand> command =
+                TrayCommandOf(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(mi), "gs-command")));
+            if (command && tray->on_menu_command) tray->on_menu_command(*command);
         }), self);
         gtk_menu_shell_append(GTK_MENU_SHELL(self->m_menu), entry);
     }

@@ -1,6 +1,10 @@
 #pragma once
-// The game window's notification-area icon: an XEmbed tray icon with the configured tip,
-// a double-click that shows the window and a right-click menu "关闭" / "打开".
+// The game window's notification-area icon with the configured tip and the menu "关闭" /
+// "打开": a StatusNotifier item where the desktop shows those, else an XEmbed tray icon, whose
+// double-click shows the window.
+
+#include "core/windows/TrayChoice.h"
+#include "gtk/windows/StatusNotifierItem.h"
 
 #include <gtk/gtk.h>
 
@@ -16,14 +20,19 @@ public:
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
-    // Adds the icon if it is not there yet; an existing icon keeps its tip, as a second add
-    // of the same icon does nothing.
-    void Add(GdkPixbuf* image, std::string_view cp936_tip);
+    // Adds the icon of that kind if none is there yet; an existing icon keeps its tip, as a
+    // second add of the same icon does nothing. `bus` serves the StatusNotifier kind. False
+    // when no icon could be put up.
+    bool Add(gs::TrayKind kind, GDBusConnection* bus, GdkPixbuf* image, std::string_view cp936_tip);
     void Remove();
-    bool Present() const { return m_icon != nullptr; }
+    bool Present() const { return m_icon != nullptr || m_item.Present(); }
 
-    std::function<void()> on_double_click;
-    std::function<void(unsigned command)> on_menu_command;
+    // Called from inside the menu or a bus call: the owner acts once that has returned (and
+    // not at all if it is gone by then), since the command may end the window.
+    std::function<void()> on_double_click;  // or the item's activation
+    std::function<void(gs::TrayCommand command)> on_menu_command;
+    // The desktop refused the StatusNotifier item: nothing shows where the window went.
+    std::function<void()> on_failed;
 
 private:
     static gboolean OnButtonPress(GtkStatusIcon*, GdkEventButton*, gpointer self) noexcept;
@@ -31,6 +40,7 @@ private:
 
     GtkStatusIcon* m_icon = nullptr;
     GtkWidget* m_menu = nullptr;
+    StatusNotifierItem m_item;
 };
 
 }  // namespace gsgtk

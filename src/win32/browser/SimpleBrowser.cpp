@@ -171,7 +171,9 @@ void SimpleBrowser::Navigate(const char* url) {
 }
 
 void SimpleBrowser::Refresh() {
-    if (m_pBrowser) m_pBrowser->Refresh();
+    if (!m_pBrowser) return;
+    m_reload.ReloadStarted();
+    m_pBrowser->Refresh();
 }
 
 void SimpleBrowser::RegisterExternalMethods() {
@@ -311,12 +313,7 @@ bool SimpleBrowser::OnBeforeNavigate2(std::string url, std::string, const uint8_
 
 void SimpleBrowser::OnDocumentComplete(std::string url) {
     Notify(kBrowserNotifyDocumentComplete, url.c_str());
-    // The first top-level document is only remembered; each later one is reloaded once.
-    if (m_firstUrl.empty()) {
-        m_firstUrl = url;
-    } else {
-        Refresh();
-    }
+    if (m_reload.DocumentCompleted(url)) Refresh();
 }
 
 void SimpleBrowser::OnDownloadBegin() {

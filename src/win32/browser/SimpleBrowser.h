@@ -5,6 +5,7 @@
 // launch rule, and reports the control's events to its parent as WM_NOTIFY codes 1-9
 // (BrowserNotification.h).
 
+#include "core/browser/DocumentReload.h"
 #include "win32/Win32.h"
 #include "win32/browser/CEventSink.h"
 #include "win32/browser/COleControlWnd.h"
@@ -51,7 +52,7 @@ public:
     IDispatch* EventSink() const { return m_pEventSink && m_pEventSink->Advised() ? m_pEventSink : nullptr; }
     HWND BrowserWindow() const { return m_browserWnd.m_hWnd; }
     const std::string& InitialUrl() const { return m_initialUrl; }
-    const std::string& FirstUrl() const { return m_firstUrl; }
+    const std::string& FirstUrl() const { return m_reload.FirstUrl(); }
     const std::string& LaunchArgs() const { return m_launchArgs; }
 
 protected:
@@ -89,6 +90,7 @@ private:
     CDocHostUIHandler* m_pUIHandler = nullptr;
     std::string m_launchArgs;
     IDispatch* m_pBrowserDispatch = nullptr;
-    std::string m_firstUrl;
+    // The WebBrowser control raises no DocumentComplete for a Refresh.
+    gs::DocumentReload m_reload{gs::ReloadCompletion::Silent};
     CEventSink* m_pEventSink = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "win32/controls/CPictureEx.h"
 
 #include "core/controls/GifSplitter.h"
+#include "core/controls/PicturePlayback.h"
 #include "win32/windows/GdiObject.h"
 
 #include <objbase.h>
@@ -128,6 +129,7 @@ bool CPictureEx::LoadGif(const uint8_t* data, HGLOBAL block, DWORD size) {
         m_pPicture = DecodePicture(block, size, false);
         if (!m_pPicture) return false;
     } else {
+        std::vector<gs::PlaybackFrame> timings;
         for (gs::GifFrameFile& file : split.frames) {
             const DWORD length = static_cast<DWORD>(file.bytes.size());
             HGLOBAL frame_block = CopyToGlobal(file.bytes);
@@ -135,17 +137,11 @@ bool CPictureEx::LoadGif(const uint8_t* data, HGLOBAL block, DWORD size) {
             if (!frame_block) continue;
             ComPtr<IPicture> picture = DecodePicture(frame_block, length, true);
             if (!picture) continue;  // an undecodable frame is left out; the others play
-            Frame frame;
-            frame.picture = std::move(picture);
-            frame.width = file.width;
-            frame.height = file.height;
-            frame.left = file.left;
-            frame.top = file.top;
-            frame.delay = file.delay;
-            frame.disposal = file.disposal;
-            m_frames.push_back(std::move(frame));
+            m_frames.push_back(std::move(picture));
+            timings.push_back({{file.left, file.top, file.width, file.height}, file.delay, file.disposal});
         }
         if (m_frames.empty()) return false;
+        m_playback.Load(m_PictureSize.cx, m_PictureSize.cy, std::move(timings));
     }
     return PrepareSurface(m_PictureSize.cx, m_PictureSize.cy);
 }
@@ -199,14 +195,7 @@ void CPictureEx::FreeSurface() {
     m_hMemDC = nullptr;
     m_hBitmap = nullptr;
     m_hOldBitmap = nullptr;
-    if (m_hDispMemDC) {
-        ::SelectObject(m_hDispMemDC, m_hDispOldBitmap);
-        ::DeleteDC(m_hDispMemDC);
-    }
-    if (m_hDispBitmap) ::DeleteObject(m_hDispBitmap);
-    m_hDispMemDC = nullptr;
-    m_hDispBitmap = nullptr;
-    m_hDispOldBitmap = nullptr;
+    FreeSavedArea();
 }
 
 bool CPictureEx::RenderPicture(IPicture* picture, HDC dc, int x, int y, int width, int height) {
@@ -234,13 +223,8 @@ bool CPictureEx::Play() {
     bool drawn = false;
     {
         SurfaceLock lock(m_surfaceLock);
-        if (m_pPicture) {
-            drawn = RenderPicture(m_pPicture.Get(), m_hMemDC, 0, 0, m_PictureSize.cx, m_PictureSize.cy);
-        } else if (m_frames.size() == 1) {
-            // Only one frame of an animation decoded: show it where it belongs.
-            const Frame& f = m_frames.front();
-            drawn = RenderPicture(f.picture.Get(), m_hMemDC, f.left, f.top, f.width, f.height);
-        }
+        if (m_pPicture) drawn = RenderPicture(m_pPicture.Get(), m_hMemDC, 0, 0, m_PictureSize.cx, m_PictureSize.cy);
+        else drawn = ApplySteps(m_playback.Start().ops);   // the one frame that decoded
     }
     if (drawn && m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return drawn;
@@ -256,6 +240,7 @@ void CPictureEx::StopAnimation() {
         ::CloseHandle(m_hThread);
         m_hThread = nullptr;
     }
+    m_playback.Stop();
     if (m_hExitEvent) ::ResetEvent(m_hExitEvent);
     m_bExitThread = false;
 }
@@ -265,9 +250,9 @@ void CPictureEx::Clear() {
     m_pPicture.Reset();
     m_frames.clear();
     FreeSurface();
+    m_playback.Load(0, 0, {});
     m_bIsInitialized = FALSE;
     m_bIsGif = FALSE;
-    m_nCurrFrame = 0;
     m_PictureSize = {0, 0};
     m_clrBackground = RGB(255, 255, 255);
 }
@@ -277,13 +262,6 @@ unsigned __stdcall CPictureEx::ThreadProc(void* param) {
     return 0;
 }
 
-DWORD CPictureEx::FrameWait(const Frame& frame) const {
-    // A frame without timing (no graphic control extension) gets the short default too,
-    // rather than standing still for weeks.
-    if (frame.delay < 5 || frame.delay == gs::GifFrameFile::kNoDelay) return 100;
-    return frame.delay * 10;
-}
-
 void CPictureEx::FillSurface(const RECT& r, COLORREF colour) {
     HBRUSH brush = ::CreateSolidBrush(colour);
     if (!brush) return;
@@ -291,67 +269,71 @@ void CPictureEx::FillSurface(const RECT& r, COLORREF colour) {
     ::DeleteObject(brush);
 }
 
-void CPictureEx::SaveArea(const Frame& f) {
-    if (m_hDispMemDC) {
-        ::SelectObject(m_hDispMemDC, m_hDispOldBitmap);
-        ::DeleteDC(m_hDispMemDC);
-        ::DeleteObject(m_hDispBitmap);
-        m_hDispMemDC = nullptr;
-        m_hDispBitmap = nullptr;
-    }
+void CPictureEx::FreeSavedArea() {
+    if (!m_hDispMemDC) return;
+    ::SelectObject(m_hDispMemDC, m_hDispOldBitmap);
+    ::DeleteDC(m_hDispMemDC);
+    ::DeleteObject(m_hDispBitmap);
+    m_hDispMemDC = nullptr;
+    m_hDispBitmap = nullptr;
+    m_hDispOldBitmap = nullptr;
+}
+
+void CPictureEx::SaveArea(const gs::Box& b) {
+    FreeSavedArea();
     HDC mem = ::CreateCompatibleDC(m_hMemDC);
-    HBITMAP bitmap = mem ? ::CreateCompatibleBitmap(m_hMemDC, f.width, f.height) : nullptr;
+    HBITMAP bitmap = mem ? ::CreateCompatibleBitmap(m_hMemDC, b.width, b.height) : nullptr;
     if (!bitmap) {
         if (mem) ::DeleteDC(mem);
-        return;
+        return;   // nothing kept: the restore then leaves the frame where it is
     }
     m_hDispMemDC = mem;
     m_hDispBitmap = bitmap;
     m_hDispOldBitmap = ::SelectObject(mem, bitmap);
-    ::BitBlt(mem, 0, 0, f.width, f.height, m_hMemDC, f.left, f.top, SRCCOPY);
+    ::BitBlt(mem, 0, 0, b.width, b.height, m_hMemDC, b.x, b.y, SRCCOPY);
 }
 
-void CPictureEx::Dispose(const Frame& f) {
-    if (f.disposal == 2) {
-        FillSurface(RECT{f.left, f.top, f.left + f.width, f.top + f.height}, m_clrBackground);
-    } else if (f.disposal == 3 && m_hDispMemDC) {
-        ::BitBlt(m_hMemDC, f.left, f.top, f.width, f.height, m_hDispMemDC, 0, 0, SRCCOPY);
-        ::SelectObject(m_hDispMemDC, m_hDispOldBitmap);
-        ::DeleteDC(m_hDispMemDC);
-        ::DeleteObject(m_hDispBitmap);
-        m_hDispMemDC = nullptr;
-        m_hDispBitmap = nullptr;
-        m_hDispOldBitmap = nullptr;
+bool CPictureEx::ApplySteps(const std::vector<gs::SurfaceOp>& ops) {
+    bool drawn = false;
+    for (const gs::SurfaceOp& op : ops) {
+        const gs::Box& b = op.box;
+        switch (op.kind) {
+        case gs::SurfaceOpKind::FillBox:
+            FillSurface(RECT{b.x, b.y, b.x + b.width, b.y + b.height}, m_clrBackground);
+            break;
+        case gs::SurfaceOpKind::SaveBox:
+            SaveArea(b);
+            break;
+        case gs::SurfaceOpKind::RestoreBox:
+            if (m_hDispMemDC) ::BitBlt(m_hMemDC, b.x, b.y, b.width, b.height, m_hDispMemDC, 0, 0, SRCCOPY);
+            FreeSavedArea();
+            break;
+        case gs::SurfaceOpKind::DrawFrame:
+            if (op.frame < m_frames.size() &&
+                RenderPicture(m_frames[op.frame].Get(), m_hMemDC, b.x, b.y, b.width, b.height))
+                drawn = true;
+            break;
+        }
     }
+    return drawn;
 }
 
 void CPictureEx::Animate() {
     const HWND hwnd = m_hWnd;
-    const size_t count = m_frames.size();
-    if (count == 0) return;
-    if (m_nCurrFrame >= count) m_nCurrFrame = 0;
-    {
-        SurfaceLock lock(m_surfaceLock);
-        Dispose(m_frames[m_nCurrFrame]);
-    }
-    while (!m_bExitThread) {
-        const Frame& f = m_frames[m_nCurrFrame];
+    // The playback is this thread's alone until StopAnimation has joined it.
+    gs::PlaybackStep step = m_playback.Start();
+    for (;;) {
         bool drawn;
         {
             SurfaceLock lock(m_surfaceLock);
-            if (f.disposal == 3) SaveArea(f);
-            drawn = RenderPicture(f.picture.Get(), m_hMemDC, f.left, f.top, f.width, f.height);
+            drawn = ApplySteps(step.ops);
         }
         if (drawn && hwnd) ::InvalidateRect(hwnd, nullptr, FALSE);
         if (m_bExitThread) break;
-        ::WaitForSingleObject(m_hExitEvent, FrameWait(f));
+        // Nothing due: wait for the stop alone.
+        ::WaitForSingleObject(m_hExitEvent, step.wake == gs::WakeChange::Arm ? step.wake_after_ms : INFINITE);
         if (m_bExitThread) break;
-        SurfaceLock lock(m_surfaceLock);
-        Dispose(f);
-        if (++m_nCurrFrame >= count) {
-            m_nCurrFrame = 0;
-            FillSurface(RECT{0, 0, m_PictureSize.cx, m_PictureSize.cy}, m_clrBackground);
-        }
+        step = m_playback.Tick();
     }
 }
 

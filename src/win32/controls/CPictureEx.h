@@ -4,6 +4,7 @@
 // the frames are cut out of the file by the core's GIF splitter. The thread draws into an
 // off-screen surface and invalidates; painting only copies that surface.
 
+#include "core/controls/PicturePlayback.h"
 #include "win32/app/ComPtr.h"
 #include "win32/controls/CStatic.h"
 
@@ -48,16 +49,6 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    struct Frame {
-        ComPtr<IPicture> picture;
-        int width = 0;
-        int height = 0;
-        int left = 0;
-        int top = 0;
-        uint32_t delay = 0;
-        int disposal = 0;
-    };
-
     bool LoadGif(const uint8_t* data, HGLOBAL block, DWORD size);
     bool LoadStill(HGLOBAL block, DWORD size);
     bool PrepareSurface(int width, int height);
@@ -66,15 +57,15 @@ private:
 
     static unsigned __stdcall ThreadProc(void* param);
     void Animate();
-    void SaveArea(const Frame& frame);
-    void Dispose(const Frame& frame);
+    // Does what the playback names on the surface; true when a frame was drawn.
+    bool ApplySteps(const std::vector<gs::SurfaceOp>& ops);
+    void SaveArea(const gs::Box& box);
+    void FreeSavedArea();
     void FillSurface(const RECT& r, COLORREF colour);
-    DWORD FrameWait(const Frame& frame) const;
     void OnPaint();
 
     SIZE m_PictureSize{0, 0};
     COLORREF m_clrBackground = RGB(255, 255, 255);
-    size_t m_nCurrFrame = 0;
     BOOL m_bIsGif = FALSE;
     std::atomic<bool> m_bExitThread{false};
     BOOL m_bIsInitialized = FALSE;
@@ -91,5 +82,7 @@ private:
     HANDLE m_hThread = nullptr;
     HANDLE m_hExitEvent = nullptr;
     ComPtr<IPicture> m_pPicture;
-    std::vector<Frame> m_frames;
+    // The decoded frames, in the playback's order; it knows where and when each goes.
+    std::vector<ComPtr<IPicture>> m_frames;
+    gs::PicturePlayback m_playback;
 };

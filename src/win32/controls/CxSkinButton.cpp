@@ -1,6 +1,7 @@
 #include "win32/controls/CxSkinButton.h"
 
 #include "win32/app/CWinApp.h"
+#include "win32/app/CoreEvents.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -9,10 +10,6 @@ namespace {
 
 POINT PointFrom(LPARAM lp) {
     return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-}
-
-LPARAM PackPoint(POINT pt) {
-    return MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
 }
 
 HBITMAP LoadFace(const char* path) {
@@ -38,7 +35,7 @@ void CxSkinButton::FreeImages() {
 }
 
 void CxSkinButton::PreSubclassWindow() {
-    m_kind = gs::ButtonKindForStyle(GetStyle());
+    m_kind = corewin::ButtonKindOf(GetStyle());
     CButton::PreSubclassWindow();
     ModifyStyle(0, BS_OWNERDRAW);
 }
@@ -74,65 +71,83 @@ void CxSkinButton::RelayToTip(UINT msg, WPARAM keys, POINT pt) {
     record.hwnd = m_hWnd;
     record.message = msg;
     record.wParam = keys;
-    record.lParam = PackPoint(pt);
+    record.lParam = corewin::PackPoint(pt.x, pt.y);
     record.time = 0;
     record.pt = pt;
     m_tip.RelayEvent(&record);
 }
 
-void CxSkinButton::OnMouseMove(WPARAM keys, POINT pt) {
-    RelayToTip(WM_MOUSEMOVE, keys, pt);
-    if (m_pressed && ::GetCapture() == m_hWnd) {
-        // Dragging off the held button raises it; dragging back presses it again.
-        const bool over = IsOverControl(pt);
-        const bool pushed = (GetState() & BST_PUSHED) != 0;
-        if (over != pushed) {
-            SetState(over);
-            Invalidate(TRUE);
-        }
-    } else if (!m_hover) {
+gs::ButtonStep CxSkinButton::Feed(gs::ButtonEventKind kind, bool over) {
+    // The platform button keeps the capture and the pushed look itself.
+    m_track.captured = ::GetCapture() == m_hWnd;
+    m_track.pushed = (GetState() & BST_PUSHED) != 0;
+    const gs::ButtonStep step = gs::Next(m_track, {kind, over});
+    m_track = step.state;
+    if (step.effects & gs::kArmLeaveTracking) {
         TRACKMOUSEEVENT tme{};
         tme.cbSize = sizeof tme;
         tme.dwFlags = TME_LEAVE;
         tme.hwndTrack = m_hWnd;
         tme.dwHoverTime = 0;
-        if (::_TrackMouseEvent(&tme)) {
-            m_hover = true;
-            Invalidate(TRUE);
-        }
+        if (::_TrackMouseEvent(&tme)) Apply(gs::Next(m_track, {gs::ButtonEventKind::LeaveTrackingArmed, over}));
     }
+    if (step.effects & gs::kCancelLeaveTracking) {
+        TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof tme;
+        tme.dwFlags = TME_CANCEL | TME_LEAVE;
+        tme.hwndTrack = m_hWnd;
+        if (::_TrackMouseEvent(&tme)) Apply(gs::Next(m_track, {gs::ButtonEventKind::LeaveTrackingCancelled, over}));
+    }
+    // Capture, focus and the click of a press and a release are the platform button's own
+    // standard processing, which the caller runs; only the other effects are done here.
+    if (kind != gs::ButtonEventKind::LeftDown && kind != gs::ButtonEventKind::LeftUp) {
+        if (step.effects & gs::kReleaseCapture) ::ReleaseCapture();
+        if (step.effects & gs::kSetPushed) SetState(m_track.pushed);
+    }
+    if ((step.effects & gs::kInvalidate) && kind != gs::ButtonEventKind::LeftDown &&
+        kind != gs::ButtonEventKind::LeftUp)
+        Invalidate(TRUE);
+    return step;
+}
+
+void CxSkinButton::Apply(const gs::ButtonStep& step) {
+    m_track = step.state;
+    if (step.effects & gs::kInvalidate) Invalidate(TRUE);
+}
+
+void CxSkinButton::OnMouseMove(WPARAM keys, POINT pt) {
+    RelayToTip(WM_MOUSEMOVE, keys, pt);
+    Feed(gs::ButtonEventKind::MouseMove, IsOverControl(pt));
     Default();
 }
 
 void CxSkinButton::OnLButtonDown(WPARAM keys, POINT pt) {
     RelayToTip(WM_LBUTTONDOWN, keys, pt);
-    if (m_hover) {
-        TRACKMOUSEEVENT tme{};
-        tme.cbSize = sizeof tme;
-        tme.dwFlags = TME_CANCEL | TME_LEAVE;
-        tme.hwndTrack = m_hWnd;
-        if (::_TrackMouseEvent(&tme)) m_hover = false;
-    }
+    const gs::ButtonTrack before = m_track;
+    Feed(gs::ButtonEventKind::LeftDown, true);
+    // The press is marked once the platform has taken the capture.
+    m_track.pressed = before.pressed;
     Default();
-    m_pressed = true;
+    m_track.pressed = true;
 }
 
 void CxSkinButton::OnLButtonUp(WPARAM keys, POINT pt) {
-    if (m_kind != gs::ButtonKind::Push && IsOverControl(pt))
-        SendMessage(BM_SETCHECK, gs::ToggleCheckArgument(m_kind, m_checked));
+    const bool over = IsOverControl(pt);
+    if (m_kind != gs::ButtonKind::Push && over)
+        SendMessage(BM_SETCHECK, gs::ToggledCheck(m_kind, m_checked) ? 1 : 0);
     RelayToTip(WM_LBUTTONUP, keys, pt);
-    m_pressed = false;
+    Feed(gs::ButtonEventKind::LeftUp, over);
     Default();
 }
 
 void CxSkinButton::OnKeyDown(WPARAM key) {
-    if (m_kind != gs::ButtonKind::Push && key == VK_SPACE)
-        SendMessage(BM_SETCHECK, gs::ToggleCheckArgument(m_kind, m_checked));
+    if (m_kind != gs::ButtonKind::Push && corewin::KeyOfParam(key) == gs::Key::Space)
+        SendMessage(BM_SETCHECK, gs::ToggledCheck(m_kind, m_checked) ? 1 : 0);
     Default();
 }
 
 LRESULT CxSkinButton::OnSetCheck(WPARAM wp) {
-    m_checked = gs::CheckStateAfterSet(m_kind, wp);
+    m_checked = gs::CheckStateAfterSet(m_kind, wp != 0);
     if (gs::UnchecksGroup(m_kind, m_checked)) {
         HWND parent = ::GetParent(m_hWnd);
         HWND current = m_hWnd;
@@ -147,14 +162,11 @@ LRESULT CxSkinButton::OnSetCheck(WPARAM wp) {
 }
 
 bool CxSkinButton::CorrectPushedState() {
-    if (!m_pressed || ::GetCapture() != m_hWnd) return false;
+    if (!m_track.pressed || ::GetCapture() != m_hWnd) return false;
     POINT cursor;
     if (!::GetCursorPos(&cursor)) return false;
-    const bool over = ::WindowFromPoint(cursor) == m_hWnd;
-    const bool pushed = (GetState() & BST_PUSHED) != 0;
-    if (over == pushed) return false;
-    SetState(over);  // the state change brings a fresh paint
-    return true;
+    // The state change brings a fresh paint.
+    return (Feed(gs::ButtonEventKind::Paint, ::WindowFromPoint(cursor) == m_hWnd).effects & gs::kSkipPaint) != 0;
 }
 
 void CxSkinButton::PaintImage(HDC dc, HBITMAP image, const RECT& r) {
@@ -176,7 +188,7 @@ void CxSkinButton::DrawItem(const DRAWITEMSTRUCT& dis) {
     in.selected = (dis.itemState & ODS_SELECTED) != 0;
     in.focused = (dis.itemState & ODS_FOCUS) != 0;
     in.checked = m_checked;
-    in.hover = m_hover;
+    in.hover = m_track.hover;
     in.has_normal = m_normal.Get() != nullptr;
     in.has_down = m_down.Get() != nullptr;
     in.has_over = m_over.Get() != nullptr;
@@ -242,14 +254,13 @@ LRESULT CxSkinButton::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         SendMessage(WM_LBUTTONDOWN, wp, lp);
         return 0;
     case WM_MOUSELEAVE:
-        m_hover = false;
-        Invalidate(TRUE);
+        Feed(gs::ButtonEventKind::MouseLeave, false);
         return 0;
     case WM_KILLFOCUS:
-        if (::GetCapture() == m_hWnd) {
-            ::ReleaseCapture();
-            m_pressed = false;
-        }
+        Feed(gs::ButtonEventKind::FocusLost, false);
+        return Default();
+    case WM_ENABLE:
+        if (!wp) Feed(gs::ButtonEventKind::Disabled, false);
         return Default();
     case WM_KEYDOWN:
         OnKeyDown(wp);

@@ -24,8 +24,8 @@ public:
     void SetTipText(const char* text);
 
     // What the control shows and tracks, for the windows' tests.
-    bool Hover() const { return m_hover; }
-    bool Pressed() const { return m_pressed; }
+    bool Hover() const { return m_track.hover; }
+    bool Pressed() const { return m_track.pressed; }
     bool Checked() const { return m_checked; }
     gs::ButtonKind Kind() const { return m_kind; }
     CToolTipCtrl& Tip() { return m_tip; }
@@ -40,6 +40,10 @@ private:
     void OnLButtonDown(WPARAM keys, POINT pt);
     void OnLButtonUp(WPARAM keys, POINT pt);
     void OnKeyDown(WPARAM key);
+    // Runs the core's press tracking for one event and does its effects, except those of a
+    // press or release that the platform button's standard processing does.
+    gs::ButtonStep Feed(gs::ButtonEventKind kind, bool over);
+    void Apply(const gs::ButtonStep& step);
     LRESULT OnSetCheck(WPARAM wp);
     void RelayToTip(UINT msg, WPARAM keys, POINT pt);
     // Over the control means the window under the screen point is this very window.
@@ -52,8 +56,7 @@ private:
 
     bool m_checked = false;
     gs::ButtonKind m_kind = gs::ButtonKind::Push;
-    bool m_hover = false;
-    bool m_pressed = false;
+    gs::ButtonTrack m_track;
     CToolTipCtrl m_tip;
     // Faces are drawn 1:1 without mask, border, focus image or focus rectangle: nothing in
     // the shell sets those, so they are not carried.

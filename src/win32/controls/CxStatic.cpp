@@ -1,5 +1,7 @@
 #include "win32/controls/CxStatic.h"
 
+#include "win32/app/CoreEvents.h"
+
 #include "core/controls/LabelText.h"
 #include "win32/controls/XCMemDC.h"
 
@@ -182,12 +184,14 @@ void CxStatic::DrawLabelText(HDC dc, const RECT& r) {
         return static_cast<int>(size.cx);
     };
     const gs::LabelLayout layout =
-        gs::LayoutLabel(m_strText, r.top, r.bottom, r.right - r.left, tm.tmHeight, m_dwInitialStyle,
+        gs::LayoutLabel(m_strText, r.top, r.bottom, r.right - r.left, tm.tmHeight,
+                        corewin::LabelStyleOf(m_dwInitialStyle),
                         measure, m_bWordWrap ? gs::WordWrap::On : gs::WordWrap::Off);
+    const UINT flags = corewin::DrawTextFlagsOf(layout.format);
     for (const gs::PlacedLine& line : layout.lines) {
         if (line.top >= r.bottom) break;  // the rest is below the label
         RECT lr{r.left, line.top, r.right, r.bottom};
-        ::DrawTextA(dc, line.text.data(), ClampLength(line.text.size()), &lr, layout.flags);
+        ::DrawTextA(dc, line.text.data(), ClampLength(line.text.size()), &lr, flags);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/windows/PreTranslateRule.h"
 #include "resource.h"
 #include "win32/app/CWinApp.h"
+#include "win32/app/CoreEvents.h"
 #include "win32/browser/PurgeBrowserCache.h"
 
 #include <shellapi.h>
@@ -64,14 +65,14 @@ CxSkinButton& CEnterGameDlg::Button(gs::GameButton button) {
 }
 
 void CEnterGameDlg::DoDataExchange() {
-    for (gs::GameButton b : gs::kInitOrder) DDX_Control(this, gs::InfoOf(b).id, Button(b));
+    for (gs::GameButton b : gs::kInitOrder) DDX_Control(this, corewin::ControlIdOf(b), Button(b));
     DDX_Control(this, IDC_GAME_TITLE, m_title);
     DDX_Control(this, IDC_GAME_PICTURE, m_picture);
 }
 
 BOOL CEnterGameDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    ::RegisterHotKey(m_hWnd, gs::kHotKeyId, 0, gs::kVkF4);
+    ::RegisterHotKey(m_hWnd, corewin::kHotKeyId, 0, corewin::VirtualKeyOf(gs::kHotKey));
     m_bReady = true;
     m_bmpBackground.Reset(LoadSkinBitmap(Config().Get("game_bg")));
     SkinTitle();
@@ -228,15 +229,16 @@ bool CEnterGameDlg::OnCommand(UINT id) {
     case IDC_GAME_WINDOW: ToggleWindowMode(); return true;
     case IDC_GAME_MINIMIZE: ShowWindow(SW_MINIMIZE); return true;
     case IDC_GAME_REFRESH: ReloadGamePage(); return true;
-    case gs::kTrayOpenCommand:
+    default: break;
+    }
+    if (corewin::TrayCommandOf(id) == gs::TrayCommand::Open) {
         // The tray menu's "open": the same as a double-click on the icon.
         OnTrayEvent(gs::TrayEvent::IconDoubleClick);
         return true;
-    default: break;
     }
-    const gs::GameButtonInfo* info = gs::ButtonForId(static_cast<int>(id));
-    if (info && info->url_key) {
-        OpenPage(info->url_key);
+    const std::optional<gs::GameButton> button = corewin::GameButtonOfControlId(id);
+    if (button && gs::InfoOf(*button).url_key) {
+        OpenPage(gs::InfoOf(*button).url_key);
         return true;
     }
     return false;
@@ -271,15 +273,15 @@ void CEnterGameDlg::PurgeCache() {
 void CEnterGameDlg::OnMouseMove(int x, int y) {
     RECT client{};
     GetClientRect(&client);
-    m_nHitZone = gs::HitZone(x, y, {client.left, client.top, client.right, client.bottom});
-    const LPCSTR cursor = m_nHitZone == gs::kHitZoneTopLeft ? reinterpret_cast<LPCSTR>(IDC_SIZENWSE)
+    m_nHitZone = corewin::HitTestCodeOf(gs::HitZoneAt(x, y, {client.left, client.top, client.right, client.bottom}));
+    const LPCSTR cursor = m_nHitZone == HTTOPLEFT ? reinterpret_cast<LPCSTR>(IDC_SIZENWSE)
                                                             : reinterpret_cast<LPCSTR>(IDC_ARROW);
     ::SetCursor(::LoadCursorA(nullptr, cursor));
 }
 
 void CEnterGameDlg::OnLButtonDown(int x, int y) {
-    const LPARAM point = static_cast<LPARAM>(gs::PackPoint(x, y));
-    if (m_nHitZone == gs::kHitZoneTopLeft) {
+    const LPARAM point = corewin::PackPoint(x, y);
+    if (m_nHitZone == HTTOPLEFT) {
         ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_SIZENWSE)));
         SendMessage(WM_SYSCOMMAND, SC_SIZE + WMSZ_TOPLEFT, point);
     } else {
@@ -288,7 +290,9 @@ void CEnterGameDlg::OnLButtonDown(int x, int y) {
 }
 
 BOOL CEnterGameDlg::PreTranslateMessage(MSG* msg) {
-    const gs::PreTranslateDecision d = gs::PreTranslate(msg->message, msg->wParam);
+    const gs::PreTranslateDecision d =
+        gs::PreTranslate(corewin::InputKindOf(msg->message), corewin::KeyOfParam(msg->wParam));
+    const UINT message = corewin::MessageFor(d.kind, msg->message);
     switch (d.action) {
     case gs::PreTranslateAction::Reload:
         ReloadGamePage();
@@ -299,12 +303,12 @@ BOOL CEnterGameDlg::PreTranslateMessage(MSG* msg) {
     case gs::PreTranslateAction::Swallow:
         return TRUE;
     case gs::PreTranslateAction::ForwardKey:
-        msg->message = d.message;
-        return static_cast<BOOL>(SendMessage(gs::kWmForwardMsg, 0, reinterpret_cast<LPARAM>(msg)));
+        msg->message = message;
+        return static_cast<BOOL>(SendMessage(corewin::kWmForwardMsg, 0, reinterpret_cast<LPARAM>(msg)));
     case gs::PreTranslateAction::PassOn:
         break;
     }
-    msg->message = d.message;
+    msg->message = message;
     // Not the dialog's own pre-translation: Tab, Enter and the arrows go to the page.
     return CWnd::PreTranslateMessage(msg);
 }
@@ -318,7 +322,7 @@ void CEnterGameDlg::OnTrayEvent(gs::TrayEvent event) {
     if (step.effects & gs::kHideWindow) ShowWindow(SW_HIDE);
     if (step.effects & gs::kShowWindow) ShowWindow(SW_SHOW);
     if (step.effects & gs::kRemoveIcon) m_tray.Remove(m_hWnd);
-    if (step.effects & gs::kReleaseHotKey) ::UnregisterHotKey(m_hWnd, gs::kHotKeyId);
+    if (step.effects & gs::kReleaseHotKey) ::UnregisterHotKey(m_hWnd, corewin::kHotKeyId);
 }
 
 void CEnterGameDlg::HideToTray() {
@@ -330,10 +334,11 @@ void CEnterGameDlg::RemoveTrayIcon() {
 }
 
 LRESULT CEnterGameDlg::OnTrayNotify(WPARAM wp, LPARAM lp) {
-    const gs::TrayNotifyAction action = gs::TrayNotify(wp, static_cast<uintptr_t>(lp));
+    const gs::TrayNotifyAction action =
+        gs::TrayNotify(wp == corewin::kTrayIconId, corewin::TrayPointerOf(lp));
     if (action == gs::TrayNotifyAction::ShowWindow) OnTrayEvent(gs::TrayEvent::IconDoubleClick);
     if (action == gs::TrayNotifyAction::ShowMenu) CTrayIcon::TrackMenu(m_hWnd);
-    return gs::TrayNotifyResult(action);
+    return corewin::TrayNotifyResult(action);
 }
 
 // ---- message map ---------------------------------------------------------------------
@@ -364,14 +369,14 @@ LRESULT CEnterGameDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         ToggleWindowMode();
         return 0;
     case WM_CLOSE:
-        ::UnregisterHotKey(m_hWnd, gs::kHotKeyId);
+        ::UnregisterHotKey(m_hWnd, corewin::kHotKeyId);
         break;
     case WM_DESTROY:
         // Every ending path comes here, the tray menu's close (which skips WM_CLOSE) too.
         OnTrayEvent(gs::TrayEvent::WindowDestroyed);
         break;
     default:
-        if (msg == gs::kWmTrayNotify) return OnTrayNotify(wp, lp);
+        if (msg == corewin::kWmTrayNotify) return OnTrayNotify(wp, lp);
         break;
     }
     return CDialog::WindowProc(msg, wp, lp);

@@ -104,5 +104,5 @@ private:
     gs::TrayState m_tray_state;
     CTrayIcon m_tray;
     HICON m_hIcon = nullptr;
-    int m_nHitZone = gs::kHitZoneNone;
+    int m_nHitZone = 0;   // hit-test code of the band part under the pointer
 };

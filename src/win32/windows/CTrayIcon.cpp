@@ -1,6 +1,7 @@
 #include "win32/windows/CTrayIcon.h"
 
 #include "core/windows/TrayHotKey.h"
+#include "win32/app/CoreEvents.h"
 
 #include <cstring>
 #include <string>
@@ -11,9 +12,9 @@ BOOL CTrayIcon::Add(HWND owner, HICON icon, std::string_view tips) {
     m_nid = NOTIFYICONDATAA{};
     m_nid.cbSize = sizeof m_nid;
     m_nid.hWnd = owner;
-    m_nid.uID = gs::kTrayIconId;
+    m_nid.uID = corewin::kTrayIconId;
     m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    m_nid.uCallbackMessage = gs::kWmTrayNotify;
+    m_nid.uCallbackMessage = corewin::kWmTrayNotify;
     m_nid.hIcon = icon;
     // At most 127 bytes at a character boundary, so the terminator always fits.
     const std::string tip = gs::TrayTip(tips);
@@ -25,7 +26,7 @@ BOOL CTrayIcon::Add(HWND owner, HICON icon, std::string_view tips) {
 BOOL CTrayIcon::Remove(HWND owner) {
     m_nid.cbSize = sizeof m_nid;
     m_nid.hWnd = owner;
-    m_nid.uID = gs::kTrayIconId;
+    m_nid.uID = corewin::kTrayIconId;
     return ::Shell_NotifyIconA(NIM_DELETE, &m_nid);
 }
 
@@ -35,7 +36,7 @@ void CTrayIcon::TrackMenu(HWND owner) {
     HMENU menu = ::CreatePopupMenu();
     if (!menu) return;
     for (const gs::TrayMenuItem& item : gs::kTrayMenu) {
-        ::AppendMenuA(menu, MF_STRING, item.command, item.text);
+        ::AppendMenuA(menu, MF_STRING, corewin::MenuIdOf(item.command), item.text);
     }
     ::TrackPopupMenu(menu, 0, pt.x, pt.y, 0, owner, nullptr);
     ::DestroyMenu(menu);

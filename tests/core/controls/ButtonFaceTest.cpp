@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace gs;
 
 TEST(ButtonFace, VisualStateTable) {
@@ -79,75 +81,118 @@ TEST(ButtonFace, BorderFocusRectAndCaptionRect) {
     EXPECT_EQ(CaptionRect({10, 5, 60, 20}, 3), (Rect{15, 5, 55, 20}));
 }
 
-TEST(ButtonFace, KindAndCheckRules) {
-    EXPECT_EQ(ButtonKindForStyle(0x50010000), ButtonKind::Push);
-    EXPECT_EQ(ButtonKindForStyle(0x3), ButtonKind::Check);   // BS_AUTOCHECKBOX
-    EXPECT_EQ(ButtonKindForStyle(0x9), ButtonKind::Radio);   // BS_AUTORADIOBUTTON
-    EXPECT_EQ(ButtonKindForStyle(0xB), ButtonKind::Check);   // owner-draw bits read as check
-    EXPECT_EQ(ButtonKindForStyle(0x2), ButtonKind::Push);
-
-    EXPECT_FALSE(CheckStateAfterSet(ButtonKind::Push, 1));
-    EXPECT_TRUE(CheckStateAfterSet(ButtonKind::Check, 7));
-    EXPECT_FALSE(CheckStateAfterSet(ButtonKind::Radio, 0));
-    EXPECT_EQ(ToggleCheckArgument(ButtonKind::Check, true), 0u);
-    EXPECT_EQ(ToggleCheckArgument(ButtonKind::Check, false), 1u);
-    EXPECT_EQ(ToggleCheckArgument(ButtonKind::Radio, true), 1u);
+TEST(ButtonFace, CheckRules) {
+    EXPECT_FALSE(CheckStateAfterSet(ButtonKind::Push, true));
+    EXPECT_TRUE(CheckStateAfterSet(ButtonKind::Check, true));
+    EXPECT_FALSE(CheckStateAfterSet(ButtonKind::Radio, false));
+    EXPECT_FALSE(ToggledCheck(ButtonKind::Check, true));
+    EXPECT_TRUE(ToggledCheck(ButtonKind::Check, false));
+    EXPECT_TRUE(ToggledCheck(ButtonKind::Radio, true));
     EXPECT_TRUE(UnchecksGroup(ButtonKind::Radio, true));
     EXPECT_FALSE(UnchecksGroup(ButtonKind::Check, true));
 }
 
-class ButtonTracking : public ::testing::Test {
-protected:
-    uint32_t Feed(ButtonEventKind kind, bool over = false) {
-        const ButtonStep step = Next(m_state, {kind, over});
-        m_state = step.state;
-        if (step.effects & kArmLeaveTracking) m_state = Next(m_state, {ButtonEventKind::LeaveTrackingArmed}).state;
-        return step.effects;
-    }
-    ButtonTrack m_state;
+namespace {
+
+using E = ButtonEventKind;
+
+// One event and what the shell must do for it; the shell's answers to arming and cancelling
+// leave-tracking (success) are fed back as the shells do.
+struct Feed {
+    ButtonEventKind kind;
+    bool over;
+    uint32_t effects;
 };
 
-TEST_F(ButtonTracking, ClickThenNormalFaceUntilNextMove) {
-    EXPECT_EQ(Feed(ButtonEventKind::MouseMove, true), uint32_t{kArmLeaveTracking});
-    EXPECT_TRUE(m_state.hover);
-    EXPECT_EQ(Feed(ButtonEventKind::MouseMove, true), 0u);  // already armed: nothing new
+struct TrackCase {
+    const char* name;
+    std::vector<Feed> feeds;
+    ButtonTrack end;   // hover, pressed, pushed, captured
+};
 
-    EXPECT_EQ(Feed(ButtonEventKind::LeftDown, true),
-              uint32_t{kCancelLeaveTracking | kCaptureMouse | kSetPushed | kTakeFocus | kInvalidate});
-    EXPECT_EQ(m_state, (ButtonTrack{false, true, true, true}));
+constexpr uint32_t kPress = kCaptureMouse | kSetPushed | kTakeFocus | kInvalidate;
+constexpr uint32_t kRelease = kReleaseCapture | kSetPushed | kInvalidate;
 
-    EXPECT_EQ(Feed(ButtonEventKind::LeftUp, true), uint32_t{kClick | kReleaseCapture | kSetPushed | kInvalidate});
-    EXPECT_EQ(m_state, ButtonTrack{});  // hover stays off until the next move re-arms it
-    Feed(ButtonEventKind::MouseMove, true);
-    EXPECT_TRUE(m_state.hover);
+}  // namespace
+
+TEST(ButtonTracking, EventTable) {
+    const TrackCase cases[] = {
+        {"hover arms once, click, then the normal face until the next move",
+         {{E::MouseMove, true, kArmLeaveTracking}, {E::MouseMove, true, 0},
+          {E::LeftDown, true, kCancelLeaveTracking | kPress},
+          {E::LeftUp, true, kClick | kRelease}},
+         {false, false, false, false}},
+        {"the next move after a click re-arms hover",
+         {{E::LeftDown, true, kPress}, {E::LeftUp, true, kClick | kRelease},
+          {E::MouseMove, true, kArmLeaveTracking}},
+         {true, false, false, false}},
+        {"drag off raises, back on presses again, release inside clicks",
+         {{E::LeftDown, true, kPress}, {E::MouseMove, false, kSetPushed | kInvalidate},
+          {E::MouseMove, false, 0}, {E::MouseMove, true, kSetPushed | kInvalidate},
+          {E::MouseMove, true, 0}, {E::LeftUp, true, kClick | kRelease}},
+         {false, false, false, false}},
+        {"release outside: no click, the face was already raised",
+         {{E::LeftDown, true, kPress}, {E::MouseMove, false, kSetPushed | kInvalidate},
+          {E::LeftUp, false, kReleaseCapture}},
+         {false, false, false, false}},
+        {"a double-click arrives as a second press and clicks again",
+         {{E::LeftDown, true, kPress}, {E::LeftUp, true, kClick | kRelease},
+          {E::LeftDown, true, kPress}, {E::LeftUp, true, kClick | kRelease}},
+         {false, false, false, false}},
+        {"focus loss while held releases the capture; the release then clicks nothing",
+         {{E::LeftDown, true, kPress}, {E::FocusLost, false, kRelease}, {E::FocusLost, false, 0},
+          {E::MouseMove, true, kArmLeaveTracking}, {E::LeftUp, true, 0}},
+         {true, false, false, false}},
+        {"focus loss without a press changes nothing",
+         {{E::MouseMove, true, kArmLeaveTracking}, {E::FocusLost, false, 0}},
+         {true, false, false, false}},
+        {"disabled while held: press abandoned, no click",
+         {{E::LeftDown, true, kPress}, {E::Disabled, false, kRelease}, {E::LeftUp, true, 0}},
+         {false, false, false, false}},
+        {"disabled while dragged off: capture released, face already raised",
+         {{E::LeftDown, true, kPress}, {E::MouseMove, false, kSetPushed | kInvalidate},
+          {E::Disabled, false, kReleaseCapture}},
+         {false, false, false, false}},
+        {"disabled after the capture went elsewhere still drops the press",
+         {{E::LeftDown, true, kPress}, {E::FocusLost, false, kRelease}, {E::Disabled, false, 0}},
+         {false, false, false, false}},
+        {"leave clears hover and repaints",
+         {{E::MouseMove, true, kArmLeaveTracking}, {E::MouseLeave, false, kInvalidate}},
+         {false, false, false, false}},
+        {"paint corrects a stale pushed look before painting",
+         {{E::LeftDown, true, kPress}, {E::Paint, false, kSetPushed | kSkipPaint},
+          {E::Paint, false, 0}, {E::Paint, true, kSetPushed | kSkipPaint}},
+         {false, true, true, true}},
+        {"paint without a press paints",
+         {{E::Paint, true, 0}, {E::MouseMove, true, kArmLeaveTracking}, {E::Paint, false, 0}},
+         {true, false, false, false}},
+    };
+    for (const TrackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ButtonTrack state;
+        for (size_t i = 0; i < c.feeds.size(); ++i) {
+            SCOPED_TRACE(i);
+            const ButtonStep step = Next(state, {c.feeds[i].kind, c.feeds[i].over});
+            EXPECT_EQ(step.effects, c.feeds[i].effects);
+            state = step.state;
+            if (step.effects & kArmLeaveTracking)
+                state = Next(state, {E::LeaveTrackingArmed, false}).state;
+            if (step.effects & kCancelLeaveTracking)
+                state = Next(state, {E::LeaveTrackingCancelled, false}).state;
+        }
+        EXPECT_EQ(state, c.end);
+    }
 }
 
-TEST_F(ButtonTracking, DragOffAndBack) {
-    Feed(ButtonEventKind::LeftDown, true);
-    EXPECT_EQ(Feed(ButtonEventKind::MouseMove, false), uint32_t{kSetPushed | kInvalidate});
-    EXPECT_FALSE(m_state.pushed);
-    EXPECT_EQ(Feed(ButtonEventKind::MouseMove, false), 0u);
-    EXPECT_EQ(Feed(ButtonEventKind::MouseMove, true), uint32_t{kSetPushed | kInvalidate});
-    EXPECT_TRUE(m_state.pushed);
-    Feed(ButtonEventKind::MouseMove, false);
-    const uint32_t up = Feed(ButtonEventKind::LeftUp, false);  // released off the button
-    EXPECT_EQ(up & kClick, 0u);
-    EXPECT_EQ(m_state, ButtonTrack{});
-}
-
-TEST_F(ButtonTracking, DoubleClickIsASecondPressAndFocusLossReleases) {
-    Feed(ButtonEventKind::LeftDown, true);
-    EXPECT_NE(Feed(ButtonEventKind::LeftUp, true) & kClick, 0u);
-    Feed(ButtonEventKind::LeftDown, true);  // the double-click arrives as a press
-    EXPECT_NE(Feed(ButtonEventKind::LeftUp, true) & kClick, 0u);
-
-    Feed(ButtonEventKind::LeftDown, true);
-    EXPECT_EQ(Feed(ButtonEventKind::FocusLost), uint32_t{kReleaseCapture | kSetPushed | kInvalidate});
-    EXPECT_EQ(m_state, ButtonTrack{});
-    EXPECT_EQ(Feed(ButtonEventKind::FocusLost), 0u);
-    EXPECT_EQ(Feed(ButtonEventKind::LeftUp, true) & kClick, 0u);  // no capture, no click
-
-    Feed(ButtonEventKind::MouseMove, true);
-    EXPECT_EQ(Feed(ButtonEventKind::MouseLeave), uint32_t{kInvalidate});
-    EXPECT_FALSE(m_state.hover);
+TEST(ButtonTracking, TrackingThatCannotBeArmedOrCancelledKeepsHoverAsItWas) {
+    // Arming failed: no LeaveTrackingArmed, hover stays off and the next move asks again.
+    ButtonStep step = Next(ButtonTrack{}, {E::MouseMove, true});
+    EXPECT_FALSE(step.state.hover);
+    EXPECT_EQ(Next(step.state, {E::MouseMove, true}).effects, uint32_t{kArmLeaveTracking});
+    // Cancelling failed on a press: hover stays on under the pressed face.
+    ButtonTrack hovering;
+    hovering.hover = true;
+    step = Next(hovering, {E::LeftDown, true});
+    EXPECT_TRUE(step.state.hover);
+    EXPECT_TRUE(step.state.pressed);
 }

@@ -8,6 +8,17 @@
 
 using gs::BreakLines;
 using gs::LabelLine;
+using gs::LabelEllipsis;
+using gs::LabelStyle;
+using gs::TextFormatFor;
+using gs::kTextLeft;
+using gs::kTextCentre;
+using gs::kTextRight;
+using gs::kTextNoPrefix;
+using gs::kTextEndEllipsis;
+using gs::kTextPathEllipsis;
+using gs::kTextWordEllipsis;
+using gs::kTextExpandTabs;
 
 namespace {
 
@@ -112,26 +123,28 @@ TEST(LabelText, WordWrapOffAndMeasuredPrefixes) {
     EXPECT_EQ(seen, (Lines{"a", "ab", "ab ", " ", " c"}));
 }
 
-TEST(LabelText, TextFlagsFromInitialStyle) {
+TEST(LabelText, TextFormatFromStyle) {
     struct Case {
-        uint32_t style;
+        LabelStyle style;
         const char* text;
-        uint32_t flags;
+        uint32_t format;
     };
+    LabelStyle centre_lines;
+    centre_lines.centre_lines = true;
     const Case cases[] = {
-        {0x0, "title", 0},
-        {0x1, "x", 0x1},
-        {0x2, "x", 0x2},
-        {0x80, "x", 0x800},
-        {0x4000, "x", 0x8000},
-        {0x8000, "x", 0x4000},
-        {0xC000, "x", 0x40000},
-        {0x200 | 0x20 | 0xD, "a\tb", 0x40 | 0x1},  // centre-image and other bits map to nothing
-        {0x83, "", 0x1 | 0x2 | 0x800},
+        {{}, "title", kTextLeft},
+        {{true, false, false, LabelEllipsis::None, false}, "x", kTextCentre},
+        {{false, true, false, LabelEllipsis::None, false}, "x", kTextRight},
+        {{false, false, true, LabelEllipsis::None, false}, "x", kTextNoPrefix},
+        {{false, false, false, LabelEllipsis::End, false}, "x", kTextEndEllipsis},
+        {{false, false, false, LabelEllipsis::Path, false}, "x", kTextPathEllipsis},
+        {{false, false, false, LabelEllipsis::Word, false}, "x", kTextWordEllipsis},
+        {centre_lines, "a\tb", kTextExpandTabs},  // vertical centring is placement, not a format
+        {{true, true, true, LabelEllipsis::None, false}, "", kTextCentre | kTextRight | kTextNoPrefix},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.style);
-        EXPECT_EQ(gs::TextFlagsForStyle(c.style, c.text), c.flags);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TextFormatFor(c.style, c.text), c.format);
     }
 }
 
@@ -144,8 +157,10 @@ TEST(LabelText, FirstLineTopAndLayout) {
     EXPECT_EQ(gs::FirstLineTop(0, 36, 0, 18, true), 18);
     EXPECT_EQ(gs::FirstLineTop(0, 0, size_t{1} << 40, 1 << 30, true), INT_MIN);  // saturates
 
-    const auto layout = gs::LayoutLabel("ab cd ef", 0, 36, 30, 18, gs::kSsCenterImage, TenPerByte);
-    EXPECT_EQ(layout.flags, 0u);
+    gs::LabelStyle centred;
+    centred.centre_lines = true;
+    const auto layout = gs::LayoutLabel("ab cd ef", 0, 36, 30, 18, centred, TenPerByte);
+    EXPECT_EQ(layout.format, 0u);
     ASSERT_EQ(layout.lines.size(), 3u);
     EXPECT_EQ(layout.lines[0].text, "ab ");
     EXPECT_EQ(layout.lines[0].top, -9);
@@ -153,7 +168,7 @@ TEST(LabelText, FirstLineTopAndLayout) {
     EXPECT_EQ(layout.lines[2].text, "ef");
     EXPECT_EQ(layout.lines[2].top, 27);
 
-    EXPECT_TRUE(gs::LayoutLabel("", 0, 18, 70, 18, 0, TenPerByte).lines.empty());
+    EXPECT_TRUE(gs::LayoutLabel("", 0, 18, 70, 18, {}, TenPerByte).lines.empty());
 }
 
 TEST(LabelText, DroppedFiles) {

@@ -12,27 +12,21 @@ using namespace gs;
 TEST(GameButtons, TablesAndKeys) {
     struct Row {
         GameButton button;
-        int id;
         const char* prefix;
     };
     const Row rows[] = {
-        {GameButton::Close, 1010, "game_closebtn_"},     {GameButton::Cache, 1011, "game_cachebtn_"},
-        {GameButton::Tray, 1014, "game_traybtn_"},       {GameButton::Window, 1015, "game_winbtn_"},
-        {GameButton::Minimise, 1016, "game_minibtn_"},   {GameButton::Pay, 1018, "game_paybtn_"},
-        {GameButton::Web, 1019, "game_webbtn_"},         {GameButton::Service, 1020, "game_servicebtn_"},
-        {GameButton::Forum, 1021, "game_forumbtn_"},     {GameButton::Refresh, 1022, "game_refreshbtn_"},
+        {GameButton::Close, "game_closebtn_"},     {GameButton::Cache, "game_cachebtn_"},
+        {GameButton::Tray, "game_traybtn_"},       {GameButton::Window, "game_winbtn_"},
+        {GameButton::Minimise, "game_minibtn_"},   {GameButton::Pay, "game_paybtn_"},
+        {GameButton::Web, "game_webbtn_"},         {GameButton::Service, "game_servicebtn_"},
+        {GameButton::Forum, "game_forumbtn_"},     {GameButton::Refresh, "game_refreshbtn_"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.prefix);
-        EXPECT_EQ(InfoOf(r.button).id, r.id);
         EXPECT_STREQ(InfoOf(r.button).key_prefix, r.prefix);
-        ASSERT_NE(ButtonForId(r.id), nullptr);
-        EXPECT_EQ(ButtonForId(r.id)->button, r.button);
         EXPECT_EQ(InfoOf(r.button).has_tip, r.button != GameButton::Tray);
         EXPECT_EQ(InfoOf(r.button).hidden, r.button == GameButton::Pay || r.button == GameButton::Web);
     }
-    EXPECT_EQ(ButtonForId(1012), nullptr);
-    EXPECT_EQ(ButtonForId(1017), nullptr);
     EXPECT_STREQ(InfoOf(GameButton::Forum).url_key, "game_forumbtn_url");
     EXPECT_EQ(InfoOf(GameButton::Close).url_key, nullptr);
     EXPECT_EQ(ButtonKey(GameButton::Window, "posx"), "game_winbtn_posx");
@@ -138,19 +132,16 @@ TEST(GameGeometry, WindowModeTarget) {
     EXPECT_EQ(WindowModeTarget(true, {INT_MIN, 0, INT_MAX, 10}).width, INT_MAX);
 }
 
-TEST(GameGeometry, HitZoneIconAndPointPacking) {
+TEST(GameGeometry, HitZoneAndIcon) {
     const Rect client{0, 0, 1024, 700};
-    EXPECT_EQ(HitZone(100, 31, client), 13);
-    EXPECT_EQ(HitZone(101, 31, client), 0);
-    EXPECT_EQ(HitZone(100, 32, client), 0);
-    EXPECT_EQ(HitZone(0, 0, client), 13);
-    EXPECT_EQ(HitZone(-5, -5, client), 13);  // signed comparison
-    EXPECT_EQ(HitZone(INT_MAX, 0, {INT_MAX, 0, 0, 0}), 13);
+    EXPECT_EQ(HitZoneAt(100, 31, client), HitZone::TopLeft);
+    EXPECT_EQ(HitZoneAt(101, 31, client), HitZone::None);
+    EXPECT_EQ(HitZoneAt(100, 32, client), HitZone::None);
+    EXPECT_EQ(HitZoneAt(0, 0, client), HitZone::TopLeft);
+    EXPECT_EQ(HitZoneAt(-5, -5, client), HitZone::TopLeft);  // signed comparison
+    EXPECT_EQ(HitZoneAt(INT_MAX, 0, {INT_MAX, 0, 0, 0}), HitZone::TopLeft);
 
     EXPECT_EQ(MinimisedIconPos(100, 50, 32, 32), (Point{34, 9}));
     EXPECT_EQ(MinimisedIconPos(0, 0, 32, 32), (Point{-15, -15}));  // -31 / 2 truncates
 
-    EXPECT_EQ(PackPoint(100, 31), 0x001F0064u);
-    EXPECT_EQ(PackPoint(-1, 2), 0x0002FFFFu);
-    EXPECT_EQ(PackPoint(3, -1), 0xFFFF0003u);
 }

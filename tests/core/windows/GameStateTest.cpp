@@ -28,35 +28,36 @@ TEST(FullScreen, Transitions) {
 }
 
 TEST(PreTranslate, Rules) {
+    using K = InputKind;
     struct Case {
         const char* name;
-        uint32_t message;
-        uintptr_t wparam;
+        InputKind kind;
+        Key key;
         PreTranslateAction action;
-        uint32_t out;
+        InputKind out;
     };
-    const uint32_t kMouseMove = 0x0200, kChar = 0x0102, kSysKeyDown = 0x0104;
     const Case cases[] = {
-        {"F5 down reloads", kWmKeyDown, 0x74, PreTranslateAction::Reload, kWmKeyDown},
-        {"F5 up goes on to its target", kWmKeyUp, 0x74, PreTranslateAction::ForwardKey, kWmKeyUp},
-        {"hot key, any id", kWmHotKey, 5, PreTranslateAction::HotKey, kWmHotKey},
-        {"hot key with id 27 is still the hot key", kWmHotKey, 27, PreTranslateAction::HotKey, kWmHotKey},
-        {"Esc down swallowed", kWmKeyDown, 27, PreTranslateAction::Swallow, kWmKeyDown},
-        {"Esc char swallowed", kChar, 27, PreTranslateAction::Swallow, kChar},
-        {"mouse move with key flags 27", kMouseMove, 27, PreTranslateAction::Swallow, kMouseMove},
-        {"right press becomes left", kWmRButtonDown, 2, PreTranslateAction::PassOn, kWmLButtonDown},
-        {"right release becomes left", kWmRButtonUp, 0, PreTranslateAction::PassOn, kWmLButtonUp},
-        {"right press with flags 27 is swallowed unchanged", kWmRButtonDown, 27, PreTranslateAction::Swallow, kWmRButtonDown},
-        {"other key forwarded", kWmKeyDown, 0x0D, PreTranslateAction::ForwardKey, kWmKeyDown},
-        {"char passes", kChar, 'a', PreTranslateAction::PassOn, kChar},
-        {"system key passes", kSysKeyDown, 0x73, PreTranslateAction::PassOn, kSysKeyDown},
-        {"mouse move passes", kMouseMove, 1, PreTranslateAction::PassOn, kMouseMove},
+        {"F5 down reloads", K::KeyDown, Key::F5, PreTranslateAction::Reload, K::KeyDown},
+        {"F5 up goes on to its target", K::KeyUp, Key::F5, PreTranslateAction::ForwardKey, K::KeyUp},
+        {"hot key", K::HotKey, Key::Other, PreTranslateAction::HotKey, K::HotKey},
+        {"hot key naming Esc is still the hot key", K::HotKey, Key::Escape, PreTranslateAction::HotKey, K::HotKey},
+        {"Esc down swallowed", K::KeyDown, Key::Escape, PreTranslateAction::Swallow, K::KeyDown},
+        {"Esc up swallowed", K::KeyUp, Key::Escape, PreTranslateAction::Swallow, K::KeyUp},
+        {"any other event naming Esc", K::Other, Key::Escape, PreTranslateAction::Swallow, K::Other},
+        {"right press becomes left", K::RightDown, Key::Other, PreTranslateAction::PassOn, K::LeftDown},
+        {"right release becomes left", K::RightUp, Key::Other, PreTranslateAction::PassOn, K::LeftUp},
+        {"right press naming Esc is swallowed unchanged", K::RightDown, Key::Escape, PreTranslateAction::Swallow, K::RightDown},
+        {"left press passes", K::LeftDown, Key::Other, PreTranslateAction::PassOn, K::LeftDown},
+        {"other key forwarded", K::KeyDown, Key::Other, PreTranslateAction::ForwardKey, K::KeyDown},
+        {"F4 down forwarded", K::KeyDown, Key::F4, PreTranslateAction::ForwardKey, K::KeyDown},
+        {"F5 in another event passes", K::Other, Key::F5, PreTranslateAction::PassOn, K::Other},
+        {"other events pass", K::Other, Key::Other, PreTranslateAction::PassOn, K::Other},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const PreTranslateDecision d = PreTranslate(c.message, c.wparam);
+        const PreTranslateDecision d = PreTranslate(c.kind, c.key);
         EXPECT_EQ(d.action, c.action);
-        EXPECT_EQ(d.message, c.out);
+        EXPECT_EQ(d.kind, c.out);
     }
 }
 
@@ -92,17 +93,16 @@ TEST(TrayHotKey, HotKeyThenDoubleClickThenHotKey) {
 }
 
 TEST(TrayHotKey, NotificationsAndMenu) {
-    EXPECT_EQ(TrayNotify(1000101, 0x0203), TrayNotifyAction::ShowWindow);
-    EXPECT_EQ(TrayNotify(1000101, 0x0205), TrayNotifyAction::ShowMenu);
-    EXPECT_EQ(TrayNotify(1000101, 0x0201), TrayNotifyAction::Ignore);
-    EXPECT_EQ(TrayNotify(1000102, 0x0203), TrayNotifyAction::OtherIcon);
-    EXPECT_EQ(TrayNotifyResult(TrayNotifyAction::OtherIcon), 1);
-    EXPECT_EQ(TrayNotifyResult(TrayNotifyAction::Ignore), 0);
+    EXPECT_EQ(TrayNotify(true, TrayPointer::LeftDoubleClick), TrayNotifyAction::ShowWindow);
+    EXPECT_EQ(TrayNotify(true, TrayPointer::RightUp), TrayNotifyAction::ShowMenu);
+    EXPECT_EQ(TrayNotify(true, TrayPointer::Other), TrayNotifyAction::Ignore);
+    EXPECT_EQ(TrayNotify(false, TrayPointer::LeftDoubleClick), TrayNotifyAction::OtherIcon);
+    EXPECT_EQ(TrayNotify(false, TrayPointer::RightUp), TrayNotifyAction::OtherIcon);
 
     EXPECT_STREQ(kTrayMenu[0].text, "\xB9\xD8\xB1\xD5");
-    EXPECT_EQ(kTrayMenu[0].command, 2u);
+    EXPECT_EQ(kTrayMenu[0].command, TrayCommand::Close);
     EXPECT_STREQ(kTrayMenu[1].text, "\xB4\xF2\xBF\xAA");
-    EXPECT_EQ(kTrayMenu[1].command, 24u);
+    EXPECT_EQ(kTrayMenu[1].command, TrayCommand::Open);
     EXPECT_EQ(std::string(kClearCacheQuestion).back(), '?');
     EXPECT_EQ(std::string(kClearCacheQuestion).size(), 15u);
     EXPECT_STREQ(kPromptCaption, "\xCC\xE1\xCA\xBE");

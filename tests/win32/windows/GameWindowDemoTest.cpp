@@ -1,5 +1,6 @@
 // The game window on the demo installation, read by the shell's own configuration reader
 // from the installation folder: the band as a player sees it, then the close question.
+#include "win32/app/CoreEvents.h"
 #include "GameWindowFixture.h"
 
 #include "core/windows/GameTexts.h"
@@ -58,7 +59,7 @@ TEST_F(DemoInstallation, TheBandShowsEveryVisibleButtonFromItsSkin) {
         HDC dc = ::GetDC(wnd);
         for (const DemoButton& b : kDemoButtons) {
             SCOPED_TRACE(b.stem);
-            HWND button = ::GetDlgItem(wnd, gs::InfoOf(b.button).id);
+            HWND button = ::GetDlgItem(wnd, corewin::ControlIdOf(b.button));
             const RECT want{client.right - b.posx, 4, client.right - b.posx + 22, 26};
             EXPECT_TRUE(SameRect(ChildRect(button), want)) << Show(ChildRect(button));
             if (b.button == gs::GameButton::Pay || b.button == gs::GameButton::Web) {

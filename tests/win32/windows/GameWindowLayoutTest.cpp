@@ -1,6 +1,7 @@
 // The game window's skin and layout on a real window: the work area filled, every button
 // placed from the right edge at each client size, the title and picture places, the painted
 // background and corner, the window mode, and missing images.
+#include "win32/app/CoreEvents.h"
 #include "GameWindowFixture.h"
 
 #include "../controls/GifWriter.h"
@@ -18,7 +19,7 @@ void ExpectButtonsLaidOut(TestGameDlg& dlg, HWND wnd) {
     ::GetClientRect(wnd, &client);
     for (const DemoButton& b : kDemoButtons) {
         SCOPED_TRACE(b.stem);
-        HWND button = ::GetDlgItem(wnd, gs::InfoOf(b.button).id);
+        HWND button = ::GetDlgItem(wnd, corewin::ControlIdOf(b.button));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(dlg.Button(b.button).m_hWnd, button);
         const RECT want{client.right - b.posx, 4, client.right - b.posx + 22, 26};

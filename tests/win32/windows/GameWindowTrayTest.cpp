@@ -4,6 +4,7 @@
 #include "GameWindowFixture.h"
 
 #include "core/windows/TrayHotKey.h"
+#include "win32/app/CoreEvents.h"
 #include "resource.h"
 
 #include <atomic>
@@ -18,7 +19,7 @@ bool IconPresent(HWND wnd) {
     NOTIFYICONDATAA nid{};
     nid.cbSize = sizeof nid;
     nid.hWnd = wnd;
-    nid.uID = gs::kTrayIconId;
+    nid.uID = corewin::kTrayIconId;
     return ::Shell_NotifyIconA(NIM_MODIFY, &nid) != FALSE;
 }
 
@@ -37,7 +38,7 @@ void PressF4() {
 }
 
 LRESULT Notify(HWND wnd, UINT id, UINT mouse) {
-    return ::SendMessageA(wnd, gs::kWmTrayNotify, id, mouse);
+    return ::SendMessageA(wnd, corewin::kWmTrayNotify, id, mouse);
 }
 
 // The open tray menu, once it is shown.
@@ -74,18 +75,18 @@ TEST(GameWindowTray, TrayButtonAndHotKeyHideAndShow) {
         const NOTIFYICONDATAA& nid = dlg.TrayIcon().Record();
         EXPECT_EQ(nid.cbSize, sizeof(NOTIFYICONDATAA));
         EXPECT_EQ(nid.hWnd, wnd);
-        EXPECT_EQ(nid.uID, gs::kTrayIconId);
+        EXPECT_EQ(nid.uID, corewin::kTrayIconId);
         EXPECT_EQ(nid.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
         EXPECT_EQ(nid.uCallbackMessage, 0x07E9u);
         EXPECT_NE(nid.hIcon, nullptr);
         EXPECT_STREQ(nid.szTip, "Demo game (F4 shows it again)");
 
         // Hidden by the button, the flag was clear: F4 hides again (no change), then shows.
-        ::PostMessageA(wnd, WM_HOTKEY, gs::kHotKeyId, MAKELPARAM(0, VK_F4));
+        ::PostMessageA(wnd, WM_HOTKEY, corewin::kHotKeyId, MAKELPARAM(0, VK_F4));
         dlg.Sync(wnd);
         EXPECT_FALSE(::IsWindowVisible(wnd));
         EXPECT_TRUE(dlg.HiddenByHotKey());
-        ::PostMessageA(wnd, WM_HOTKEY, gs::kHotKeyId, MAKELPARAM(0, VK_F4));
+        ::PostMessageA(wnd, WM_HOTKEY, corewin::kHotKeyId, MAKELPARAM(0, VK_F4));
         dlg.Sync(wnd);
         EXPECT_TRUE(::IsWindowVisible(wnd));
         EXPECT_FALSE(dlg.HiddenByHotKey());
@@ -98,15 +99,15 @@ TEST(GameWindowTray, TrayButtonAndHotKeyHideAndShow) {
         EXPECT_TRUE(dlg.HiddenByHotKey());
 
         // A double-click on the icon shows it and leaves the flag: the next F4 shows (no change).
-        EXPECT_EQ(Notify(wnd, gs::kTrayIconId, WM_LBUTTONDBLCLK), 0);
+        EXPECT_EQ(Notify(wnd, corewin::kTrayIconId, WM_LBUTTONDBLCLK), 0);
         EXPECT_TRUE(::IsWindowVisible(wnd));
         EXPECT_TRUE(dlg.HiddenByHotKey());
         PressF4();
         EXPECT_TRUE(WaitFor([&] { return !dlg.HiddenByHotKey() && ::IsWindowVisible(wnd); }));
 
         // Another icon's notification, or another mouse message: nothing.
-        EXPECT_EQ(Notify(wnd, gs::kTrayIconId + 1, WM_LBUTTONDBLCLK), 1);
-        EXPECT_EQ(Notify(wnd, gs::kTrayIconId, WM_MOUSEMOVE), 0);
+        EXPECT_EQ(Notify(wnd, corewin::kTrayIconId + 1, WM_LBUTTONDBLCLK), 1);
+        EXPECT_EQ(Notify(wnd, corewin::kTrayIconId, WM_MOUSEMOVE), 0);
         EXPECT_TRUE(::IsWindowVisible(wnd));
 
         ::PostMessageA(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -127,7 +128,7 @@ TEST(GameWindowTray, MenuOpensTheWindowOrEndsItWithoutAQuestion) {
         dlg.Sync(wnd);
         ASSERT_FALSE(::IsWindowVisible(wnd));
 
-        ::PostMessageA(wnd, gs::kWmTrayNotify, gs::kTrayIconId, WM_RBUTTONUP);
+        ::PostMessageA(wnd, corewin::kWmTrayNotify, corewin::kTrayIconId, WM_RBUTTONUP);
         HWND menu = WaitForMenu();
         ASSERT_NE(menu, nullptr);
         HMENU items = reinterpret_cast<HMENU>(::SendMessageA(menu, MN_GETHMENU, 0, 0));
@@ -146,7 +147,7 @@ TEST(GameWindowTray, MenuOpensTheWindowOrEndsItWithoutAQuestion) {
         EXPECT_TRUE(WaitFor([&] { return ::IsWindowVisible(wnd) != FALSE; }));
 
         // "Close" ends the dialog at once: no question, no WM_CLOSE.
-        ::PostMessageA(wnd, gs::kWmTrayNotify, gs::kTrayIconId, WM_RBUTTONUP);
+        ::PostMessageA(wnd, corewin::kWmTrayNotify, corewin::kTrayIconId, WM_RBUTTONUP);
         menu = WaitForMenu();
         ASSERT_NE(menu, nullptr);
         ChooseMenuItem(menu, 0);
@@ -192,7 +193,7 @@ TEST(GameWindowTray, AnOverlongTipIsCutToItsFieldAtACharacterBoundary) {
             EXPECT_EQ(nid.szTip[c.want.size()], '\0');
             // The record's next field is untouched.
             EXPECT_EQ(nid.dwState, 0u);
-            EXPECT_EQ(Notify(wnd, gs::kTrayIconId, WM_LBUTTONDBLCLK), 0);
+            EXPECT_EQ(Notify(wnd, corewin::kTrayIconId, WM_LBUTTONDBLCLK), 0);
             EXPECT_TRUE(::IsWindowVisible(wnd));
         }
     });

@@ -1,0 +1,55 @@
+#include "core/browser/RenderMode.h"
+
+#include <algorithm>
+
+namespace gs {
+namespace {
+
+// Render nodes without a 3-D engine of their own: rendering on them is Mesa's software path.
+bool NoGpu(const std::string& driver) {
+    static const char* const kSoftware[] = {"vgem", "vkms", "simpledrm", "udl", "evdi"};
+    return std::find(std::begin(kSoftware), std::end(kSoftware), driver) != std::end(kSoftware);
+}
+
+// Drivers with which the engine's DMA-BUF renderer shows blank or broken pages.
+bool FailsWithDmabuf(const std::string& driver) {
+    return driver == "nvidia" || driver == "nvidia-drm";
+}
+
+}  // namespace
+
+RenderMode ChooseRenderMode(const RenderProbe& probe) {
+    if (probe.fell_back_before) return RenderMode::Safe;
+    if (probe.software_gl_forced) return RenderMode::Software;
+    // The engine renders on the first usable node.
+    const auto gpu = std::find_if(probe.render_drivers.begin(), probe.render_drivers.end(),
+                                  [](const std::string& d) { return !NoGpu(d); });
+    if (gpu == probe.render_drivers.end()) return RenderMode::Software;
+    return FailsWithDmabuf(*gpu) ? RenderMode::AcceleratedNoDmabuf : RenderMode::Accelerated;
+}
+
+RenderSettings SettingsOf(RenderMode mode) {
+    switch (mode) {
+    case RenderMode::Accelerated: return {false, true};
+    case RenderMode::AcceleratedNoDmabuf: return {true, true};
+    // Without a GPU the DMA-BUF renderer's copies are what is slow; compositing (and WebGL
+    // with it) stays as the engine has it.
+    case RenderMode::Software: return {true, true};
+    case RenderMode::Safe: return {true, false};
+    }
+    return {true, false};
+}
+
+RenderMode FallbackOf(RenderMode) { return RenderMode::Safe; }
+
+const char* NameOf(RenderMode mode) {
+    switch (mode) {
+    case RenderMode::Accelerated: return "accelerated";
+    case RenderMode::AcceleratedNoDmabuf: return "accelerated-no-dmabuf";
+    case RenderMode::Software: return "software";
+    case RenderMode::Safe: return "safe";
+    }
+    return "safe";
+}
+
+}  // namespace gs

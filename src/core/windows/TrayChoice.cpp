@@ -1,0 +1,38 @@
+#include "core/windows/TrayChoice.h"
+
+namespace gs {
+
+TrayKind ChooseTray(const TrayHosts& hosts) {
+    if (hosts.watcher && hosts.watcher_has_host) return TrayKind::StatusNotifier;
+    if (hosts.xembed) return TrayKind::XEmbed;
+    return TrayKind::None;
+}
+
+uint32_t TrayEffectsFor(TrayKind kind, uint32_t effects) {
+    if (kind != TrayKind::None) return effects;
+    uint32_t out = effects & ~(kAddIcon | kHideWindow);
+    if (effects & kHideWindow) out |= kMinimiseWindow;
+    return out;
+}
+
+const TrayMenuItem* TrayMenuItemForId(int32_t id) {
+    constexpr int32_t count = static_cast<int32_t>(sizeof kTrayMenu / sizeof kTrayMenu[0]);
+    if (id <= kTrayMenuRootId || id > count) return nullptr;
+    return &kTrayMenu[id - 1];
+}
+
+TrayMenuAction TrayMenuActionFor(TrayCommand command) {
+    switch (command) {
+    case TrayCommand::Close: return TrayMenuAction::EndWindow;
+    case TrayCommand::Open: return TrayMenuAction::ShowWindow;
+    }
+    return TrayMenuAction::None;
+}
+
+HotKeyRoute ChooseHotKeyRoute(const HotKeyMeans& means) {
+    if (means.x11_display && !means.wayland_session) return HotKeyRoute::DisplayGrab;
+    if (means.portal_bound) return HotKeyRoute::Portal;
+    return HotKeyRoute::FocusOnly;
+}
+
+}  // namespace gs

@@ -1,0 +1,56 @@
+#pragma once
+// Where the game window hides and how F4 reaches it on a desktop: which kind of tray icon to
+// use for the hosts the desktop offers, what hiding becomes without any tray, what each tray
+// menu entry does, and which route carries the global F4.
+
+#include "core/windows/TrayHotKey.h"
+
+#include <cstdint>
+
+namespace gs {
+
+enum class TrayKind {
+    StatusNotifier,  // a D-Bus item shown by the desktop's notifier host
+    XEmbed,          // an icon window docked into a system tray
+    None,            // no tray at all: the task bar stands in for it
+};
+
+struct TrayHosts {
+    bool watcher = false;           // a StatusNotifier watcher owns its name
+    bool watcher_has_host = false;  // ...and says a host shows its items
+    bool xembed = false;            // a system tray owns its selection
+};
+
+// A watcher alone is not enough: without a host it would swallow the icon unseen.
+TrayKind ChooseTray(const TrayHosts& hosts);
+
+// The effects of a tray step for the tray at hand. Without a tray, hiding minimises to the task
+// bar instead and no icon is added, so the window is never lost; showing undoes either.
+uint32_t TrayEffectsFor(TrayKind kind, uint32_t effects);
+
+// The tray menu as a D-Bus menu: the root is 0 and the entries follow from 1 in display order.
+constexpr int32_t kTrayMenuRootId = 0;
+// The entry with that id, or null for the root and every unknown id.
+const TrayMenuItem* TrayMenuItemForId(int32_t id);
+
+enum class TrayMenuAction { None, EndWindow, ShowWindow };
+// "关闭" ends the window without a question; "打开" shows it as the icon's double-click does.
+TrayMenuAction TrayMenuActionFor(TrayCommand command);
+
+enum class HotKeyRoute {
+    DisplayGrab,  // the X server's key grab: F4 reaches us whatever has the focus
+    Portal,       // the desktop's global-shortcuts portal
+    FocusOnly,    // F4 only while a shell window has the keyboard focus
+};
+
+struct HotKeyMeans {
+    bool x11_display = false;      // the shell draws on an X server...
+    bool wayland_session = false;  // ...which may be the compatibility server of a Wayland session
+    bool portal_bound = false;     // a shortcuts portal has bound our shortcut
+};
+
+// A grab on the compatibility server of a Wayland session sees only keys meant for its own
+// clients, so it would look like a hot key and work only half the time: it is never taken there.
+HotKeyRoute ChooseHotKeyRoute(const HotKeyMeans& means);
+
+}  // namespace gs

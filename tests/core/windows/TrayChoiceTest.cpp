@@ -1,0 +1,82 @@
+#include "core/windows/TrayChoice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace gs {
+namespace {
+
+TEST(TrayChoice, StatusNotifierOnlyWithAHostBehindTheWatcher) {
+    struct Case {
+        TrayHosts hosts;
+        TrayKind want;
+    };
+    const Case cases[] = {
+        {{true, true, false}, TrayKind::StatusNotifier},
+        {{true, true, true}, TrayKind::StatusNotifier},   // a desktop offering both
+        {{true, false, true}, TrayKind::XEmbed},          // a watcher nobody shows
+        {{true, false, false}, TrayKind::None},
+        {{false, true, false}, TrayKind::None},           // a stale answer without a watcher
+        {{false, false, true}, TrayKind::XEmbed},
+        {{false, false, false}, TrayKind::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseTray(c.hosts), c.want)
+            << c.hosts.watcher << c.hosts.watcher_has_host << c.hosts.xembed;
+}
+
+// Without a tray every hide path (button, F4) must leave the window reachable from the task
+// bar, and F4's second press must bring it back.
+TEST(TrayChoice, WithoutATrayHidingMinimisesAndShowingRestores) {
+    TrayState s;
+    TrayStep step = Next(s, TrayEvent::TrayButton);
+    EXPECT_EQ(TrayEffectsFor(TrayKind::None, step.effects), uint32_t{kMinimiseWindow});
+    EXPECT_EQ(TrayEffectsFor(TrayKind::XEmbed, step.effects), uint32_t{kAddIcon | kHideWindow});
+    EXPECT_EQ(TrayEffectsFor(TrayKind::StatusNotifier, step.effects),
+              uint32_t{kAddIcon | kHideWindow});
+
+    step = Next(step.state, TrayEvent::HotKey);  // flag was false: hides (again)
+    EXPECT_EQ(TrayEffectsFor(TrayKind::None, step.effects), uint32_t{kMinimiseWindow});
+    step = Next(step.state, TrayEvent::HotKey);
+    EXPECT_EQ(TrayEffectsFor(TrayKind::None, step.effects), uint32_t{kShowWindow});
+
+    step = Next(step.state, TrayEvent::WindowDestroyed);
+    EXPECT_EQ(TrayEffectsFor(TrayKind::None, step.effects),
+              uint32_t{kRemoveIcon | kReleaseHotKey});
+}
+
+TEST(TrayChoice, MenuIdsFollowTheDisplayOrderAndNothingElseMatches) {
+    const TrayMenuItem* first = TrayMenuItemForId(1);
+    const TrayMenuItem* second = TrayMenuItemForId(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(first->text, "\xB9\xD8\xB1\xD5");   // close
+    EXPECT_STREQ(second->text, "\xB4\xF2\xBF\xAA");  // open
+    EXPECT_EQ(TrayMenuActionFor(first->command), TrayMenuAction::EndWindow);
+    EXPECT_EQ(TrayMenuActionFor(second->command), TrayMenuAction::ShowWindow);
+    for (int32_t id : {0, 3, -1, 1000, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(TrayMenuItemForId(id), nullptr) << id;
+}
+
+TEST(TrayChoice, HotKeyRouteNeverGrabsFromACompatibilityServer) {
+    struct Case {
+        HotKeyMeans means;
+        HotKeyRoute want;
+    };
+    const Case cases[] = {
+        {{true, false, false}, HotKeyRoute::DisplayGrab},
+        {{true, false, true}, HotKeyRoute::DisplayGrab},
+        {{true, true, false}, HotKeyRoute::FocusOnly},   // XWayland, no portal
+        {{true, true, true}, HotKeyRoute::Portal},       // XWayland with a portal
+        {{false, true, true}, HotKeyRoute::Portal},
+        {{false, true, false}, HotKeyRoute::FocusOnly},
+        {{false, false, false}, HotKeyRoute::FocusOnly},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseHotKeyRoute(c.means), c.want)
+            << c.means.x11_display << c.means.wayland_session << c.means.portal_bound;
+}
+
+}  // namespace
+}  // namespace gs

@@ -1,0 +1,445 @@
+"""Desktop checks of the Linux shell: the tray and F4 against scripted desktop peers (a
+StatusNotifier watcher and host, a global-shortcuts portal) on a private session bus, with the
+shell on a private X display without a system tray. Each check prints PASS or FAIL; the last
+line is "N passed, N failed".
+
+    desktop.py EXE WORK_DIR
+"""
+
+import os
+import re
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import gsdrive as gd  # noqa: E402
+import peers  # noqa: E402
+
+CLOSE_TEXT = "\u5173\u95ed"   # the tray menu's entries, as a player reads them
+OPEN_TEXT = "\u6253\u5f00"
+SHORTCUT = "toggle-game-window"
+
+
+class Results:
+    def __init__(self):
+        self.passed = self.failed = 0
+
+    def check(self, name, ok, saw=""):
+        if ok:
+            self.passed += 1
+            print("PASS %s" % name, flush=True)
+        else:
+            self.failed += 1
+            print("FAIL %s: %s" % (name, saw), flush=True)
+        return bool(ok)
+
+
+def num(cfg, k):
+    m = re.match(r"\s*([-+]?\d+)", cfg.get(k, ""))
+    return int(m.group(1)) if m else 0
+
+
+class Run:
+    """One shell on a fresh copy of the demo installation, on the private bus."""
+
+    def __init__(self, work, name, session, bus, exe, env=None):
+        self.inst = gd.stage(os.path.join(work, name), exe)
+        self.cfg = gd.read_config(self.inst)
+        e = {"DBUS_SESSION_BUS_ADDRESS": bus.address, "NO_AT_BRIDGE": "1",
+             "XDG_CACHE_HOME": os.path.join(work, name, "cache"),
+             "XDG_DATA_HOME": os.path.join(work, name, "data"),
+             "HOME": os.path.join(work, name, "home")}
+        os.makedirs(e["HOME"], exist_ok=True)
+        e.update(env or {})
+        self.shell = gd.Shell(session, self.inst, e)
+        self.game = None
+
+    def to_game(self, attempts=3):
+        login = self.shell.window("login", timeout=30)
+        if not login or not gd.wait_title(login, "gs:load:1", 25):
+            return None
+        g = gd.geometry(login)
+        focus = (g[0] + num(self.cfg, "login_browserctrl_posx") + 4,
+                 g[1] + num(self.cfg, "login_browserctrl_posy") + 4)
+        page = os.path.join(self.inst, "..", "server", "index.htm")
+        for _ in range(attempts):
+            gd.press_page_button(page, "btn-show_game", focus)
+            self.game = self.shell.window("game", timeout=10)
+            if self.game:
+                gd.wait_title(self.game, "gs:load:1", 20)
+                return self.game
+        return None
+
+    def click_button(self, prefix):
+        g = gd.geometry(self.game)
+        gd.click(g[0] + g[2] - num(self.cfg, prefix + "posx") + num(self.cfg, prefix + "width") // 2,
+                 g[1] + num(self.cfg, prefix + "posy") + num(self.cfg, prefix + "height") // 2)
+
+    def focus_game(self):
+        gd.run("xdotool", "windowactivate", "--sync", self.game)
+        g = gd.geometry(self.game)
+        gd.click(g[0] + 300, g[1] + 10)  # the band's own surface, clear of the buttons
+
+    def viewable(self):
+        return gd.is_viewable(self.game)
+
+    def iconic(self):
+        return "Iconic" in gd.run("xprop", "-id", self.game, "WM_STATE")
+
+    def stop(self):
+        self.shell.stop()
+
+
+def wait(fn, timeout=8):
+    return gd.wait_for(fn, timeout)
+
+
+# --- StatusNotifier --------------------------------------------------------------------------
+
+def scenario_status_notifier(t, work, session, exe):
+    bus = peers.PrivateBus()
+    run = None
+    try:
+        watcher = peers.Watcher(bus)
+        host = peers.Host(bus)
+        run = Run(work, "sni", session, bus, exe)
+        if not t.check("game window on the private bus", run.to_game(), "no game window"):
+            return
+        t.check("nothing is registered before the window is hidden", watcher.registered() == [],
+                watcher.registered())
+        run.click_button("game_traybtn_")
+        t.check("tray button hides the game window", wait(lambda: not run.viewable()), "still viewable")
+        items = wait(watcher.registered)
+        if not t.check("the item registers with the watcher under its own bus name",
+                       items and items[0].startswith("org.kde.StatusNotifierItem-"), items):
+            return
+        svc = items[0]
+        t.check("the item's name belongs to the shell's connection",
+                peers.name_owner(host.conn, svc) == watcher.registrations[0][0],
+                (peers.name_owner(host.conn, svc), watcher.registrations))
+
+        tip = run.cfg.get("game_traybtn_tips", "")
+        tooltip = host.item(svc, "ToolTip")
+        t.check("tooltip carries the configured tip", tip and tooltip is not None and tooltip[2] == tip,
+                "%r want %r" % (tooltip, tip))
+        props = {k: host.item(svc, k) for k in ("Category", "Status", "Id", "ItemIsMenu", "Menu")}
+        t.check("item properties: an active application item whose menu is separate",
+                props["Category"] == "ApplicationStatus" and props["Status"] == "Active" and
+                props["Id"] and props["ItemIsMenu"] is False and props["Menu"], props)
+        pixmaps = host.item(svc, "IconPixmap") or []
+        ok = bool(pixmaps) and all(w > 0 and h > 0 and len(data) == w * h * 4 for w, h, data in pixmaps)
+        # main.ico's corner pixels in ARGB; the configured icon, not a stock one
+        t.check("icon pixmap is the configured icon as ARGB32",
+                ok and any(a > 0 for a in pixmaps[0][2][0::4]),
+                [(w, h, len(d)) for w, h, d in pixmaps])
+
+        menu = props["Menu"] or "/"
+        t.check("menu has the two entries in display order", host.menu_labels(svc, menu) ==
+                [CLOSE_TEXT, OPEN_TEXT], host.menu_labels(svc, menu))
+
+        st = host.item_call(svc, "Activate", "(ii)", (10, 10))
+        t.check("Activate shows the game window", st[0] == "ok" and wait(run.viewable), st)
+
+        bad_input(t, run, host, svc, menu)
+
+        # Hidden by F4 (the X grab), shown by the menu's second entry.
+        gd.key("F4")
+        t.check("F4 hides the window again, the icon stays",
+                wait(lambda: not run.viewable()) and watcher.registered() == [svc],
+                watcher.registered())
+        st = host.menu_call(svc, menu, "Event", "(isvu)", (2, "clicked", peers.GLib.Variant("s", ""), 0))
+        t.check("the menu's second entry shows the window", st[0] == "ok" and wait(run.viewable), st)
+
+        # The first entry ends the run; a second click arrives after the end.
+        host.menu_click_async(svc, menu, 1)
+        host.menu_click_async(svc, menu, 1)
+        code = run.shell.wait_exit(15)
+        t.check("the menu's first entry ends the process with code 0 (twice clicked)", code == 0,
+                "exit %r" % code)
+        t.check("the item is gone after the exit",
+                wait(lambda: watcher.registered() == [] and peers.name_owner(host.conn, svc) is None),
+                watcher.registered())
+        st = host.item_call(svc, "Activate", "(ii)", (0, 0))
+        t.check("a call after the exit finds no item", st[0] == "error", st)
+    finally:
+        if run:
+            run.stop()
+        bus.stop()
+
+
+def bad_input(t, run, host, svc, menu):
+    """Malformed and unexpected calls: each gets an answer and changes nothing."""
+    V = peers.GLib.Variant
+    cases = [
+        ("item", "Activate", "(s)", ("x",)),
+        ("item", "Activate", "(iii)", (1, 2, 3)),
+        ("item", "Activate", None, None),
+        ("item", "ContextMenu", "(ii)", (5, 5)),
+        ("item", "SecondaryActivate", "(ii)", (5, 5)),
+        ("item", "Scroll", "(is)", (3, "vertical")),
+        ("item", "Scroll", "(ii)", (3, 4)),
+        ("item", "Explode", "()", ()),
+        ("menu", "Event", "(isvu)", (99, "clicked", V("s", ""), 0)),
+        ("menu", "Event", "(isvu)", (-1, "clicked", V("s", ""), 0)),
+        ("menu", "Event", "(isvu)", (0, "clicked", V("s", ""), 0)),
+        ("menu", "Event", "(isvu)", (1, "hovered", V("s", ""), 0)),
+        ("menu", "Event", "(isvu)", (1, "opened", V("a{sv}", {}), 0)),
+        ("menu", "Event", "(isu)", (1, "clicked", 0)),
+        ("menu", "Event", "(sss)", ("1", "clicked", "")),
+        ("menu", "EventGroup", "(a(isvu))", ([(99, "clicked", V("i", 0), 0), (1, "hovered", V("i", 0), 0)],)),
+        ("menu", "GetLayout", "(iias)", (42, -1, [])),
+        ("menu", "GetLayout", "(iias)", (0, 2147483647, ["label", "no-such-property"])),
+        ("menu", "GetLayout", "(ii)", (0, -1)),
+        ("menu", "GetGroupProperties", "(aias)", ([0, 1, 2, 3, -7, 2147483647], [])),
+        ("menu", "GetProperty", "(is)", (1, "no-such-property")),
+        ("menu", "GetProperty", "(is)", (77, "label")),
+        ("menu", "AboutToShow", "(i)", (-5,)),
+        ("menu", "AboutToShowGroup", "(ai)", ([0, 99, -1],)),
+        ("props", "Set", "(ssv)", ("org.kde.StatusNotifierItem", "Title", V("s", "hijacked"))),
+        ("props", "Get", "(ss)", ("org.kde.StatusNotifierItem", "NoSuchProperty")),
+        ("props", "GetAll", "(s)", ("org.example.Nothing",)),
+    ]
+    answered = []
+    for where, method, sig, args in cases:
+        if where == "item":
+            st = host.item_call(svc, method, sig, args)
+        elif where == "menu":
+            st = host.menu_call(svc, menu, method, sig, args)
+        else:
+            st = host.item_call(svc, method, sig, args, iface="org.freedesktop.DBus.Properties")
+        answered.append((method, st[0]))
+    time.sleep(0.5)  # let any wrongly accepted command reach the window before looking
+    alive = not run.shell.exited()
+    t.check("malformed and unexpected calls to the item and menu are answered", alive and
+            all(s in ("ok", "error") for _, s in answered), answered)
+    t.check("...and change nothing: the shell runs, the window stays shown, the item and its "
+            "menu are as before", alive and run.viewable() and
+            host.item(svc, "Title") != "hijacked" and
+            host.menu_labels(svc, menu) == [CLOSE_TEXT, OPEN_TEXT],
+            (alive, run.viewable() if alive else None))
+
+
+def scenario_refused_item(t, work, session, exe):
+    """A watcher that refuses the item: the window must not vanish unseen."""
+    bus = peers.PrivateBus()
+    run = None
+    try:
+        watcher = peers.Watcher(bus, refuse=True)
+        peers.Host(bus)
+        run = Run(work, "refused", session, bus, exe)
+        if not t.check("game window (refusing watcher)", run.to_game(), "no game window"):
+            return
+        run.click_button("game_traybtn_")
+        t.check("a refused item leaves the window minimised on the task bar, not lost",
+                wait(lambda: watcher.registrations) and wait(run.iconic),
+                (watcher.registrations, gd.run("xprop", "-id", run.game, "WM_STATE")))
+        gd.key("F4")  # the flag was false: hides again, and the item is refused again
+        t.check("F4 tries the item again and, refused, leaves the window minimised",
+                wait(lambda: len(watcher.registrations) == 2) and wait(run.iconic),
+                (watcher.registrations, gd.run("xprop", "-id", run.game, "WM_STATE")))
+        gd.key("F4")
+        t.check("the next F4 brings it back", wait(run.viewable), "not viewable")
+    finally:
+        if run:
+            run.stop()
+        bus.stop()
+
+
+def scenario_host_gone(t, work, session, exe):
+    """The panel's watcher leaves while the window is hidden in it: the window comes back to the
+    task bar instead of staying hidden with nothing to show it."""
+    bus = peers.PrivateBus()
+    run = None
+    try:
+        watcher = peers.Watcher(bus)
+        peers.Host(bus)
+        run = Run(work, "gone", session, bus, exe)
+        if not t.check("game window (watcher that goes away)", run.to_game(), "no game window"):
+            return
+        run.click_button("game_traybtn_")
+        if not t.check("hidden into the item", wait(watcher.registered) and not run.viewable(),
+                       watcher.registered()):
+            return
+        watcher.conn.close_sync(None)
+        t.check("when the watcher leaves, the hidden window comes back minimised on the task bar",
+                wait(run.iconic), gd.run("xprop", "-id", run.game, "WM_STATE"))
+        gd.key("F4")
+        gd.key("F4")
+        t.check("...and F4 still toggles it", wait(run.viewable), "not viewable")
+    finally:
+        if run:
+            run.stop()
+        bus.stop()
+
+
+def scenario_no_host(t, work, session, exe):
+    """A watcher nobody shows (no host) and no X tray: the task bar stands in for the tray."""
+    bus = peers.PrivateBus()
+    run = None
+    try:
+        watcher = peers.Watcher(bus)
+        run = Run(work, "nohost", session, bus, exe)
+        if not t.check("game window (no tray host)", run.to_game(), "no game window"):
+            return
+        run.click_button("game_traybtn_")
+        t.check("without a host the tray button minimises the window to the task bar",
+                wait(run.iconic) and not run.viewable(),
+                gd.run("xprop", "-id", run.game, "WM_STATE"))
+        t.check("...and registers no item with a watcher that has no host",
+                watcher.registrations == [], watcher.registrations)
+        clients = gd.run("xprop", "-root", "_NET_CLIENT_LIST")
+        t.check("the minimised window stays in the task bar's list",
+                ("0x%x" % int(run.game)) in clients, clients)
+        gd.key("F4")
+        gd.key("F4")
+        t.check("F4 (pressed twice: the first finds the flag false) restores it",
+                wait(run.viewable), gd.run("xprop", "-id", run.game, "WM_STATE"))
+        gd.key("F4")
+        t.check("F4 minimises it again", wait(run.iconic), "not iconic")
+        gd.key("F4")
+        t.check("and F4 restores it", wait(run.viewable), "not viewable")
+        # A panel that starts later is used from then on.
+        peers.Host(bus)
+        run.click_button("game_traybtn_")
+        t.check("once a host registers, the tray button hides the window into an item",
+                wait(watcher.registered) and wait(lambda: not run.viewable()) and not run.iconic(),
+                (watcher.registered(), gd.run("xprop", "-id", run.game, "WM_STATE")))
+    finally:
+        if run:
+            run.stop()
+        bus.stop()
+
+
+# --- F4 through the portal -------------------------------------------------------------------
+
+WAYLAND_LIKE = {"WAYLAND_DISPLAY": "gs-no-such-wayland", "GDK_BACKEND": "x11"}
+
+
+def other_window_focus():
+    """Another application with the keyboard focus: a small xmessage window."""
+    p = gd.subprocess.Popen(["xmessage", "-geometry", "+50+50", "focus"],
+                            stdout=gd.subprocess.DEVNULL, stderr=gd.subprocess.DEVNULL,
+                            start_new_session=True)
+    w = wait(lambda: gd.run("xdotool", "search", "--pid", str(p.pid)).split())
+    if w:
+        gd.run("xdotool", "windowactivate", "--sync", w[-1])
+    return p
+
+
+def scenario_portal(t, work, session, exe):
+    bus = peers.PrivateBus()
+    run = None
+    try:
+        portal = peers.Portal(bus)
+        run = Run(work, "portal", session, bus, exe, WAYLAND_LIKE)
+        if not t.check("game window in a Wayland-like session", run.to_game(), "no game window"):
+            return
+        bound = wait(lambda: portal.count("BindShortcuts") >= 1, 10)
+        methods = portal.methods()
+        senders = {c[1] for c in portal.calls}
+        t.check("the portal is asked on one connection: registry first, then a session, then "
+                "the shortcut", bound and methods[:2] == ["Register", "CreateSession"] and
+                portal.calls[0][2] == "gameshell" and len(senders) == 1, portal.calls)
+        t.check("the shortcut proposes F4", portal.remembered.get(SHORTCUT, {}).get("preferred_trigger") == "F4",
+                portal.remembered)
+        # Activation toggles like F4: hides (task bar, no tray here), then shows.
+        portal.activate(SHORTCUT)
+        t.check("the portal's activation hides the window", wait(lambda: not run.viewable()), "viewable")
+        portal.activate(SHORTCUT)
+        t.check("a second activation shows it", wait(run.viewable), "not viewable")
+        portal.activate("someone-elses-shortcut")
+        portal.activate(SHORTCUT, session="/org/freedesktop/portal/desktop/session/x/forged")
+        portal.emit_raw("(s)", (SHORTCUT,))
+        portal.emit_raw(None, None)
+        portal.emit_raw("(ss)", (portal.session(), SHORTCUT))
+        time.sleep(0.5)  # let a wrongly taken signal reach the window before looking
+        t.check("other shortcuts, other sessions and malformed activations change nothing",
+                not run.shell.exited() and run.viewable(), "hidden or gone")
+        # No X grab in a Wayland session: F4 in another application stays there.
+        other = other_window_focus()
+        try:
+            gd.key("F4")
+            time.sleep(0.8)
+            t.check("no X grab: F4 in another application does not toggle", run.viewable(), "hidden")
+        finally:
+            other.terminate()
+            other.wait()
+        # F4 with the game window focused toggles.
+        run.focus_game()
+        gd.key("F4")
+        t.check("F4 in the game window hides it", wait(lambda: not run.viewable()), "viewable")
+        t.check("BindShortcuts was called once", portal.count("BindShortcuts") == 1, portal.methods())
+        run.stop()
+        run = None
+
+        # A second run: the portal remembers the shortcut, which is reused, not bound again.
+        run = Run(work, "portal2", session, bus, exe, WAYLAND_LIKE)
+        if not t.check("game window (second run)", run.to_game(), "no game window"):
+            return
+        listed = wait(lambda: portal.count("ListShortcuts") >= 2, 10)
+        time.sleep(0.5)
+        t.check("a shortcut the portal remembers is reused: no second BindShortcuts",
+                listed and portal.count("BindShortcuts") == 1, portal.methods())
+        portal.activate(SHORTCUT)
+        t.check("its activation still toggles the window", wait(lambda: not run.viewable()), "viewable")
+    finally:
+        if run:
+            run.stop()
+        bus.stop()
+
+
+def scenario_portal_unhelpful(t, work, session, exe):
+    for mode in ("refuse", "silent"):
+        bus = peers.PrivateBus()
+        run = None
+        try:
+            portal = peers.Portal(bus, mode=mode)
+            run = Run(work, "portal-" + mode, session, bus, exe, WAYLAND_LIKE)
+            start = time.time()
+            # One press, and the usual wait for the window: a shell waiting on the portal
+            # (which never answers here, or refuses) would miss it.
+            game = run.to_game(attempts=1)
+            t.check("a portal that does '%s' does not hold up start-up (%.1f s to the game "
+                    "window)" % (mode, time.time() - start),
+                    game and portal.count("Register") == 1, portal.methods())
+            run.focus_game()
+            gd.key("F4")
+            t.check("F4 in the game window still toggles (portal: %s)" % mode,
+                    game and wait(lambda: not run.viewable()), "viewable")
+        finally:
+            if run:
+                run.stop()
+            bus.stop()
+
+
+def main():
+    exe, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    os.makedirs(work, exist_ok=True)
+    t = Results()
+    if not os.access(exe, os.X_OK):
+        t.check("shell built", False, exe)
+        print("%d passed, %d failed" % (t.passed, t.failed))
+        return 1
+    only = sys.argv[3:]
+    session = gd.XSession(size=(1280, 1024), wm=True, tray=False).start()
+    try:
+        for name, scenario in (("sni", scenario_status_notifier), ("refused", scenario_refused_item),
+                               ("gone", scenario_host_gone),
+                               ("nohost", scenario_no_host), ("portal", scenario_portal),
+                               ("unhelpful", scenario_portal_unhelpful)):
+            if only and name not in only:
+                continue
+            try:
+                scenario(t, work, session, exe)
+            except Exception as e:  # noqa: BLE001 - one broken scenario must not stop the rest
+                t.check("%s scenario ran to its end" % name, False, "%s: %s" % (type(e).__name__, e))
+    finally:
+        session.stop()
+    print("%d passed, %d failed" % (t.passed, t.failed))
+    return 0 if t.failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

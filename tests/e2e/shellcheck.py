@@ -1,0 +1,76 @@
+"""What the end-to-end scripts beside e2e.py share: PASS/FAIL lines with a kept screenshot,
+a private desktop (XDG folders and HOME under the work folder) and one shell run on a fresh
+copy of the demo installation with test pages in its server folder."""
+
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gsdrive as gd  # noqa: E402
+
+PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
+
+
+class Results:
+    def __init__(self, work):
+        self.work = work
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, name, ok, saw=""):
+        if ok:
+            self.passed += 1
+            print("PASS %s" % name, flush=True)
+            return True
+        self.failed += 1
+        kept = ""
+        try:
+            path = os.path.join(self.work, "fail-%02d.png" % (self.passed + self.failed))
+            gd.Shot(path)
+            kept = " (screenshot %s)" % path
+        except Exception:  # noqa: BLE001 - a missing picture must not hide the failure
+            pass
+        print("FAIL %s: %s%s" % (name, saw, kept), flush=True)
+        return False
+
+    def total(self):
+        print("%d passed, %d failed" % (self.passed, self.failed), flush=True)
+        return 0 if self.failed == 0 else 1
+
+
+def desktop(work):
+    """Environment of a private desktop: every XDG folder and HOME below work."""
+    env = {}
+    for var, sub in (("HOME", "home"), ("XDG_DATA_HOME", "home/.local/share"),
+                     ("XDG_CONFIG_HOME", "home/.config"), ("XDG_CACHE_HOME", "home/.cache")):
+        env[var] = os.path.join(work, sub)
+        os.makedirs(env[var], exist_ok=True)
+    env["XDG_DATA_DIRS"] = "/usr/share"
+    return env
+
+
+class ShellRun:
+    """One shell process on a fresh copy of the demo installation."""
+
+    def __init__(self, session, exe, work, name, env, config=None, pages=()):
+        self.dir = os.path.join(work, name)
+        self.inst = gd.stage(self.dir, exe)
+        for p in pages:
+            shutil.copy2(os.path.join(PAGES, p), os.path.join(self.dir, "server", p))
+        if config:
+            gd.write_config(self.inst, config)
+        self.cfg = gd.read_config(self.inst)
+        self.shell = gd.Shell(session, self.inst, env)
+
+    def page_url(self, name):
+        return "file://" + os.path.join(self.dir, "server", name)
+
+    def num(self, key):
+        try:
+            return int(self.cfg.get(key, "0").strip() or 0)
+        except ValueError:
+            return 0
+
+    def stop(self):
+        self.shell.stop()

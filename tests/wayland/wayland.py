@@ -1,0 +1,644 @@
+"""End-to-end checks of the Linux shell running natively on a Wayland compositor: a headless
+sway (pixman renderer) with a solid-colour window under everything, one long-lived virtual
+keyboard and pointer, grim for screenshots and sway's IPC for window geometry. What the
+shell asks of the compositor (its input region, its moves) is read from the client's own
+protocol log (WAYLAND_DEBUG), since sway's hit-testing treats every point of a floating
+window's box as the window's. Each check prints PASS or FAIL with what it saw; the last line
+is "N passed, N failed".
+
+    wayland.py STAGE_DIR
+
+STAGE_DIR holds gameshell, install/ and server/ (a copy of an installation) and this
+folder's scripts; the caller runs this as an unprivileged user (sway refuses root).
+"""
+
+import glob
+import json
+import os
+import re
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import gsdrive as gd  # noqa: E402
+import wlinput  # noqa: E402
+
+SCREEN = (1280, 1024)
+BACKGROUND = "#ff00ff"
+PYTHON = "/usr/bin/python3"
+
+
+class Results:
+    def __init__(self, work):
+        self.work = work
+        self.passed = self.failed = self.n = 0
+        self.session = None
+
+    def check(self, name, ok, saw="", shot=None):
+        self.n += 1
+        if ok:
+            self.passed += 1
+            print("PASS %s" % name, flush=True)
+            return True
+        self.failed += 1
+        kept = ""
+        try:
+            path = os.path.join(self.work, "fail-%02d.ppm" % self.n)
+            if shot is not None:
+                shot.save(path)
+            elif self.session is not None:
+                self.session.shot().save(path)
+            kept = " (screenshot %s)" % os.path.basename(path)
+        except Exception:  # noqa: BLE001 - a missing picture must not hide the failure
+            pass
+        print("FAIL %s: %s%s" % (name, saw, kept), flush=True)
+        return False
+
+
+class Picture:
+    """An RGB picture: a grim screenshot (PPM) or an image file read with GdkPixbuf."""
+
+    def __init__(self, width, height, data, channels=3, stride=None, raw=None):
+        self.width, self.height, self.data = width, height, data
+        self.channels = channels
+        self.stride = stride or width * channels
+        self.raw = raw
+
+    @staticmethod
+    def from_ppm(raw):
+        # P6\n<w> <h>\n<max>\n<bytes>
+        parts, pos = [], 0
+        while len(parts) < 4:
+            while raw[pos:pos + 1].isspace():
+                pos += 1
+            end = pos
+            while not raw[end:end + 1].isspace():
+                end += 1
+            parts.append(raw[pos:end])
+            pos = end
+        pos += 1
+        if parts[0] != b"P6":
+            raise ValueError("not a binary PPM")
+        return Picture(int(parts[1]), int(parts[2]), raw[pos:], raw=raw)
+
+    @staticmethod
+    def from_file(path):
+        import gi
+        gi.require_version("GdkPixbuf", "2.0")
+        from gi.repository import GdkPixbuf
+        pb = GdkPixbuf.Pixbuf.new_from_file(path)
+        return Picture(pb.get_width(), pb.get_height(), pb.get_pixels(), pb.get_n_channels(),
+                       pb.get_rowstride())
+
+    def pixel(self, x, y):
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            return None
+        i = y * self.stride + x * self.channels
+        return tuple(self.data[i:i + self.channels])
+
+    def save(self, path):
+        with open(path, "wb") as f:
+            f.write(self.raw or b"")
+
+
+class Session:
+    """sway on the headless backend, as this user, with its own runtime folder; a backdrop
+    window below everything, and the virtual input devices."""
+
+    def __init__(self, stage, work):
+        self.stage, self.work = stage, work
+        self.run_dir = os.path.join(work, "runtime")
+        os.makedirs(self.run_dir, mode=0o700, exist_ok=True)
+        os.chmod(self.run_dir, 0o700)
+        self.procs = []
+        self.env = {
+            "PATH": "/usr/bin:/bin", "HOME": os.path.join(work, "home"),
+            "XDG_RUNTIME_DIR": self.run_dir, "LANG": "C.UTF-8",
+        }
+        os.makedirs(self.env["HOME"], exist_ok=True)
+        self.ipc = None
+        self.input = None
+
+    def start(self):
+        conf = os.path.join(self.work, "sway.conf")
+        with open(conf, "w") as f:
+            f.write("output HEADLESS-1 mode %dx%d position 0 0\n" % SCREEN)
+            # A stacking desktop, as on GNOME or KDE: the shell's windows float. The
+            # backdrop is tiled, so it stays below every floating window.
+            f.write('for_window [app_id="gameshell"] floating enable\n')
+            f.write('for_window [title="gs-backdrop"] border none\n')
+            f.write("focus_on_window_activation focus\n")
+        env = dict(self.env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
+                   WLR_LIBINPUT_NO_DEVICES="1", WLR_HEADLESS_OUTPUTS="1")
+        self.spawn(["sway", "-c", conf], env, "sway.log")
+        sock = gd.wait_for(lambda: glob.glob(os.path.join(self.run_dir, "sway-ipc.*.sock")), 15)
+        wl = gd.wait_for(lambda: [p for p in glob.glob(os.path.join(self.run_dir, "wayland-*"))
+                                  if stat.S_ISSOCK(os.stat(p).st_mode)], 15)
+        if not sock or not wl:
+            raise RuntimeError("sway did not start (see %s)" % os.path.join(self.work, "sway.log"))
+        self.ipc = sock[0]
+        self.env["SWAYSOCK"] = self.ipc
+        self.env["WAYLAND_DISPLAY"] = os.path.basename(wl[0])
+        out = gd.wait_for(lambda: [o for o in self.msg("get_outputs") or []
+                                   if o.get("current_mode", {}).get("width") == SCREEN[0]], 10)
+        if not out:
+            raise RuntimeError("sway's output never took the mode %dx%d: %s" %
+                               (SCREEN[0], SCREEN[1], self.msg("get_outputs")))
+        self.input = wlinput.VirtualInput(wl[0], *SCREEN)
+        self.spawn([PYTHON, os.path.join(HERE, "backdrop.py"), BACKGROUND],
+                   dict(self.env, GDK_BACKEND="wayland"), "backdrop.log")
+        if not gd.wait_for(lambda: self.windows(lambda n: n.get("name") == "gs-backdrop"), 15):
+            raise RuntimeError("the backdrop window never showed")
+        return self
+
+    def spawn(self, argv, env, log, cwd=None):
+        f = open(os.path.join(self.work, log), "ab")
+        p = subprocess.Popen(argv, env=env, cwd=cwd, stdout=f, stderr=f, start_new_session=True)
+        self.procs.append(p)
+        return p
+
+    def msg(self, kind, *command):
+        p = subprocess.run(["swaymsg", "-s", self.ipc, "-t", kind, "-r"] + list(command),
+                           capture_output=True, timeout=10)
+        try:
+            return json.loads(p.stdout.decode() or "null")
+        except ValueError:
+            return None
+
+    def windows(self, keep=lambda n: True):
+        """Every window (view) in sway's tree, floating ones included, in tree order."""
+        out = []
+
+        def walk(n):
+            if n.get("type") in ("con", "floating_con") and ("app_id" in n or "shell" in n) and \
+                    (n.get("pid") or n.get("app_id")) and keep(n):
+                out.append(n)
+            for c in n.get("nodes", []) + n.get("floating_nodes", []):
+                walk(c)
+        walk(self.msg("get_tree") or {})
+        return out
+
+    def shot(self):
+        p = subprocess.run(["grim", "-t", "ppm", "-"], env=self.env, capture_output=True,
+                           timeout=20)
+        if p.returncode != 0:
+            raise RuntimeError("grim failed: %s" % p.stderr.decode(errors="replace"))
+        return Picture.from_ppm(p.stdout)
+
+    def stop(self):
+        if self.input:
+            self.input.close()
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                try:
+                    os.killpg(p.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                try:
+                    p.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(p.pid, signal.SIGKILL)
+                    p.wait()
+
+
+def rect(n):
+    r = n["rect"]
+    return (r["x"], r["y"], r["width"], r["height"])
+
+
+def num(cfg, key):
+    try:
+        return int(cfg.get(key, "0").strip() or 0)
+    except ValueError:
+        return 0
+
+
+def make_environment(work):
+    """A default handler for web addresses that records what it is asked to open."""
+    env = {}
+    data, config = os.path.join(work, "xdg-data"), os.path.join(work, "xdg-config")
+    apps = os.path.join(data, "applications")
+    os.makedirs(apps, exist_ok=True)
+    os.makedirs(config, exist_ok=True)
+    links = os.path.join(work, "opened.txt")
+    rec = os.path.join(work, "record-open")
+    with open(rec, "w") as f:
+        f.write('#!/bin/sh\nprintf "%%s token=%%s\\n" "$*" "$XDG_ACTIVATION_TOKEN$DESKTOP_STARTUP_ID" >>"%s"\n' % links)
+    os.chmod(rec, 0o755)
+    defaults = ("x-scheme-handler/http=gs-recorder.desktop\n"
+                "x-scheme-handler/https=gs-recorder.desktop\n")
+    with open(os.path.join(apps, "gs-recorder.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\nStartupNotify=true\n"
+                "Exec=%s %%u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % rec)
+    with open(os.path.join(config, "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\n" + defaults)
+    with open(os.path.join(apps, "mimeinfo.cache"), "w") as f:
+        f.write("[MIME Cache]\n" + defaults.replace(".desktop\n", ".desktop;\n"))
+    env.update(XDG_DATA_HOME=data, XDG_CONFIG_HOME=config, XDG_DATA_DIRS="/usr/share",
+               XDG_CACHE_HOME=os.path.join(work, "xdg-cache"))
+    return env, links
+
+
+class Shell:
+    def __init__(self, session, inst, env):
+        self.session = session
+        full = dict(session.env, GDK_BACKEND="wayland", WAYLAND_DEBUG="client")
+        full.update(env)
+        self.proc = session.spawn(["./gameshell"], full, "shell.log", cwd=inst)
+        self.login_id = None
+        self.log = os.path.join(session.work, "shell.log")
+
+    def views(self):
+        return self.session.windows(lambda n: n.get("pid") == self.proc.pid)
+
+    def login(self, timeout=0.0):
+        def find():
+            for n in self.views():
+                if self.login_id is None and n.get("name") not in MESSAGE_CAPTIONS:
+                    self.login_id = n["id"]
+                if n["id"] == self.login_id:
+                    return n
+            return None
+        return gd.wait_for(find, timeout) if timeout else find()
+
+    def game(self, timeout=0.0):
+        def find():
+            for n in self.views():
+                if n["id"] != self.login_id and n.get("name") not in MESSAGE_CAPTIONS:
+                    return n
+            return None
+        return gd.wait_for(find, timeout) if timeout else find()
+
+    def message(self, timeout=6.0):
+        return gd.wait_for(lambda: [n for n in self.views() if n.get("name") in MESSAGE_CAPTIONS],
+                           timeout)
+
+    def wait_exit(self, timeout):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+
+MESSAGE_CAPTIONS = ("提示", "Done")
+
+
+def wait_title(get, prefix, timeout=10):
+    def ok():
+        n = get()
+        return n if n and (n.get("name") or "").startswith(prefix) else None
+    return gd.wait_for(ok, timeout)
+
+
+def press_page_button(vi, page_path, element_id, focus):
+    """Clicks a spot of the page with no control, tabs to the element and presses space."""
+    n = gd.tab_index(page_path, element_id)
+    vi.click(*focus)
+    time.sleep(0.3)
+    vi.key(*(["Tab"] * (n + 1)))
+    vi.key("space")
+
+
+def call(vi, get, page_path, method, focus):
+    press_page_button(vi, page_path, "btn-" + method, focus)
+    n = wait_title(get, "gs:%s:" % method, timeout=8)
+    return (n or get() or {}).get("name")
+
+
+def band_matches(t, session, inst, cfg, game, label):
+    """Every shown band button sits at (width - posx, posy) with its normal face."""
+    x, y, w, h = rect(game)
+    session.input.move(x + 10, y + 200)
+    time.sleep(0.6)
+    shot = session.shot()
+    bad = []
+    for b in ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum"):
+        prefix = "game_%sbtn_" % b
+        face_path = os.path.join(inst, "data", cfg.get(prefix + "normal", ""))
+        if not os.path.isfile(face_path):
+            continue
+        face = Picture.from_file(face_path)
+        bw = min(face.width, num(cfg, prefix + "width"))
+        bh = min(face.height, num(cfg, prefix + "height"))
+        x0, y0 = x + w - num(cfg, prefix + "posx"), y + num(cfg, prefix + "posy")
+        for fx, fy in ((1, 1), (bw // 2, bh // 2), (bw - 2, bh - 2)):
+            want = face.pixel(fx, fy)[:3]
+            got = shot.pixel(x0 + fx, y0 + fy)
+            if not gd.close_colour(want, got, tol=6):
+                bad.append("%s(%d,%d) want %s got %s" % (b, x0 + fx, y0 + fy, want, got))
+                break
+    return t.check("band buttons laid out from the right edge at width %d (%s)" % (w, label),
+                   not bad, "; ".join(bad[:4]), shot)
+
+
+def scenario_main(t, session, stage, env, links):
+    inst = os.path.join(stage, "install")
+    page_login = os.path.join(stage, "server", "index.htm")
+    page_game = os.path.join(stage, "server", "game.htm")
+    cfg = gd.read_config(inst)
+    vi = session.input
+    shell = Shell(session, inst, env)
+    try:
+        login = shell.login(timeout=25)
+        if not t.check("login window appears on the Wayland display", login is not None,
+                       "no window of pid %d; log %s" % (shell.proc.pid, tail(session, "shell.log"))):
+            return
+        t.check("login page loads", wait_title(shell.login, "gs:load:1", 20),
+                "title %r" % (shell.login() or {}).get("name"))
+        login = shell.login()
+        bg = Picture.from_file(os.path.join(inst, "data", cfg.get("login_bg", "")))
+        lx, ly, lw, lh = rect(login)
+        # No title bar over the skin: the compositor draws no decoration for it.
+        t.check("login window has the background's size and no title bar or border",
+                (lw, lh) == (bg.width, bg.height) and login.get("border") == "csd"
+                and login["deco_rect"]["height"] == 0,
+                "rect %s, image %dx%d, border %r, deco %s" %
+                (rect(login), bg.width, bg.height, login.get("border"), login["deco_rect"]))
+
+        boxes = [(num(cfg, p + "posx"), num(cfg, p + "posy"), num(cfg, p + "width"),
+                  num(cfg, p + "height"))
+                 for p in ("login_browserctrl_", "login_minibtn_", "login_closebtn_")]
+
+        def in_controls(x, y):
+            return any(bx - 2 <= x < bx + bw + 2 and by - 2 <= y < by + bh + 2
+                       for bx, by, bw, bh in boxes)
+        clear = opaque = None
+        for y in range(4, bg.height - 4, 3):
+            for x in range(4, bg.width - 4, 3):
+                if in_controls(x, y):
+                    continue
+                a = bg.pixel(x, y)[3] if bg.channels == 4 else 255
+                if a == 0 and clear is None:
+                    clear = (x, y)
+                if a == 255 and opaque is None and y > 10:
+                    opaque = (x, y)
+            if clear and opaque:
+                break
+        vi.move(2, 2)
+        time.sleep(0.5)
+        shot = session.shot()
+        back = gd.hex_colour(BACKGROUND)
+        if t.check("login_bg has a transparent and an opaque spot outside the controls",
+                   clear and opaque, "clear %s opaque %s" % (clear, opaque)):
+            got = shot.pixel(lx + clear[0], ly + clear[1])
+            t.check("the desktop shows through the transparent part of login_bg",
+                    gd.close_colour(got, back, 8), "at %s saw %s" % (clear, got), shot)
+            got = shot.pixel(lx + opaque[0], ly + opaque[1])
+            want = bg.pixel(*opaque)[:3]
+            t.check("the opaque part of login_bg is drawn", gd.close_colour(got, want, 12),
+                    "at %s saw %s want %s" % (opaque, got, want), shot)
+
+            # Input goes where the image is: the region given to the compositor leaves the
+            # transparent part out (a compositor that honours it lets clicks there fall
+            # through) and holds the image and every control.
+            wire = WireLog(shell.log)
+            region = wire.input_region()
+            inside = [(x + w // 2, y + h // 2) for x, y, w, h in boxes if w > 0 and h > 0]
+            inside.append(opaque)
+            t.check("the login window's input region leaves out the transparent part and "
+                    "holds the image and the controls",
+                    region is not None and not in_region(region, *clear)
+                    and all(in_region(region, *p) for p in inside),
+                    "no input region: the whole window takes input" if region is None else
+                    "region of %d rectangles; transparent %s in it: %s; outside it: %s" %
+                    (len(region), clear, in_region(region, *clear),
+                     [p for p in inside if not in_region(region, *p)]))
+
+            # Dragging the image moves the window with the compositor's move.
+            login = shell.login()
+            lx, ly = rect(login)[:2]
+            moves = WireLog(shell.log).moves()
+            vi.drag(lx + opaque[0], ly + opaque[1], 40, 32)
+            moved = gd.wait_for(lambda: rect(shell.login())[:2] == (lx + 40, ly + 32), 4)
+            asked = WireLog(shell.log).moves() - moves
+            t.check("dragging the login image moves the window by the same amount, with the "
+                    "compositor's move", moved and asked == 1,
+                    "from %s to %s, %d move requests" % ((lx, ly), rect(shell.login())[:2], asked))
+
+        # The login close question, answered Cancel.
+        login = shell.login()
+        lx, ly = rect(login)[:2]
+        vi.click(lx + num(cfg, "login_closebtn_posx") + num(cfg, "login_closebtn_width") // 2,
+                 ly + num(cfg, "login_closebtn_posy") + num(cfg, "login_closebtn_height") // 2)
+        box = shell.message()
+        t.check("login close asks first (caption 提示)", box and box[0].get("name") == "提示",
+                "windows %s" % [n.get("name") for n in shell.views()])
+        if box:
+            vi.key("Escape")
+            gd.wait_for(lambda: not shell.message(0.1), 4)
+        time.sleep(0.5)
+        t.check("Cancel leaves the shell running", shell.proc.poll() is None and shell.login(),
+                "exit %s" % shell.proc.poll())
+
+        # show_game, with the login page's own button.
+        login = shell.login()
+        lfocus = (rect(login)[0] + num(cfg, "login_browserctrl_posx") + 4,
+                  rect(login)[1] + num(cfg, "login_browserctrl_posy") + 4)
+        press_page_button(vi, page_login, "btn-show_game", lfocus)
+        game = shell.game(timeout=20)
+        if not t.check("show_game opens the game window", game is not None,
+                       "windows %s" % [n.get("name") for n in shell.views()]):
+            return
+        t.check("game page loads", wait_title(shell.game, "gs:load:1", 20),
+                "title %r" % (shell.game() or {}).get("name"))
+        time.sleep(0.8)
+        game = shell.game()
+        t.check("game window has no title bar or border",
+                game.get("border") == "csd" and game["deco_rect"]["height"] == 0,
+                "border %r deco %s" % (game.get("border"), game["deco_rect"]))
+        # No panel on this desktop: the work area is the whole output.
+        t.check("game window fills the work area",
+                gd.wait_for(lambda: rect(shell.game()) == (0, 0) + SCREEN, 4),
+                "rect %s" % (rect(shell.game()),))
+        band_matches(t, session, inst, cfg, shell.game(), "work area")
+        # Keys reach the shell's own handling on this display: F5 reloads the game page.
+        vi.click(4, 35)
+        time.sleep(0.3)
+        vi.key("F5")
+        t.check("F5 reloads the game page", wait_title(shell.game, "gs:load:2", 8),
+                "title %r" % (shell.game() or {}).get("name"))
+
+        # Window mode: the window button asks for 1000 x 800.
+        g = rect(shell.game())
+        vi.click(g[0] + g[2] - num(cfg, "game_winbtn_posx") + 5, g[1] + num(cfg, "game_winbtn_posy") + 5)
+        ok = gd.wait_for(lambda: rect(shell.game())[2:] == (1000, 800), 4)
+        t.check("window mode gives a 1000x800 window", ok, "rect %s" % (rect(shell.game()),))
+        if ok:
+            band_matches(t, session, inst, cfg, shell.game(), "window mode")
+            # Pressing the band drags the window and the top-left corner sizes it, both
+            # with the compositor's own move and resize.
+            g1 = rect(shell.game())
+            # (sway keeps a floating window's top-left corner when it changes size, so the
+            # window sits at the output's corner: room is made for the sizing below.)
+            vi.drag(g1[0] + 300, g1[1] + 15, 100, 80)
+            t.check("dragging the band moves the game window",
+                    gd.wait_for(lambda: rect(shell.game()) == (g1[0] + 100, g1[1] + 80, 1000, 800), 4),
+                    "from %s to %s" % (g1, rect(shell.game())))
+            g1 = rect(shell.game())
+            vi.drag(g1[0] + 50, g1[1] + 10, -60, -40)
+            resized = gd.wait_for(lambda: rect(shell.game())[2] > 1000 and
+                                  rect(shell.game())[0] + rect(shell.game())[2] == g1[0] + g1[2], 4)
+            t.check("the top-left corner sizes the game window", resized,
+                    "from %s to %s" % (g1, rect(shell.game())))
+            if resized:
+                band_matches(t, session, inst, cfg, shell.game(), "sized by its corner")
+        placed = rect(shell.game())
+
+        # Full screen and back.
+        gfocus = (placed[0] + 4, placed[1] + 35)
+        res = call(vi, shell.game, page_game, "full_screen", gfocus)
+        full = gd.wait_for(lambda: rect(shell.game()) == (0, 0) + SCREEN and
+                           shell.game().get("fullscreen_mode") == 1, 4)
+        t.check("full_screen covers the whole output", full,
+                "title %r rect %s mode %s" % (res, rect(shell.game()), shell.game().get("fullscreen_mode")))
+        res = call(vi, shell.game, page_game, "set_window", (4, 35))
+        back = gd.wait_for(lambda: rect(shell.game()) == placed and
+                           shell.game().get("fullscreen_mode") == 0, 4)
+        t.check("set_window brings back the window from before full screen", back,
+                "title %r rect %s want %s" % (res, rect(shell.game()), placed))
+
+        # The window button again: the work area's size once more. (sway places a floating
+        # window itself and never maximises one, so only the size is the shell's.)
+        g = rect(shell.game())
+        vi.click(g[0] + g[2] - num(cfg, "game_winbtn_posx") + 5, g[1] + num(cfg, "game_winbtn_posy") + 5)
+        t.check("the window button goes back to the work area's size",
+                gd.wait_for(lambda: rect(shell.game())[2:] == SCREEN, 4),
+                "rect %s" % (rect(shell.game()),))
+        # Back to the output's corner by the band, so the band's right end is on the output.
+        g = rect(shell.game())
+        if g[:2] != (0, 0):
+            vi.drag(g[0] + 300, g[1] + 15, -g[0], -g[1])
+            gd.wait_for(lambda: rect(shell.game())[:2] == (0, 0), 4)
+
+        # A link button opens its address with the desktop's default handler.
+        g = rect(shell.game())
+        url = cfg.get("game_servicebtn_url", "")
+        vi.click(g[0] + g[2] - num(cfg, "game_servicebtn_posx") + 5, g[1] + num(cfg, "game_servicebtn_posy") + 5)
+        seen = gd.wait_for(lambda: [l for l in read_lines(links) if l.startswith(url + " ")], 6)
+        # With an activation token the desktop raises the browser rather than only saying
+        # it is ready.
+        t.check("service button opens %s with the default handler and an activation token"
+                % url, bool(seen) and url and not seen[0].endswith(" token="),
+                "recorded %s" % read_lines(links))
+
+        # Close: Cancel keeps it, OK ends the process with code 0.
+        def close_button():
+            g = rect(shell.game())
+            vi.click(g[0] + g[2] - num(cfg, "game_closebtn_posx") + 5, g[1] + num(cfg, "game_closebtn_posy") + 5)
+        close_button()
+        box = shell.message()
+        t.check("game close asks first (caption 提示)", box and box[0].get("name") == "提示",
+                "windows %s" % [n.get("name") for n in shell.views()])
+        if box:
+            vi.key("Escape")
+            gd.wait_for(lambda: not shell.message(0.1), 4)
+        time.sleep(0.5)
+        t.check("Cancel keeps the game window", shell.proc.poll() is None and shell.game(),
+                "exit %s" % shell.proc.poll())
+        close_button()
+        if shell.message():
+            vi.key("Return")
+        code = shell.wait_exit(10)
+        t.check("OK ends the process with exit code 0", code == 0, "exit code %r" % code)
+    finally:
+        if shell.proc.poll() is None:
+            try:
+                os.killpg(shell.proc.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                shell.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(shell.proc.pid, signal.SIGKILL)
+
+
+class WireLog:
+    """The shell's own Wayland protocol log, as far as its login window is concerned: the
+    first top-level the process made. The engine's helper processes write to the same log,
+    but they make no surfaces."""
+
+    def __init__(self, path):
+        self.lines = open(path, errors="replace").read().splitlines()
+        self.surface = self.toplevel = None
+        xdg = {}
+        for line in self.lines:
+            m = re.search(r"-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@(\d+), "
+                          r"wl_surface@(\d+)\)", line)
+            if m:
+                xdg[m.group(1)] = m.group(2)
+            m = re.search(r"-> xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)", line)
+            if m and m.group(1) in xdg:
+                self.surface, self.toplevel = xdg[m.group(1)], m.group(2)
+                break
+
+    def input_region(self):
+        """The rectangles of the last input region set on the login surface (None if none)."""
+        if self.surface is None:
+            return None
+        regions, current, last = {}, {}, None
+        for line in self.lines:
+            m = re.search(r"-> wl_compositor@\d+\.create_region\(new id wl_region@(\d+)\)", line)
+            if m:
+                current[m.group(1)] = []
+                continue
+            m = re.search(r"-> wl_region@(\d+)\.add\((-?\d+), (-?\d+), (-?\d+), (-?\d+)\)", line)
+            if m and m.group(1) in current:
+                current[m.group(1)].append(tuple(int(v) for v in m.groups()[1:]))
+                continue
+            m = re.search(r"-> wl_surface@%s\.set_input_region\((?:wl_region@(\d+)|nil)\)" %
+                          self.surface, line)
+            if m:
+                last = list(current.get(m.group(1), [])) if m.group(1) else None
+                regions[self.surface] = last
+        return last
+
+    def moves(self):
+        if self.toplevel is None:
+            return 0
+        return sum(1 for l in self.lines if "-> xdg_toplevel@%s.move(" % self.toplevel in l)
+
+
+def in_region(rects, x, y):
+    return any(rx <= x < rx + rw and ry <= y < ry + rh for rx, ry, rw, rh in rects)
+
+
+def read_lines(path):
+    try:
+        return [l.rstrip("\n") for l in open(path, encoding="utf-8", errors="replace")]
+    except OSError:
+        return []
+
+
+def tail(session, log, n=3):
+    try:
+        return " | ".join(open(os.path.join(session.work, log), errors="replace").read().splitlines()[-n:])
+    except OSError:
+        return ""
+
+
+def main():
+    stage = os.path.abspath(sys.argv[1])
+    work = os.path.join(stage, "work")
+    os.makedirs(work, exist_ok=True)
+    t = Results(work)
+    session = Session(stage, work)
+    try:
+        session.start()
+        t.session = session
+        env, links = make_environment(work)
+        scenario_main(t, session, stage, env, links)
+    except Exception as e:  # noqa: BLE001 - report it as a failure, never a silent pass
+        t.check("the Wayland scenario ran to its end", False, "%s: %s" % (type(e).__name__, e))
+    finally:
+        session.stop()
+    print("%d passed, %d failed" % (t.passed, t.failed))
+    return 0 if t.failed == 0 and t.passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
