@@ -11,7 +11,9 @@ xvfb_start() {
     Xvfb ":$n" -screen 0 "$size" -nolisten tcp -ac >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
+      # Ours only when the lock names our server: two starts at once may pick the same number.
+      [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ] &&
+        { export DISPLAY=":$n"; return 0; }
       kill -0 "$XVFB_PID" 2>/dev/null || break
       sleep 0.1
     done

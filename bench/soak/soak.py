@@ -156,7 +156,7 @@ class Driver:
         self.game = shell.window("game", timeout=30) if self.login else None
         if self.game:
             gd.wait_title(self.game, "soak:game:", 30)
-            time.sleep(1)
+            gd.wait_screen_still()
 
     def placed(self, window, name):
         """Where the shell puts an element, in screen coordinates (gameshell-check --print-layout)."""
@@ -171,6 +171,7 @@ class Driver:
     def page_focus(self):
         g = gd.geometry(self.game)
         gd.click(g[0] + 40, g[1] + 31 + 40)
+        gd.wait_focus(self.game)
 
     def tray_icon(self):
         bottom = self.session.work_area()[3]
@@ -192,14 +193,13 @@ class Driver:
         full = tuple(gd.geometry(game))
         # login: the login window forward, its page asks for the game window again (the
         # running one answers), then the game window forward.
-        gd.run("xdotool", "windowactivate", login)
-        time.sleep(0.3)
+        gd.activate(login)
         x, y, _, _ = self.placed(login, "login_browserctrl")
         gd.click(x + 10, y + 10)
+        gd.wait_focus(login)
         gd.key("g")
-        time.sleep(0.3)
         gd.run("xdotool", "windowactivate", game)
-        self.until("game window forward", lambda: gd.is_viewable(game))
+        self.until("game window forward", lambda: gd.is_viewable(game) and gd.focused() == str(game))
         # game: a new title through the page.
         self.page_focus()
         gd.key("n")
@@ -213,23 +213,22 @@ class Driver:
         ig = gd.geometry(icon)
         gd.click(ig[0] + ig[2] // 2, ig[1] + ig[3] // 2, repeat=2)
         self.until("shown from the tray icon", lambda: gd.is_viewable(game))
-        time.sleep(0.3)
         gd.key("F4")
         self.until("hidden with F4", lambda: not gd.is_viewable(game))
         gd.key("F4")
         self.until("shown with F4", lambda: gd.is_viewable(game))
-        time.sleep(0.3)
         # full screen and back, from the page.
         self.page_focus()
         gd.key("f")
         self.until("full screen", lambda: tuple(gd.geometry(game)) == (0, 0) + SCREEN)
         gd.key("w")
         self.until("back from full screen", lambda: tuple(gd.geometry(game)) == full)
-        # window mode and back, with the window-mode button.
-        time.sleep(0.3)
+        # window mode and back, with the window-mode button (clicked once the band has
+        # stopped changing after the last size change).
+        gd.wait_screen_still()
         gd.click(*self.button("win"))
         self.until("window mode", lambda: tuple(gd.geometry(game)[2:]) == (1000, 800))
-        time.sleep(0.3)
+        gd.wait_screen_still()
         gd.click(*self.button("win"))
         self.until("full window", lambda: tuple(gd.geometry(game)) == full)
 
@@ -300,8 +299,7 @@ def main():
             d = Driver(session, shell, inst)
             time.sleep(3)
             still_v, still_n = wakeups(shell.proc.pid, IDLE_SECONDS)
-            gd.run("xdotool", "windowactivate", d.login)
-            time.sleep(1)
+            gd.activate(d.login)
             login_v, login_n = wakeups(shell.proc.pid, IDLE_SECONDS)
         finally:
             shell.stop()

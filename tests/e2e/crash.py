@@ -11,7 +11,6 @@ import signal
 import socket
 import sys
 import threading
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gsdrive as gd  # noqa: E402
@@ -88,8 +87,8 @@ def main():
                        "no login page"):
             return t.total()
         g = gd.geometry(login)
-        lbox = (g[0] + r.num("login_browserctrl_posx"), g[1] + r.num("login_browserctrl_posy"),
-                r.num("login_browserctrl_width"), r.num("login_browserctrl_height"))
+        page = r.login_placed("login_browserctrl")
+        lbox = (g[0] + page.x, g[1] + page.y, page.w, page.h)
         focus = (lbox[0] + 6, lbox[1] + 6)
         first = web_processes(pid)
         if not t.check("the login page runs in one web process of the shell", len(first) == 1,
@@ -127,8 +126,7 @@ def main():
         if not t.check("game window", game is not None and gd.wait_title(game, "gs:load:1", 20),
                        "no game page"):
             return t.total()
-        time.sleep(0.5)
-        gg = gd.geometry(game)
+        gg = gd.wait_still(lambda: gd.geometry(game), 10)
         gbox = (gg[0], gg[1] + 31, gg[2], gg[3] - 31)
         gfocus = (gbox[0] + 6, gbox[1] + 6)
         game_process = [p for p in web_processes(pid) if p != login_process]
@@ -155,8 +153,9 @@ def main():
         if again:
             os.kill(again[0], signal.SIGKILL)
             gd.wait_for(lambda: not alive(again[0]), 5)
-            time.sleep(0.3)
-            quiet = gd.wait_for(lambda: [p for p in web_processes(pid) if p != login_process], 4)
+            # No new process may start: the time without one is what is checked.
+            gd.holds(lambda: not [p for p in web_processes(pid) if p != login_process], 4.3)
+            quiet = [p for p in web_processes(pid) if p != login_process]
             shot = gd.Shot(os.path.join(work, "game-message.png"))
             plain = page_colour_share(shot, gbox, [(255, 255, 255)], 6)
             dark = page_colour_share(shot, gbox, [(0, 0, 0)], 100)

@@ -137,7 +137,11 @@ class Run:
         if config is not None:
             gd.write_config(self.inst, config)
         self.cfg = gd.read_config(self.inst)
-        self.shell = gd.Shell(session, self.inst, env)
+        # Each run has a bus of its own for its accessible objects: texts, and the focus in
+        # its pages.
+        self.bus = gd.A11yBus()
+        self.env = dict(env, **self.bus.env())
+        self.shell = gd.Shell(session, self.inst, self.env)
         self.session = session
 
     def page(self, name):
@@ -164,24 +168,81 @@ class Run:
         return self.placed(window, prefix[:-1]).centre
 
     def call(self, window, page, method, focus):
-        gd.press_page_button(self.page(page), "btn-" + method, focus)
-        return gd.wait_title(window, "gs:%s:" % method, timeout=8) or gd.title(window)
+        self.press(window, self.page(page), "btn-" + method, focus)
+        return gd.wait_title(window, "gs:%s:" % method, timeout=15) or gd.title(window)
 
-    def message(self, timeout=6):
+    def click_button(self, window, prefix, button=1):
+        """Clicks a band button once the band shows it at its place (a size change lays the
+        buttons out a moment after the window has its new size)."""
+        self.click_face(self.button_centre(window, prefix), prefix, button)
+
+    def click_login_button(self, window, prefix):
+        self.click_face(self.login_button_centre(window, prefix), prefix)
+
+    def click_face(self, centre, prefix, button=1):
+        """Clicks a skin button's centre once one of its faces shows there."""
+        x, y = centre
+        if self.faces(prefix):
+            path = os.path.join(self.t.work, "button.png")
+            gd.expect(lambda: self.face_shown(gd.Shot(path), centre, prefix),
+                      "%s drawn at (%d, %d)" % (prefix, x, y), 15)
+        gd.click(x, y, button=button)
+
+    def faces(self, prefix):
+        """The button's face images that load (normal, over, down)."""
+        out = []
+        for kind in ("normal", "over", "down"):
+            face = os.path.join(self.inst, "data", self.cfg.get(prefix + kind, ""))
+            if os.path.isfile(face):
+                out.append(image_pixels(face))
+        return out
+
+    def face_shown(self, shot, centre, prefix):
+        """One of the button's faces is on the screen around centre (three points of it)."""
+        x, y = centre
+        name = prefix[len("game_"):-1] if prefix.startswith("game_") else prefix[:-1]
+        size = gd.layout(self.inst, 1280)[name]
+        half = (size.w // 2, size.h // 2)
+
+        def shows(img):
+            points = [(dx, dy) for dx, dy in ((-half[0] + 1, -half[1] + 1), (0, 0), (half[0] - 2, half[1] - 2))
+                      if 0 <= half[0] + dx < img[0] and 0 <= half[1] + dy < img[1]]
+            return points and all(gd.close_colour(shot.pixel(x + dx, y + dy),
+                                                  rgba_at(img, half[0] + dx, half[1] + dy)[:3], 6)
+                                  for dx, dy in points)
+        return any(shows(img) for img in self.faces(prefix))
+
+    def press(self, window, page_path, element_id, focus):
+        gd.press_page_button(page_path, element_id, focus, window, self.bus, self.shell.proc.pid)
+
+    def answer(self, key, timeout=10):
+        """Answers the message box the shell shows with a key, once the box has the focus."""
+        box = self.message(timeout)
+        if box:
+            # A box the window manager left without the focus is clicked forward first.
+            if not gd.wait_for(lambda: gd.focused() == str(box), 5):
+                gd.activate(box)
+            gd.key(key)
+        return box
+
+    def message(self, timeout=10):
         return self.shell.window("message", timeout=timeout)
 
     def stop(self):
         self.shell.stop()
+        self.bus.stop()
 
 
 def away(x=5, y=5):
-    gd.run("xdotool", "mousemove", str(x), str(y))
+    """Takes the pointer off the band's buttons and waits until the band has stopped
+    changing: a button the pointer left repaints its normal face."""
+    gd.move(x, y)
+    gd.wait_screen_still()
 
 
 def band_matches(t, run, game, label):
     """Every shown band button sits at (width - posx, posy) with its normal face."""
     away(*run.game_focus(game))
-    time.sleep(0.6)
     shot = gd.Shot(os.path.join(t.work, "band-%s.png" % label))
     g = gd.geometry(game)
     bad = []
@@ -204,6 +265,41 @@ def band_matches(t, run, game, label):
                    "; ".join(bad[:4]), shot)
 
 
+def band_painting(t, r, game):
+    """The band shows game_bg stretched over the whole client area (only its top 31 rows are
+    not covered by the page) and the corner image stretched to 81x30 at the top-left."""
+    g = gd.geometry(game)
+    cw, ch = g[2], g[3]
+    bg = image_pixels(os.path.join(r.inst, "data", r.cfg.get("game_bg", "")))
+    corner = image_pixels(os.path.join(r.inst, "data", r.cfg.get("game_gamepic_normal", "")))
+
+    def stretched(img, w, h, x, y):
+        """The colours a stretch of img to w x h may give at (x, y): its source pixel and the
+        ones beside it, for the rounding of the scaling."""
+        sx, sy = (x * 2 + 1) * img[0] // (2 * w), (y * 2 + 1) * img[1] // (2 * h)
+        return [rgba_at(img, min(max(sx + i, 0), img[0] - 1), min(max(sy + j, 0), img[1] - 1))[:3]
+                for i in (-1, 0, 1) for j in (-1, 0, 1)]
+    # Points clear of the title (from x 90), the buttons (the right 300 pixels) and the
+    # corner (81x30), and the row under the corner.
+    bg_points = [(x, y) for x in (210, 260, cw // 2, cw - 320) for y in (1, 15, 29, 30)] + [(20, 30), (60, 30)]
+    corner_points = [(x, y) for x, y in ((2, 2), (40, 15), (78, 27), (10, 25), (70, 4))]
+
+    def wrong(shot):
+        bad = []
+        for x, y in bg_points:
+            got = shot.pixel(g[0] + x, g[1] + y)
+            if not any(gd.close_colour(got, c, 10) for c in stretched(bg, cw, ch, x, y)):
+                bad.append("background at (%d, %d): %s want %s" % (x, y, got, stretched(bg, cw, ch, x, y)[4]))
+        for x, y in corner_points:
+            got = shot.pixel(g[0] + x, g[1] + y)
+            if not any(gd.close_colour(got, c, 10) for c in stretched(corner, 81, 30, x, y)):
+                bad.append("corner at (%d, %d): %s want %s" % (x, y, got, stretched(corner, 81, 30, x, y)[4]))
+        return bad
+    shot = gd.wait_shot(os.path.join(t.work, "band-painting.png"), lambda s: not wrong(s))
+    return t.check("the band shows its background stretched and the corner image at 81x30",
+                   not wrong(shot), "; ".join(wrong(shot)[:4]), shot)
+
+
 # --- scenarios ----------------------------------------------------------------------------
 
 def scenario_main(t, session, exe, source, env, links):
@@ -214,7 +310,6 @@ def scenario_main(t, session, exe, source, env, links):
             return
         t.check("login page loads in the login window", gd.wait_title(login, "gs:load:1", 20),
                 "title %r" % gd.title(login))
-        time.sleep(0.8)
 
         # Free-form: transparent parts of the background show the root colour; opaque ones
         # show the image.
@@ -240,8 +335,13 @@ def scenario_main(t, session, exe, source, env, links):
                     opaque = (x, y)
             if clear and opaque:
                 break
-        shot = gd.Shot(os.path.join(t.work, "login.png"))
         root = gd.hex_colour(ROOT_COLOUR)
+
+        def login_drawn(shot):
+            return ((not clear or gd.close_colour(shot.pixel(g[0] + clear[0], g[1] + clear[1]), root, 8)) and
+                    (not opaque or gd.close_colour(shot.pixel(g[0] + opaque[0], g[1] + opaque[1]),
+                                                   rgba_at(bg, *opaque)[:3], 12)))
+        shot = gd.wait_shot(os.path.join(t.work, "login.png"), login_drawn)
         if clear:
             got = shot.pixel(g[0] + clear[0], g[1] + clear[1])
             t.check("root colour shows through the transparent part of login_bg",
@@ -255,14 +355,8 @@ def scenario_main(t, session, exe, source, env, links):
         # Dragging the image moves the window.
         if opaque:
             sx, sy = g[0] + opaque[0], g[1] + opaque[1]
-            gd.run("xdotool", "mousemove", str(sx), str(sy))
-            time.sleep(0.2)
-            gd.run("xdotool", "mousedown", "1")
-            for i in range(1, 9):
-                gd.run("xdotool", "mousemove", str(sx + 5 * i), str(sy + 4 * i))
-                time.sleep(0.05)
-            gd.run("xdotool", "mouseup", "1")
-            moved = gd.wait_for(lambda: gd.geometry(login)[:2] == (g[0] + 40, g[1] + 32), 4)
+            gd.drag(sx, sy, 40, 32, lambda: gd.geometry(login)[:2] == (g[0] + 40, g[1] + 32))
+            moved = gd.wait_for(lambda: gd.geometry(login)[:2] == (g[0] + 40, g[1] + 32), 10)
             t.check("dragging the login image moves the window by the same amount", moved,
                     "from %s to %s" % (g[:2], gd.geometry(login)[:2]))
 
@@ -273,9 +367,9 @@ def scenario_main(t, session, exe, source, env, links):
                 "title %r" % gd.title(login))
         before = gd.geometry(login)
         res = r.call(login, "index.htm", "full_screen", focus)
-        time.sleep(0.5)
+        # Nothing may move: the time it stays put is what is checked.
         t.check("full_screen from the login page leaves the login window alone",
-                res == "gs:full_screen:ok" and gd.geometry(login) == before,
+                res == "gs:full_screen:ok" and gd.holds(lambda: gd.geometry(login) == before, 1.5),
                 "title %r geometry %s -> %s" % (res, before, gd.geometry(login)))
         res = r.call(login, "index.htm", "home", focus)
         t.check("home reloads the login page once",
@@ -285,37 +379,40 @@ def scenario_main(t, session, exe, source, env, links):
         # Right-click: no context menu appears.
         before_windows = set(gd.run("xdotool", "search", "--onlyvisible", "--name", ".*").split())
         gd.click(focus[0] + 150, focus[1] + 150, button=3)
-        time.sleep(0.8)
-        after_windows = set(gd.run("xdotool", "search", "--onlyvisible", "--name", ".*").split())
-        t.check("right-click in the page shows no context menu", after_windows <= before_windows,
-                "new windows %s" % sorted(after_windows - before_windows))
+
+        def new_windows():
+            return set(gd.run("xdotool", "search", "--onlyvisible", "--name", ".*").split()) - before_windows
+        # No menu may open: the time without one is what is checked.
+        t.check("right-click in the page shows no context menu", gd.holds(lambda: not new_windows(), 1.5),
+                "new windows %s" % sorted(new_windows()))
 
         # Minimise (skin button), restore as a task bar would.
-        gd.click(*r.login_button_centre(login, "login_minibtn_"))
-        hidden = gd.wait_for(lambda: not gd.is_viewable(login), 4)
+        r.click_login_button(login, "login_minibtn_")
+        hidden = gd.wait_for(lambda: not gd.is_viewable(login), 10)
         t.check("login minimise button hides the window", hidden,
                 "state %s" % gd.net_wm_state(login).strip())
         gd.run("xdotool", "windowactivate", login)
-        t.check("restored login window comes back", gd.wait_for(lambda: gd.is_viewable(login), 4),
+        t.check("restored login window comes back", gd.wait_for(lambda: gd.is_viewable(login), 10),
                 "not viewable")
-        time.sleep(0.5)
+        gd.wait_focus(login)
         res = r.call(login, "index.htm", "close_login", r.login_focus(login))
         t.check("close_login minimises the login window",
-                gd.wait_for(lambda: not gd.is_viewable(login), 4), "title %r" % res)
+                gd.wait_for(lambda: not gd.is_viewable(login), 10), "title %r" % res)
         gd.run("xdotool", "windowactivate", login)
-        gd.wait_for(lambda: gd.is_viewable(login), 4)
-        time.sleep(0.5)
+        gd.expect(lambda: gd.is_viewable(login), "the login window shown again")
+        gd.wait_focus(login)
 
         # Close question, answered Cancel.
-        gd.click(*r.login_button_centre(login, "login_closebtn_"))
+        r.click_login_button(login, "login_closebtn_")
         box = r.message()
         cap = gd.title(box) if box else None
         t.check("login close asks first (caption 提示)", cap == "提示", "dialog %r" % cap)
         if box:
             gd.key("Escape")
-            gd.wait_for(lambda: not r.shell.windows("message"), 4)
-        time.sleep(0.5)
-        t.check("Cancel leaves the shell running", not r.shell.exited() and gd.is_viewable(login),
+            gd.wait_for(lambda: not r.shell.windows("message"), 10)
+        # The shell must stay: the time it stays up is what is checked.
+        t.check("Cancel leaves the shell running",
+                gd.holds(lambda: not r.shell.exited() and gd.is_viewable(login), 1.0),
                 "exited=%s" % r.shell.exited())
 
         # show_game
@@ -325,10 +422,10 @@ def scenario_main(t, session, exe, source, env, links):
             return
         t.check("game page loads", gd.wait_title(game, "gs:load:1", 20), "title %r" % gd.title(game))
         wa = session.work_area()
-        time.sleep(0.8)
-        t.check("game window fills the work area", tuple(gd.geometry(game)) == wa,
+        t.check("game window fills the work area", gd.wait_for(lambda: tuple(gd.geometry(game)) == wa, 10),
                 "geometry %s work area %s" % (gd.geometry(game), wa))
         band_matches(t, r, game, "full")
+        band_painting(t, r, game)
 
         gfocus = r.game_focus(game)
         ver_title = r.call(game, "game.htm", "get_mini_ver", gfocus)
@@ -340,10 +437,14 @@ def scenario_main(t, session, exe, source, env, links):
         s1 = gd.Shot(os.path.join(t.work, "title-before.png"))
         before_px = [s1.pixel(tb[0] + x, tb[1] + y) for y in range(tb[3]) for x in range(tb[2])]
         res = r.call(game, "game.htm", "set_name", gfocus)
-        time.sleep(0.6)
-        s2 = gd.Shot(os.path.join(t.work, "title-after.png"))
-        after_px = [s2.pixel(tb[0] + x, tb[1] + y) for y in range(tb[3]) for x in range(tb[2])]
         colour = tuple(colour_of(r.cfg, "game_title_" + c) for c in "rgb")
+
+        def title_px(shot):
+            return [shot.pixel(tb[0] + x, tb[1] + y) for y in range(tb[3]) for x in range(tb[2])]
+        s2 = gd.wait_shot(os.path.join(t.work, "title-after.png"),
+                          lambda shot: title_px(shot) != before_px and
+                          sum(1 for p in title_px(shot) if gd.close_colour(p, colour, 40)) >= 10)
+        after_px = title_px(s2)
         inked = sum(1 for p in after_px if gd.close_colour(p, colour, 40))
         s2.crop(tb, os.path.join(t.work, "title-label.png"))
         t.check("set_name with Chinese text redraws the title in its colour",
@@ -353,28 +454,29 @@ def scenario_main(t, session, exe, source, env, links):
         # close_login from the game page does not touch the login window.
         lview = gd.is_viewable(login)
         res = r.call(game, "game.htm", "close_login", gfocus)
-        time.sleep(0.5)
+        # Nothing may change: the time nothing changes is what is checked.
         t.check("close_login from the game page changes nothing",
-                res == "gs:close_login:ok" and gd.is_viewable(login) == lview and gd.is_viewable(game),
+                res == "gs:close_login:ok" and
+                gd.holds(lambda: gd.is_viewable(login) == lview and gd.is_viewable(game), 1.5),
                 "title %r" % res)
 
         # Full screen and back.
         placed = gd.geometry(game)
         res = r.call(game, "game.htm", "full_screen", gfocus)
-        full = gd.wait_for(lambda: tuple(gd.geometry(game)) == (0, 0) + SCREEN, 4)
+        full = gd.wait_for(lambda: tuple(gd.geometry(game)) == (0, 0) + SCREEN, 10)
         t.check("full_screen covers the whole screen", full,
                 "title %r geometry %s" % (res, gd.geometry(game)))
         r.call(game, "game.htm", "full_screen", r.game_focus(game))
         res = r.call(game, "game.htm", "set_window", r.game_focus(game))
-        back = gd.wait_for(lambda: gd.geometry(game) == placed, 4)
+        back = gd.wait_for(lambda: gd.geometry(game) == placed, 10)
         t.check("set_window restores the placement from before full screen", back,
                 "title %r geometry %s want %s" % (res, gd.geometry(game), placed))
 
         # Window mode: the window button toggles a 1000 x 800 window, centred on the work area.
-        gd.click(*r.button_centre(game, "game_winbtn_"))
+        r.click_button(game, "game_winbtn_")
         want = ((wa[2] - 1000) // 2 if wa[2] >= 1000 else -((1000 - wa[2]) // 2),
                 (wa[3] - 800) // 2 if wa[3] >= 800 else -((800 - wa[3]) // 2), 1000, 800)
-        ok = gd.wait_for(lambda: tuple(gd.geometry(game)) == want, 4)
+        ok = gd.wait_for(lambda: tuple(gd.geometry(game)) == want, 10)
         t.check("window mode gives a 1000x800 window", ok,
                 "geometry %s want %s" % (gd.geometry(game), want))
         if ok:
@@ -382,14 +484,18 @@ def scenario_main(t, session, exe, source, env, links):
             # Pressing the band drags the window; the top-left corner sizes it, and the
             # buttons follow the new right edge.
             g1 = gd.geometry(game)
-            drag(g1[0] + 300, g1[1] + 15, 30, 20)
+            gd.drag(g1[0] + 300, g1[1] + 15, 30, 20,
+                    lambda: gd.geometry(game) == (g1[0] + 30, g1[1] + 20, 1000, 800))
             t.check("dragging the band moves the game window",
-                    gd.wait_for(lambda: gd.geometry(game) == (g1[0] + 30, g1[1] + 20, 1000, 800), 4),
+                    gd.wait_for(lambda: gd.geometry(game) == (g1[0] + 30, g1[1] + 20, 1000, 800), 10),
                     "from %s to %s" % (g1, gd.geometry(game)))
             g1 = gd.geometry(game)
-            drag(g1[0] + 50, g1[1] + 10, -60, -40)
-            resized = gd.wait_for(lambda: gd.geometry(game)[2] > 1000 and
-                                  gd.geometry(game)[0] + gd.geometry(game)[2] == g1[0] + g1[2], 4)
+
+            def grown():
+                g = gd.geometry(game)
+                return g[2] > 1000 and g[0] + g[2] == g1[0] + g1[2]
+            gd.drag(g1[0] + 50, g1[1] + 10, -60, -40, grown)
+            resized = gd.wait_for(grown, 10)
             t.check("the top-left corner sizes the game window", resized,
                     "from %s to %s" % (g1, gd.geometry(game)))
             if resized:
@@ -398,74 +504,77 @@ def scenario_main(t, session, exe, source, env, links):
         g2 = gd.geometry(game)
         gd.click(g2[0] + 300, g2[1] + 15, repeat=2)
         t.check("double-click on the band toggles the window mode",
-                gd.wait_for(lambda: tuple(gd.geometry(game)) == wa, 4),
+                gd.wait_for(lambda: tuple(gd.geometry(game)) == wa, 10),
                 "geometry %s" % (gd.geometry(game),))
-        time.sleep(0.5)
 
         # Minimise, then back as a task bar would bring it.
-        gd.click(*r.button_centre(game, "game_minibtn_"))
+        r.click_button(game, "game_minibtn_")
         t.check("game minimise button hides the window",
-                gd.wait_for(lambda: not gd.is_viewable(game), 4), "still viewable")
+                gd.wait_for(lambda: not gd.is_viewable(game), 10), "still viewable")
         gd.run("xdotool", "windowactivate", game)
-        gd.wait_for(lambda: gd.is_viewable(game), 4)
-        time.sleep(0.5)
+        gd.expect(lambda: gd.is_viewable(game), "the game window shown again")
+        gd.wait_focus(game)
 
         # Refresh button and F5 reload the game page.
         n0 = gd.title(game)
-        gd.click(*r.button_centre(game, "game_refreshbtn_"))
+        r.click_button(game, "game_refreshbtn_")
         t.check("refresh button reloads the game page", gd.wait_title(game, "gs:load:2", 8),
                 "title %r (was %r)" % (gd.title(game), n0))
         gd.click(*r.game_focus(game))
+        gd.wait_focus(game)
         gd.key("F5")
         t.check("F5 reloads the game page", gd.wait_title(game, "gs:load:3", 8),
                 "title %r" % gd.title(game))
         gd.key("Escape")
-        time.sleep(0.5)
-        t.check("Esc is swallowed and the game window stays", gd.is_viewable(game) and not r.shell.exited(),
+        # Esc must do nothing: the time nothing happens is what is checked.
+        t.check("Esc is swallowed and the game window stays",
+                gd.holds(lambda: gd.is_viewable(game) and not r.shell.exited(), 1.5),
                 "viewable=%s" % gd.is_viewable(game))
         # Inside the game window the right button is the left one: on a band button it clicks.
-        gd.click(*r.button_centre(game, "game_refreshbtn_"), button=3)
-        t.check("right-click on the refresh button reloads the game page", gd.wait_title(game, "gs:load:4", 8),
+        r.click_button(game, "game_refreshbtn_", button=3)
+        t.check("right-click on the refresh button reloads the game page", gd.wait_title(game, "gs:load:4", 15),
                 "title %r" % gd.title(game))
 
         # Clear cache: question, Cancel; question, OK, then the completion message.
-        gd.click(*r.button_centre(game, "game_cachebtn_"))
+        r.click_button(game, "game_cachebtn_")
         box = r.message()
         t.check("clear cache asks first (caption 提示)", box is not None and gd.title(box) == "提示",
                 "dialog %r" % (gd.title(box) if box else None))
         if box:
             gd.key("Escape")
-            time.sleep(1.0)
-            t.check("Cancel clears nothing and says nothing", not r.shell.windows("message"),
+            t.check("Cancel clears nothing and says nothing",
+                    gd.wait_for(lambda: not r.shell.windows("message"), 10) and
+                    gd.holds(lambda: not r.shell.windows("message"), 1.5),
                     "a message is still shown")
-        gd.click(*r.button_centre(game, "game_cachebtn_"))
+        r.click_button(game, "game_cachebtn_")
         box = r.message()
         done = None
         if box:
             gd.key("Return")
-            done = gd.wait_for(lambda: [w for w in r.shell.windows("message") if gd.title(w) == "Done"], 8)
+            done = gd.wait_for(lambda: [w for w in r.shell.windows("message") if gd.title(w) == "Done"], 15)
         t.check("OK clears the cache and reports it (caption Done)", bool(done),
                 "messages %s" % [gd.title(w) for w in r.shell.windows("message")])
         if done:
             gd.key("Return")
-            gd.wait_for(lambda: not r.shell.windows("message"), 4)
+            gd.wait_for(lambda: not r.shell.windows("message"), 10)
         res = r.call(game, "game.htm", "clear_cache", r.game_focus(game))
-        time.sleep(1.0)
-        t.check("clear_cache from the page asks nothing", res == "gs:clear_cache:ok" and not r.shell.windows("message"),
+        # No message may come: the time without one is what is checked.
+        t.check("clear_cache from the page asks nothing",
+                res == "gs:clear_cache:ok" and gd.holds(lambda: not r.shell.windows("message"), 2.0),
                 "title %r" % res)
 
         # Link buttons open their addresses with the desktop's default handler.
         for b in ("service", "forum"):
             url = r.cfg.get("game_%sbtn_url" % b, "")
-            gd.click(*r.button_centre(game, "game_%sbtn_" % b))
+            r.click_button(game, "game_%sbtn_" % b)
             seen = gd.wait_for(lambda: url in read_lines(links), 6)
             t.check("%s button opens %s with the default handler" % (b, url), bool(seen) and url,
                     "recorded %s" % read_lines(links))
 
         # Tray button, tray icon double-click, F4 twice.
         tip = r.cfg.get("game_traybtn_tips", "")
-        gd.click(*r.button_centre(game, "game_traybtn_"))
-        t.check("tray button hides the game window", gd.wait_for(lambda: not gd.is_viewable(game), 4),
+        r.click_button(game, "game_traybtn_")
+        t.check("tray button hides the game window", gd.wait_for(lambda: not gd.is_viewable(game), 10),
                 "still viewable")
         icon = tray_icon(r, session)
         t.check("tray icon appears in the tray with the configured tip", icon is not None,
@@ -475,43 +584,32 @@ def scenario_main(t, session, exe, source, env, links):
             ig = gd.geometry(icon)
             gd.click(ig[0] + ig[2] // 2, ig[1] + ig[3] // 2, repeat=2)
             t.check("double-click on the tray icon shows the game window",
-                    gd.wait_for(lambda: gd.is_viewable(game), 4), "still hidden")
-        time.sleep(0.5)
+                    gd.wait_for(lambda: gd.is_viewable(game), 10), "still hidden")
         gd.key("F4")
-        t.check("F4 hides the game window", gd.wait_for(lambda: not gd.is_viewable(game), 4), "still viewable")
+        t.check("F4 hides the game window", gd.wait_for(lambda: not gd.is_viewable(game), 10), "still viewable")
         gd.key("F4")
-        t.check("F4 again shows it", gd.wait_for(lambda: gd.is_viewable(game), 4), "still hidden")
-        time.sleep(0.5)
+        t.check("F4 again shows it", gd.wait_for(lambda: gd.is_viewable(game), 10), "still hidden")
+        gd.wait_focus(game)
 
         # Close: Cancel keeps it, OK ends the process with code 0.
-        gd.click(*r.button_centre(game, "game_closebtn_"))
+        r.click_button(game, "game_closebtn_")
         box = r.message()
         t.check("game close asks first (caption 提示)", box is not None and gd.title(box) == "提示",
                 "dialog %r" % (gd.title(box) if box else None))
         if box:
             gd.key("Escape")
-            time.sleep(0.8)
-        t.check("Cancel keeps the game window", not r.shell.exited() and gd.is_viewable(game),
+            gd.wait_for(lambda: not r.shell.windows("message"), 10)
+        # The window must stay: the time it stays is what is checked.
+        t.check("Cancel keeps the game window",
+                gd.holds(lambda: not r.shell.exited() and gd.is_viewable(game), 1.0),
                 "exited=%s" % r.shell.exited())
-        gd.click(*r.button_centre(game, "game_closebtn_"))
+        r.click_button(game, "game_closebtn_")
         if r.message():
             gd.key("Return")
         code = r.shell.wait_exit(10)
         t.check("OK ends the process with exit code 0", code == 0, "exit code %r" % code)
     finally:
         r.stop()
-
-
-def drag(x, y, dx, dy):
-    gd.run("xdotool", "mousemove", str(x), str(y))
-    time.sleep(0.3)
-    gd.run("xdotool", "mousedown", "1")
-    for i in range(1, 11):
-        gd.run("xdotool", "mousemove", str(x + dx * i // 10), str(y + dy * i // 10))
-        time.sleep(0.05)
-    time.sleep(0.2)
-    gd.run("xdotool", "mouseup", "1")
-    time.sleep(0.3)
 
 
 def tray_icon(r, session):
@@ -524,7 +622,7 @@ def tray_icon(r, session):
             if y >= session.work_area()[3] and w_ <= 64 and h <= 64:
                 return w
         return None
-    return gd.wait_for(find, 5)
+    return gd.wait_for(find, 15)
 
 
 def game_from_login(t, r):
@@ -532,12 +630,10 @@ def game_from_login(t, r):
     if not login or not gd.wait_title(login, "gs:load:1", 20):
         t.check("login page ready", False, "no login page")
         return None
-    time.sleep(0.5)
     r.call(login, "index.htm", "show_game", r.login_focus(login))
     game = r.shell.window("game", timeout=20)
     if game:
         gd.wait_title(game, "gs:load:1", 20)
-        time.sleep(0.8)
     return game
 
 
@@ -547,8 +643,8 @@ def game_to_tray(t, r, what):
     game = game_from_login(t, r)
     if not t.check(what, game is not None, "no game window"):
         return None
-    gd.click(*r.button_centre(game, "game_traybtn_"))
-    gd.wait_for(lambda: not gd.is_viewable(game), 4)
+    r.click_button(game, "game_traybtn_")
+    gd.expect(lambda: not gd.is_viewable(game), "the game window hidden by the tray button")
     return game
 
 
@@ -563,10 +659,9 @@ def scenario_tray_menu(t, session, exe, source, env):
         ig = gd.geometry(icon)
         before = set(gd.run("xdotool", "search", "--onlyvisible", "--name", ".*").split())
         gd.click(ig[0] + ig[2] // 2, ig[1] + ig[3] // 2, button=3)
-        time.sleep(1.0)
+        menu = gd.wait_for(lambda: [w for w in gd.run("xdotool", "search", "--onlyvisible", "--pid",
+                                                         str(r.shell.proc.pid)).split() if w not in before], 10)
         shot = gd.Shot(os.path.join(t.work, "tray-menu.png"))
-        menu = [w for w in gd.run("xdotool", "search", "--onlyvisible", "--pid", str(r.shell.proc.pid)).split()
-                if w not in before]
         t.check("right-click on the tray icon opens its menu", bool(menu), "no new window", shot)
         # The first item, "关闭", ends the game at once, without a question.
         gd.key("Down", "Return")
@@ -591,10 +686,11 @@ def scenario_idle_tray(t, session, exe, source, env):
         if not game_to_tray(t, r, "game window with an animated picture"):
             return
         away(640, 1010)
-        time.sleep(3)   # what the hiding itself set off settles
         pid = r.shell.proc.pid
+        # What the hiding itself set off settles: a second without a wake-up.
+        gd.wait_still(lambda: gui_thread_switches(pid), 30, repeats=3, step=0.5)
         before = gui_thread_switches(pid)
-        time.sleep(10)
+        time.sleep(10)  # the idle period measured: the time itself is what is checked
         woke = gui_thread_switches(pid) - before
         # A picture that kept its frame timer would wake the thread at least ten times here.
         t.check("in the tray the hidden animated picture wakes nobody (10 s)", woke <= 3,
@@ -610,8 +706,7 @@ def scenario_login_close(t, session, exe, source, env):
         if not t.check("login window (close run)", login is not None, "none"):
             return
         gd.wait_title(login, "gs:load:1", 20)
-        time.sleep(0.5)
-        gd.click(*r.login_button_centre(login, "login_closebtn_"))
+        r.click_login_button(login, "login_closebtn_")
         if r.message():
             gd.key("Return")
         code = r.shell.wait_exit(10)
@@ -727,17 +822,18 @@ def scenario_bad_input(t, session, exe, source, env):
         t.check("a page calling methods wrongly and in loops gets errors and the shell runs on",
                 done == "gs:hostile:done" and not r.shell.exited(), "title %r" % gd.title(login))
         t.check("show_login brings the login window back",
-                gd.wait_for(lambda: gd.is_viewable(login), 5), "still hidden")
-        time.sleep(0.5)
+                gd.wait_for(lambda: gd.is_viewable(login), 10), "still hidden")
         g = gd.geometry(login)
-        shot = gd.Shot(os.path.join(t.work, "plain-login.png"))
+        root = gd.hex_colour(ROOT_COLOUR)
+        shot = gd.wait_shot(os.path.join(t.work, "plain-login.png"),
+                            lambda shot: not gd.close_colour(shot.pixel(g[0] + 1, g[1] + 1), root, 8))
         corner = shot.pixel(g[0] + 1, g[1] + 1)
         t.check("the fallback login window is a plain rectangle",
                 corner is not None and not gd.close_colour(corner, gd.hex_colour(ROOT_COLOUR), 8),
                 "corner %s" % (corner,), shot)
         # show_game with an empty address opens the game window on the local page, with
         # the broken images left out.
-        gd.press_page_button(r.page("hostile.htm"), "btn-show_game", r.login_focus(login))
+        r.press(login, r.page("hostile.htm"), "btn-show_game", r.login_focus(login))
         game = r.shell.window("game", timeout=20)
         t.check("show_game('') opens the game window on the local page despite broken images",
                 game is not None and gd.wait_title(game, "gs:load:", 20) and not r.shell.exited(),
@@ -749,11 +845,445 @@ def scenario_bad_input(t, session, exe, source, env):
     try:
         open(os.path.join(r.inst, "config.xml"), "w").close()
         r.stop()
-        r.shell = gd.Shell(session, r.inst, env)
+        r.shell = gd.Shell(session, r.inst, r.env)
         login = r.shell.window("login", timeout=25)
         t.check("an empty config.xml still shows the login window with the local page",
                 login is not None and gd.wait_title(login, "gs:load:", 20),
                 "title %r" % (gd.title(login) if login else None))
+    finally:
+        r.stop()
+
+
+# --- texts a person reads: tool tips, message boxes, the tray menu ---------------------------
+
+# This run's own texts (GB2312, as the demo's config.xml is written).
+BAND_TIPS = {"refresh": "重新载入游戏", "cache": "清空缓存", "close": "退出游戏", "win": "切换窗口",
+             "mini": "最小化窗口", "service": "联系客服", "forum": "进入论坛", "pay": "充值中心",
+             "web": "官方主页"}
+CLOSE_QUESTION = "真的要离开星河吗？"
+
+
+def tooltip_windows(r):
+    return [w for w in r.shell.windows() if "_NET_WM_WINDOW_TYPE_TOOLTIP" in
+            gd.run("xprop", "-id", w, "_NET_WM_WINDOW_TYPE")]
+
+
+def hover_tip(r, bus, centre, rest):
+    """Rests the pointer on centre and returns (a tool tip window showed, the accessible
+    description of what lies under the pointer). The pointer first goes to rest and the last
+    tip goes away, so each tip comes from this hover."""
+    gd.move(*rest)
+    gd.wait_for(lambda: not tooltip_windows(r), 10)
+    gd.move(*centre)
+    shown = gd.wait_for(lambda: tooltip_windows(r), 8)
+    for _ in range(2):
+        if shown:
+            break
+        # A hover the toolkit did not time (the motion came while it was busy) is made again
+        # with a fresh motion of one pixel.
+        gd.move(centre[0] + 1, centre[1])
+        gd.move(*centre)
+        shown = gd.wait_for(lambda: tooltip_windows(r), 8)
+    under = gd.at_point(bus.objects(r.shell.proc.pid), *centre)
+    return bool(shown), (under or {}).get("description")
+
+
+def message_texts(bus, pid):
+    """[(caption, [texts of its labels])] of every message box the process shows."""
+    nodes = bus.objects(pid)
+    boxes = []
+    for i, n in enumerate(nodes):
+        if n["role"] in ("alert", "dialog") and n["showing"]:
+            texts = []
+            for m in nodes[i + 1:]:
+                if m["depth"] <= n["depth"]:
+                    break
+                if m["role"] == "label" and m["name"]:
+                    texts.append(m["name"])
+            boxes.append((n["name"], texts))
+    return boxes
+
+
+def wait_message(bus, r, caption):
+    """The texts of the message box with this caption, once the accessibility bus shows it."""
+    found = gd.wait_for(lambda: [texts for cap, texts in message_texts(bus, r.shell.proc.pid)
+                                 if cap == caption], 20)
+    return found[0] if found else None
+
+
+def scenario_texts(t, session, exe, source, env):
+    config = {"game_%sbtn_tips" % b: tip for b, tip in BAND_TIPS.items()}
+    config["game_closebtn_callbacktips"] = CLOSE_QUESTION
+    # The corner picture animates: the control that plays it must stay hidden.
+    config["game_gamepic_normal"] = "anim.gif"
+    r = Run(t, session, exe, source, env, "texts", config=config)
+    bus = r.bus
+    try:
+        login = r.shell.window("login", timeout=25)
+        if not t.check("login window (texts run)", login is not None and gd.wait_title(login, "gs:load:1", 20),
+                       "no login page"):
+            return
+        g, wa = gd.geometry(login), session.work_area()
+        want = (wa[0] + (wa[2] - g[2]) // 2, wa[1] + (wa[3] - g[3]) // 2)
+        t.check("the login window opens centred in the work area", tuple(g[:2]) == want,
+                "at %s, want %s (work area %s, size %dx%d)" % (g[:2], want, wa, g[2], g[3]))
+
+        rest = r.login_focus(login)
+        for prefix, tip in (("login_minibtn_", "最小化"), ("login_closebtn_", "关闭")):
+            shown, text = hover_tip(r, bus, r.login_button_centre(login, prefix), rest)
+            t.check("hovering %s shows its tool tip %r" % (prefix, tip), shown and text == tip,
+                    "tip window shown=%s, text %r" % (shown, text))
+
+        r.click_login_button(login, "login_closebtn_")
+        texts = wait_message(bus, r, "提示")
+        t.check("login close asks 此操作将退出游戏 ，是否继续？",
+                texts is not None and "此操作将退出游戏 ，是否继续？" in texts, "box texts %r" % (texts,))
+        if r.message():
+            gd.key("Escape")
+            gd.wait_for(lambda: not r.shell.windows("message"), 10)
+
+        r.call(login, "index.htm", "show_game", r.login_focus(login))
+        game = r.shell.window("game", timeout=20)
+        if not t.check("game window (texts run)", game is not None and gd.wait_title(game, "gs:load:1", 20),
+                       "no game window"):
+            return
+        gfocus = r.game_focus(game)
+        r.click_button(game, "game_closebtn_")  # the band is laid out once a button shows
+        texts = wait_message(bus, r, "提示")
+        t.check("game close asks the configured question", texts is not None and CLOSE_QUESTION in texts,
+                "box texts %r" % (texts,))
+        if r.message():
+            gd.key("Escape")
+            gd.wait_for(lambda: not r.shell.windows("message"), 10)
+
+        for b in ("refresh", "cache", "close", "win", "mini", "service", "forum"):
+            shown, text = hover_tip(r, bus, r.button_centre(game, "game_%sbtn_" % b), gfocus)
+            t.check("hovering the %s button shows its tool tip %r" % (b, BAND_TIPS[b]),
+                    shown and text == BAND_TIPS[b], "tip window shown=%s, text %r" % (shown, text))
+        gd.move(*gfocus)
+        gd.wait_for(lambda: not tooltip_windows(r), 10)
+        centre = r.button_centre(game, "game_traybtn_")
+        gd.move(*centre)
+        # The tray button has no tip: the time without one is what is checked.
+        quiet = gd.holds(lambda: not tooltip_windows(r), 2.5)
+        under = gd.at_point(bus.objects(r.shell.proc.pid), *centre) or {}
+        t.check("the tray button has no tool tip", quiet and not under.get("description"),
+                "tip window %s, text %r" % (tooltip_windows(r), under.get("description")))
+
+        # Pay and web buttons: laid out, with faces and tips, but never shown.
+        gd.move(*gfocus)
+        shot = gd.wait_shot(os.path.join(t.work, "hidden-buttons.png"), lambda s: not tooltip_windows(r))
+        nodes = bus.objects(r.shell.proc.pid)
+        for b in ("pay", "web"):
+            prefix = "game_%sbtn_" % b
+            on_screen = r.face_shown(shot, r.button_centre(game, prefix), prefix)
+            listed = [n for n in nodes if n["description"] == BAND_TIPS[b] and n["showing"]]
+            t.check("the %s button stays hidden" % b, r.faces(prefix) and not on_screen and not listed,
+                    "face on screen %s, showing objects %s" % (on_screen, listed), shot)
+
+        # The animated picture is loaded and played, but out of sight: its corner never changes.
+        g = gd.geometry(game)
+        corner = (g[0], g[1], 81, 31)
+        path = os.path.join(t.work, "corner.png")
+        first = gd.Shot(path).box(corner)
+        t.check("the animated picture stays hidden (the corner does not change for 3 s)",
+                gd.holds(lambda: gd.Shot(path).box(corner) == first, 3.0), "the corner changed", gd.Shot(path))
+
+        # Clear cache: the question's and the completion's texts.
+        r.click_button(game, "game_cachebtn_")
+        texts = wait_message(bus, r, "提示")
+        t.check("clear cache asks 确定清空缓存吗?", texts is not None and "确定清空缓存吗?" in texts,
+                "box texts %r" % (texts,))
+        if r.message():
+            gd.key("Return")
+        texts = wait_message(bus, r, "Done")
+        t.check("clear cache reports 清空完成", texts is not None and "清空完成" in texts, "box texts %r" % (texts,))
+        if texts is not None:
+            gd.key("Return")
+            gd.wait_for(lambda: not r.shell.windows("message"), 10)
+
+        # F4 while another program has the keyboard: the game window hides and shows, and the
+        # program never sees the key.
+        keys_log = os.path.join(r.dir, "xev.txt")
+        with open(keys_log, "w") as out:
+            other = session.spawn_logged(["xev", "-event", "keyboard", "-name", "gs-other"], out)
+        try:
+            other_w = gd.expect(lambda: (gd.run("xdotool", "search", "--onlyvisible", "--name", "^gs-other$")
+                                         .split() or [None])[0], "the other program's window")
+            gd.activate(other_w)
+            gd.key("a")
+            gd.expect(lambda: "(keysym 0x61, a)" in open(keys_log).read(), "the other program to see 'a'")
+            gd.key("F4")
+            hidden = gd.wait_for(lambda: not gd.is_viewable(game), 10)
+            gd.key("b")
+            gd.expect(lambda: "(keysym 0x62, b)" in open(keys_log).read(), "the other program to see 'b'")
+            t.check("F4 while another program has the focus hides the game window, and the program "
+                    "does not get the key", hidden and "F4" not in open(keys_log).read(),
+                    "hidden=%s, the program saw F4: %s" % (bool(hidden), "F4" in open(keys_log).read()))
+            gd.activate(other_w)
+            gd.key("F4")
+            shown = gd.wait_for(lambda: gd.is_viewable(game), 10)
+            t.check("F4 again, from the other program, shows the game window", shown, "still hidden")
+        finally:
+            other.terminate()
+            other.wait()
+
+        # The tray menu: "关闭" above "打开", and "打开" brings the window back.
+        r.click_button(game, "game_traybtn_")
+        gd.expect(lambda: not gd.is_viewable(game), "the game window hidden by the tray button")
+        icon = tray_icon(r, session)
+        if not t.check("tray icon (texts run)", icon is not None, "no icon"):
+            return
+        ig = gd.geometry(icon)
+        gd.click(ig[0] + ig[2] // 2, ig[1] + ig[3] // 2, button=3)
+        items = gd.wait_for(lambda: [n["name"] for n in bus.objects(r.shell.proc.pid)
+                                     if n["role"] == "menu item" and n["showing"]], 20)
+        t.check("the tray menu shows 关闭 above 打开", items == ["关闭", "打开"], "items %r" % (items,))
+        gd.key("Down", "Down", "Return")
+        t.check("the tray menu's 打开 shows the game window",
+                gd.wait_for(lambda: gd.is_viewable(game), 10) and not r.shell.exited(),
+                "viewable=%s exited=%s" % (gd.is_viewable(game), r.shell.exited()))
+    finally:
+        r.stop()
+
+
+# --- the browser cache ----------------------------------------------------------------------
+
+CACHE_LOGIN = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>gs:cache:login</title></head><body>
+<script>window.external.show_game('http://127.0.0.1:%d/g1.htm');</script></body></html>
+"""
+# Two game pages showing the same picture, which the server lets clients keep for a day.
+CACHE_GAME = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>gs:cache:%(name)s</title></head>
+<body style="margin:0;background:#102030">
+<div style="height:120px"></div>
+<img id="probe" src="/probe.png" onload="document.title='gs:cache:%(name)s:loaded'">
+<button id="btn-next" onclick="location.href='%(next)s.htm'">next</button>
+<button id="btn-clear_cache" onclick="window.external.clear_cache(); document.title='gs:clear_cache:ok'">clear</button>
+</body></html>
+"""
+
+
+class PageServer:
+    """Serves a folder on 127.0.0.1 and counts the requests for each path. Pages are never
+    stored by the client; pictures may be kept for a day."""
+
+    def __init__(self, folder):
+        import http.server
+        import threading
+        self.counts = {}
+        self.log = []
+        lock = threading.Lock()
+        owner = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                path = self.path.split("?")[0]
+                with lock:
+                    owner.counts[path] = owner.counts.get(path, 0) + 1
+                    owner.log.append(path)
+                f = os.path.join(folder, os.path.basename(path))
+                if not os.path.isfile(f):
+                    self.send_error(404)
+                    return
+                body = open(f, "rb").read()
+                self.send_response(200)
+                page = f.endswith(".htm")
+                self.send_header("Content-Type", "text/html; charset=utf-8" if page else "image/png")
+                self.send_header("Cache-Control", "no-store" if page else "public, max-age=86400")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def count(self, path):
+        return self.counts.get(path, 0)
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def cache_holds(folder, text):
+    """Files under folder that contain text (the engine keeps each cached address in its
+    record). Lists of a page's parts (the engine's SubResources records) are left out: they
+    hold no content, only hints the engine may write again a moment after any load."""
+    hits = []
+    for d, _, files in os.walk(folder):
+        if os.path.basename(d) == "SubResources":
+            continue
+        for name in files:
+            path = os.path.join(d, name)
+            try:
+                if os.path.getsize(path) < (8 << 20) and text in open(path, "rb").read():
+                    hits.append(path)
+            except OSError:
+                pass
+    return hits
+
+
+def scenario_cache(t, session, exe, source, env):
+    web = os.path.join(t.work, "cache-web")
+    os.makedirs(web, exist_ok=True)
+    gd.run(gd.CONVERT, "-size", "40x40", "xc:#e0a040", os.path.join(web, "probe.png"))
+    server = PageServer(web)
+    for name, nxt in (("g1", "g2"), ("g2", "g1")):
+        with open(os.path.join(web, name + ".htm"), "w") as f:
+            f.write(CACHE_GAME % {"name": name, "next": nxt})
+    with open(os.path.join(web, "login.htm"), "w") as f:
+        f.write(CACHE_LOGIN % server.port)
+    cache = os.path.join(t.work, "cache-home")
+    probe = b"127.0.0.1:%d/probe.png" % server.port
+    r = Run(t, session, exe, source, dict(env, XDG_CACHE_HOME=cache), "cache",
+            config={"login_url": "http://127.0.0.1:%d/login.htm" % server.port})
+    try:
+        game = r.shell.window("game", timeout=30)
+        if not t.check("game window on the served page", game is not None and
+                       gd.wait_title(game, "gs:cache:g1:loaded", 30), "title %r" % (gd.title(game) if game else None)):
+            return
+        t.check("the engine keeps the picture in the cache folder", gd.wait_for(lambda: cache_holds(cache, probe), 30),
+                "nothing under %s holds %s" % (cache, probe))
+
+        def go(to, want_count, what):
+            page = os.path.join(web, ("g2" if to == "g1" else "g1") + ".htm")
+            r.press(game, page, "btn-next", r.game_focus(game))
+            loaded = gd.wait_title(game, "gs:cache:%s:loaded" % to, 30)
+            return t.check(what, loaded and server.count("/probe.png") == want_count,
+                           "title %r, the server was asked %d times for the picture (want %d); "
+                           "requests in order %s" % (gd.title(game), server.count("/probe.png"), want_count,
+                                                     server.log))
+
+        if not go("g2", 1, "a second page takes the picture from the cache (the server is not asked)"):
+            return
+        r.click_button(game, "game_cachebtn_")
+        r.answer("Return")
+        done = gd.wait_for(lambda: [w for w in r.shell.windows("message") if gd.title(w) == "Done"], 20)
+        if done:
+            r.answer("Return")
+            gd.wait_for(lambda: not r.shell.windows("message"), 10)
+        t.check("the cache button empties the cache folder", done and gd.wait_for(
+            lambda: not cache_holds(cache, probe), 20), "still holding it: %s" % cache_holds(cache, probe)[:3])
+        go("g1", 2, "after the cache button the next page asks the server for the picture again")
+
+        gd.wait_for(lambda: cache_holds(cache, probe), 30)
+        r.press(game, os.path.join(web, "g1.htm"), "btn-clear_cache", r.game_focus(game))
+        t.check("clear_cache from the page empties the cache folder",
+                gd.wait_title(game, "gs:clear_cache:ok", 20) and gd.wait_for(lambda: not cache_holds(cache, probe), 20),
+                "title %r, still holding it: %s" % (gd.title(game), cache_holds(cache, probe)[:3]))
+        go("g2", 3, "after clear_cache the next page asks the server for the picture again")
+    finally:
+        r.stop()
+        server.stop()
+
+
+# --- a desktop scale of 2 -------------------------------------------------------------------
+
+def uniform_points(img, want=3, alpha=None, skip=lambda x, y: False):
+    """Up to `want` points of an image, spread over it, whose 3x3 neighbourhood is one colour
+    (and, if given, one alpha): a scaled drawing shows that colour there exactly. skip(x, y)
+    leaves points out."""
+    w, h, _ = img
+    found = []
+    for y in range(1, h - 1):
+        for x in range(1, w - 1):
+            if skip(x, y):
+                continue
+            c = rgba_at(img, x, y)
+            if alpha is not None and c[3] != alpha:
+                continue
+            if all(rgba_at(img, x + i, y + j) == c for i in (-1, 0, 1) for j in (-1, 0, 1)):
+                found.append((x, y))
+    if len(found) <= want:
+        return found
+    return [found[i * (len(found) - 1) // (want - 1)] for i in range(want)] if want > 1 else found[:1]
+
+
+def scenario_scale2(t, session, exe, source, env):
+    r = Run(t, session, exe, source, dict(env, GDK_SCALE="2"), "scale2")
+    try:
+        login = r.shell.window("login", timeout=25)
+        if not t.check("login window at scale 2", login is not None and gd.wait_title(login, "gs:load:1", 20),
+                       "no login page"):
+            return
+        g = gd.geometry(login)
+        # The demo's background is 600x420: twice that in device pixels.
+        t.check("at scale 2 the login window is 1200x840 device pixels", tuple(g[2:]) == (1200, 840),
+                "%dx%d" % tuple(g[2:]))
+        bg = image_pixels(os.path.join(r.inst, "data", r.cfg.get("login_bg", "")))
+        # Parts under the page and the buttons show those, not the image.
+        placed = gd.layout(r.inst, 1280)
+        boxes = [(p.x, p.y, p.w, p.h) for p in (placed[n] for n in ("login_browserctrl", "login_minibtn",
+                                                                     "login_closebtn"))]
+
+        def under_controls(x, y):
+            return any(bx - 1 <= x <= bx + bw and by - 1 <= y <= by + bh for bx, by, bw, bh in boxes)
+        clear = uniform_points(bg, 3, alpha=0, skip=under_controls)
+        opaque = uniform_points(bg, 3, alpha=255, skip=under_controls)
+        root = gd.hex_colour(ROOT_COLOUR)
+
+        def shape_ok(shot):
+            return all(gd.close_colour(shot.pixel(g[0] + 2 * x, g[1] + 2 * y), root, 8) for x, y in clear) and \
+                all(gd.close_colour(shot.pixel(g[0] + 2 * x, g[1] + 2 * y), rgba_at(bg, x, y)[:3], 16)
+                    for x, y in opaque)
+        shot = gd.wait_shot(os.path.join(t.work, "scale2-login.png"), shape_ok)
+        t.check("at scale 2 the login window keeps its shape (root colour through the clear parts, "
+                "the image on the opaque ones)", clear and opaque and shape_ok(shot),
+                "clear points %s show %s; opaque points %s show %s" % (
+                    clear, [shot.pixel(g[0] + 2 * x, g[1] + 2 * y) for x, y in clear],
+                    opaque, [shot.pixel(g[0] + 2 * x, g[1] + 2 * y) for x, y in opaque]), shot)
+
+        r.call(login, "index.htm", "show_game", (g[0] + 2 * placed["login_browserctrl"].x + 8,
+                                                 g[1] + 2 * placed["login_browserctrl"].y + 8))
+        game = r.shell.window("game", timeout=20)
+        if not t.check("game window at scale 2", game is not None and gd.wait_title(game, "gs:load:1", 20),
+                       "no game page"):
+            return
+        gg = gd.geometry(game)
+        # Column x = 300 (logical) holds no button, title or corner; the page's panel starts
+        # with its padding in the page colour #0e1a2c.
+        page = gd.hex_colour("#0e1a2c")
+        col = gg[0] + 600
+
+        def band_height(shot):
+            for y in range(0, 120):
+                if gd.close_colour(shot.pixel(col, gg[1] + y), page, 6):
+                    return y
+            return None
+
+        band = gd.layout(r.inst, gg[2] // 2)  # laid out in logical pixels
+
+        def buttons_off(shot):
+            bad = []
+            for b in ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum"):
+                prefix = "game_%sbtn_" % b
+                face = os.path.join(r.inst, "data", r.cfg.get(prefix + "normal", ""))
+                if not os.path.isfile(face):
+                    continue
+                img = image_pixels(face)
+                x0 = gg[0] + 2 * band[b + "btn"].x
+                y0 = gg[1] + 2 * band[b + "btn"].y
+                for fx, fy in uniform_points(img, 3):
+                    got, want = shot.pixel(x0 + 2 * fx, y0 + 2 * fy), rgba_at(img, fx, fy)[:3]
+                    if not gd.close_colour(got, want, 16):
+                        bad.append("%s at (%d, %d): %s want %s" % (b, x0 + 2 * fx, y0 + 2 * fy, got, want))
+                        break
+            return bad
+
+        gd.move(gg[0] + 600, gg[1] + 300)
+        shot = gd.wait_shot(os.path.join(t.work, "scale2-game.png"),
+                            lambda s: band_height(s) == 62 and not buttons_off(s))
+        t.check("at scale 2 the band is 62 device pixels high", band_height(shot) == 62,
+                "the page starts at row %s" % band_height(shot), shot)
+        t.check("at scale 2 the band buttons are in place", not buttons_off(shot),
+                "; ".join(buttons_off(shot)[:4]), shot)
     finally:
         r.stop()
 
@@ -773,6 +1303,9 @@ def main():
         for scenario in (lambda: scenario_main(t, session, exe, source, env, links),
                          lambda: scenario_tray_menu(t, session, exe, source, env),
                          lambda: scenario_idle_tray(t, session, exe, source, env),
+                         lambda: scenario_texts(t, session, exe, source, env),
+                         lambda: scenario_cache(t, session, exe, source, env),
+                         lambda: scenario_scale2(t, session, exe, source, env),
                          lambda: scenario_login_close(t, session, exe, source, env),
                          lambda: scenario_client(t, session, exe, source, env, launched),
                          lambda: scenario_handover_table(t, session, exe, source, env, launched),

@@ -4,7 +4,9 @@ clicks and keys sent with xdotool, screenshots read pixel by pixel. Standard lib
 the X tools are xdotool, xprop, xwininfo, xsetroot, Xvfb, openbox, trayer and ImageMagick.
 """
 
+import ctypes
 import html.parser
+import json
 import os
 import re
 import shutil
@@ -29,16 +31,63 @@ def run(*args, check=False, timeout=20, env=None):
     return p.stdout.decode("utf-8", errors="replace")
 
 
+class WaitTimeout(RuntimeError):
+    """A wait that ran out: its text says what was waited for."""
+
+
 def wait_for(fn, timeout=10.0, step=0.1):
     """Polls fn until it returns something true; returns that or None at the timeout."""
-    end = time.time() + timeout
+    end = time.monotonic() + timeout
     while True:
         v = fn()
         if v:
             return v
-        if time.time() >= end:
+        if time.monotonic() >= end:
             return None
+        # The poll interval of every wait in the layers: nothing else here pauses.
         time.sleep(step)
+
+
+def expect(fn, what, timeout=20.0, step=0.1):
+    """wait_for that raises WaitTimeout("waited N s for WHAT") when the time runs out."""
+    v = wait_for(fn, timeout, step)
+    if not v:
+        raise WaitTimeout("waited %g s for %s" % (timeout, what))
+    return v
+
+
+def holds(fn, seconds):
+    """True when fn stays true for the whole period. Only for checks whose point is that
+    nothing happens (no window opens, nothing moves, the process stays up): the period is
+    itself what is tested."""
+    return bool(fn()) and not wait_for(lambda: not fn(), seconds)
+
+
+def wait_still(sample, timeout=10.0, repeats=3, step=0.15):
+    """The value of sample() once it came out the same `repeats` times in a row (a window
+    that has stopped moving, a picture that has stopped changing); at the timeout, the last
+    value seen."""
+    seen = {"last": None, "same": 0}
+
+    def steady():
+        v = sample()
+        if v == seen["last"]:
+            seen["same"] += 1
+        else:
+            seen["last"], seen["same"] = v, 1
+        return seen["same"] >= repeats
+
+    wait_for(steady, timeout, step)
+    return seen["last"]
+
+
+def _lock_pid(n):
+    """The process id in display n's lock file, or None."""
+    try:
+        with open("/tmp/.X%d-lock" % n) as f:
+            return int(f.read().strip())
+    except (OSError, ValueError):
+        return None
 
 
 class XSession:
@@ -62,8 +111,10 @@ class XSession:
             p = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (w, h),
                                   "-nolisten", "tcp", "-ac"],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % n) or p.poll() is not None,
-                        timeout=5) and p.poll() is None:
+            # Two sessions starting at once may pick the same number: the display is ours
+            # only when its lock file names our server.
+            if wait_for(lambda: p.poll() is not None or (_lock_pid(n) == p.pid and os.path.exists(
+                    "/tmp/.X11-unix/X%d" % n)), timeout=30) and p.poll() is None and _lock_pid(n) == p.pid:
                 self.procs.append(p)
                 self.display = ":%d" % n
                 break
@@ -75,27 +126,54 @@ class XSession:
         os.environ["DISPLAY"] = self.display
         if self.wm and shutil.which("openbox"):
             self.spawn(["openbox", "--sm-disable"])
-            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK" in run("xprop", "-root",
-                                                                "_NET_SUPPORTING_WM_CHECK")
-                     and "not found" not in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
-                     timeout=5)
+            # A manager that comes up late would clear the root colour set below.
+            expect(lambda: "_NET_SUPPORTING_WM_CHECK" in run("xprop", "-root",
+                                                              "_NET_SUPPORTING_WM_CHECK")
+                   and "not found" not in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
+                   "openbox to manage display %s" % self.display, timeout=60)
         if self.tray and shutil.which("trayer"):
-            self.spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
-                        "--width", "120", "--heighttype", "pixel", "--height", "24",
-                        "--SetDockType", "true", "--SetPartialStrut", "true",
-                        "--transparent", "false", "--tint", "0x303030", "--expand", "false"])
-            wait_for(lambda: self.tray_window(), timeout=5)
+            # Trayer shows its window only once it holds an icon; it is ready when it owns the
+            # tray selection. One that never gets there (seen once in many starts on a loaded
+            # machine) is stopped and started again.
+            for attempt in range(3):
+                tray = self.spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                                   "--width", "120", "--heighttype", "pixel", "--height", "24",
+                                   "--SetDockType", "true", "--SetPartialStrut", "true",
+                                   "--transparent", "false", "--tint", "0x303030", "--expand", "false"])
+                if wait_for(lambda: selection_owner(self.display, "_NET_SYSTEM_TRAY_S0") or
+                            tray.poll() is not None, 30) and tray.poll() is None:
+                    break
+                code = tray.poll()
+                if code is None:
+                    tray.kill()
+                    tray.wait()
+            else:
+                raise WaitTimeout("waited 3 x 30 s for trayer to own the tray of display %s "
+                                  "(the last one %s)" % (self.display, "exited with code %s" % code
+                                                         if code is not None else "hung"))
         # Set last: the window manager clears the root when it starts. xsetroot's colour
         # comes out black on Xvfb's default visual; an image set as the background is exact.
         tile = os.path.join("/tmp", "gs-root-%d.png" % os.getpid())
         run(CONVERT, "-size", "8x8", "xc:" + self.root_colour, tile)
         run("display", "-window", "root", tile)
         os.unlink(tile)
+        want = tuple(int(self.root_colour.lstrip("#")[i:i + 2], 16) for i in (0, 2, 4))
+        path = os.path.join("/tmp", "gs-root-%d-shot.png" % os.getpid())
+        expect(lambda: Shot(path).pixel(0, 0) == want, "the root colour %s on display %s"
+               % (self.root_colour, self.display), timeout=30)
+        os.unlink(path)
         return self
 
     def spawn(self, argv):
         p = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                              env=self.env, start_new_session=True)
+        self.procs.append(p)
+        return p
+
+    def spawn_logged(self, argv, out):
+        """Starts a program on this display with its output to the file object out."""
+        p = subprocess.Popen(argv, stdout=out, stderr=subprocess.DEVNULL, env=self.env,
+                             start_new_session=True)
         self.procs.append(p)
         return p
 
@@ -120,6 +198,90 @@ class XSession:
                     p.kill()
                     p.wait()
         self.procs = []
+
+
+def selection_owner(display, name):
+    """The window that owns an X selection (0 for none)."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetSelectionOwner.restype = ctypes.c_ulong
+    x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        return 0
+    try:
+        return x11.XGetSelectionOwner(dpy, x11.XInternAtom(dpy, name.encode(), 0))
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+class A11yBus:
+    """A private D-Bus session bus. A shell started with env() in its environment puts its
+    accessible objects (windows, labels, buttons with their tool tips, menu items) on the
+    accessibility bus it finds there, and objects() reads them back: the texts a person
+    reads, which no screenshot gives as text."""
+
+    READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "a11y.py")
+    # The reader needs the GObject bindings, which only the system's Python has.
+    PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else "python3"
+
+    def __init__(self):
+        # Its own process group: the bus starts the accessibility services as its children,
+        # and stop() ends them with it.
+        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                     start_new_session=True)
+        self.address = self.proc.stdout.readline().strip()
+        if not self.address:
+            self.stop()
+            raise RuntimeError("dbus-daemon gave no bus address")
+
+    def env(self):
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address}
+
+    def objects(self, pid, focused=False):
+        """Every accessible object of process pid, as dicts (role, name, description, showing,
+        box = [x, y, width, height] on the screen); with focused, only the objects that have
+        the keyboard focus, inside web pages too (role, name, description)."""
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
+        out = run(self.PYTHON, self.READER, str(pid), *(["--focused"] if focused else []),
+                  env=env, timeout=60)
+        nodes = []
+        for line in out.splitlines():
+            try:
+                nodes.append(json.loads(line))
+            except ValueError:
+                pass
+        return nodes
+
+    def stop(self):
+        if self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+                self.proc.wait()
+
+
+def at_point(nodes, x, y, role=None):
+    """The smallest showing object whose box holds the point (x, y)."""
+    best = None
+    for n in nodes:
+        b = n.get("box")
+        if not n.get("showing") or not b or (role and n["role"] != role):
+            continue
+        if b[0] <= x < b[0] + b[2] and b[1] <= y < b[1] + b[3]:
+            if best is None or b[2] * b[3] < best["box"][2] * best["box"][3]:
+                best = n
+    return best
 
 
 # --- the installation ---------------------------------------------------------------------
@@ -319,9 +481,30 @@ def net_wm_state(w):
 
 # --- input --------------------------------------------------------------------------------
 
-def click(x, y, button=1, repeat=1):
+def pointer():
+    """(x, y) of the pointer on the screen."""
+    out = run("xdotool", "getmouselocation", "--shell")
+    m = re.search(r"X=(-?\d+)\s+Y=(-?\d+)", out)
+    return (int(m.group(1)), int(m.group(2))) if m else None
+
+
+def screen_size():
+    dims = run("xdotool", "getdisplaygeometry").split()
+    return (int(dims[0]), int(dims[1])) if len(dims) == 2 else None
+
+
+def move(x, y):
+    """Puts the pointer at (x, y) (kept on the screen, as the server keeps it) and waits
+    until the server reports it there."""
+    size = screen_size()
+    if size:
+        x, y = min(max(x, 0), size[0] - 1), min(max(y, 0), size[1] - 1)
     run("xdotool", "mousemove", str(x), str(y))
-    time.sleep(0.15)
+    expect(lambda: pointer() == (x, y), "the pointer at (%d, %d)" % (x, y), 10)
+
+
+def click(x, y, button=1, repeat=1):
+    move(x, y)
     run("xdotool", "click", "--repeat", str(repeat), "--delay", "120", str(button))
 
 
@@ -329,10 +512,54 @@ def key(*names):
     run("xdotool", "key", "--delay", "60", *names)
 
 
+def focused():
+    """The top-level window that has the keyboard focus, as an id string ('' for none)."""
+    return run("xdotool", "getwindowfocus").strip()
+
+
+def wait_focus(w, timeout=10):
+    """Waits until window w has the keyboard focus, so keys sent now reach it."""
+    return expect(lambda: focused() == str(w), "the keyboard focus on window %s (it is on %r)"
+                  % (w, focused()), timeout)
+
+
+def activate(w, timeout=10):
+    """Brings w forward as a task bar would and waits until it has the keyboard focus."""
+    run("xdotool", "windowactivate", str(w))
+    return wait_focus(w, timeout)
+
+
+def drag(x, y, dx, dy, arrived, steps=10, timeout=10):
+    """Presses the left button at (x, y), moves the pointer by (dx, dy) and lets go once
+    arrived() says the window followed. A window manager takes over a move only once the
+    window asked it to, and motion sent before that is lost: so the pointer is moved by one
+    pixel and back until the window has followed. Returns what arrived() returned last."""
+    move(x, y)
+    run("xdotool", "mousedown", "1")
+    ex, ey = x + dx, y + dy
+    try:
+        for i in range(1, steps + 1):
+            move(x + dx * i // steps, y + dy * i // steps)
+
+        def followed():
+            if arrived():
+                return True
+            move(ex + 1, ey + 1)
+            move(ex, ey)
+            return False
+
+        ok = wait_for(followed, timeout, step=0.25)
+    finally:
+        run("xdotool", "mouseup", "1")
+    return ok
+
+
 class _Focusables(html.parser.HTMLParser):
     def __init__(self):
         super().__init__()
         self.ids = []
+        self.labels = {}   # id -> (title attribute, text)
+        self._open = None
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -342,6 +569,16 @@ class _Focusables(html.parser.HTMLParser):
                      ("tabindex" in a and not a["tabindex"].startswith("-")))
         if focusable and "disabled" not in a:
             self.ids.append(a.get("id", ""))
+            self.labels[a.get("id", "")] = [a.get("title", ""), ""]
+            self._open = a.get("id", "") if tag in ("button", "a") else None
+
+    def handle_data(self, data):
+        if self._open is not None:
+            self.labels[self._open][1] += data
+
+    def handle_endtag(self, tag):
+        if tag in ("button", "a"):
+            self._open = None
 
 
 def tab_index(page_path, element_id):
@@ -351,14 +588,41 @@ def tab_index(page_path, element_id):
     return p.ids.index(element_id)
 
 
-def press_page_button(page_path, element_id, focus_point):
+def press_page_button(page_path, element_id, focus_point, window=None, bus=None, pid=None):
     """Clicks a spot of the page that holds no control, then tabs to the element and presses
-    it with the space bar, as a keyboard user would."""
-    n = tab_index(page_path, element_id)
-    click(*focus_point)
-    time.sleep(0.2)
-    key(*(["Tab"] * (n + 1)))
-    key("space")
+    it with the space bar, as a keyboard user would. With the page's window given, the keys
+    go only once that window has the keyboard focus. With an accessibility bus and the
+    shell's pid, the space bar goes only once the element has the focus: the engine may take
+    the keys before the click that sets where tabbing starts, and then the click and the tabs
+    are made again (at most three times)."""
+    p = _Focusables()
+    p.feed(open(page_path, encoding="utf-8", errors="replace").read())
+    n = p.ids.index(element_id)
+    title, text = p.labels.get(element_id, ("", ""))
+    text = " ".join(text.split())
+
+    def on_element():
+        for f in bus.objects(pid, focused=True):
+            if f["role"] in ("push button", "link", "entry", "combo box") and \
+                    ((title and f["description"] == title) or (text and f["name"] == text)):
+                return True
+        return False
+
+    for attempt in range(3):
+        click(*focus_point)
+        if window is not None:
+            wait_focus(window)
+        else:
+            # The window under the pointer takes the click; the keys go once it has the focus.
+            under = re.search(r"WINDOW=(\d+)", run("xdotool", "getmouselocation", "--shell"))
+            if under:
+                wait_for(lambda: focused() == under.group(1), 5)
+        key(*(["Tab"] * (n + 1)))
+        if bus is None or wait_for(on_element, 10, step=0.3):
+            key("space")
+            return
+    raise WaitTimeout("the keyboard focus on #%s of %s (focused: %s)" % (
+        element_id, os.path.basename(page_path), bus.objects(pid, focused=True)))
 
 
 # --- pictures -----------------------------------------------------------------------------
@@ -380,10 +644,39 @@ class Shot:
         i = (y * self.width + x) * 3
         return tuple(self.data[i:i + 3])
 
+    def box(self, box):
+        """The pixels of a box (x, y, width, height) as a tuple, for comparing two shots."""
+        x, y, w, h = box
+        return tuple(self.pixel(x + i, y + j) for j in range(h) for i in range(w))
+
     def crop(self, box, path):
         x, y, w, h = box
         run(CONVERT, self.path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", path)
         return path
+
+
+def wait_shot(path, shows, timeout=10.0):
+    """Screenshots until shows(shot) is true; returns the last shot either way, so a check
+    reports on what the screen showed when the time ran out."""
+    last = [None]
+
+    def take():
+        last[0] = Shot(path)
+        return shows(last[0])
+
+    wait_for(take, timeout, step=0.2)
+    return last[0]
+
+
+def wait_screen_still(timeout=10.0):
+    """Waits until two screenshots in a row come out the same (a repaint has landed), and
+    returns the last one's pixels."""
+    path = os.path.join("/tmp", "gs-still-%d.png" % os.getpid())
+    try:
+        return wait_still(lambda: Shot(path).data, timeout, repeats=2, step=0.1)
+    finally:
+        if os.path.exists(path):
+            os.unlink(path)
 
 
 def close_colour(a, b, tol=24):

@@ -66,11 +66,9 @@ class ShellRun:
     def page_url(self, name):
         return "file://" + os.path.join(self.dir, "server", name)
 
-    def num(self, key):
-        try:
-            return int(self.cfg.get(key, "0").strip() or 0)
-        except ValueError:
-            return 0
+    def login_placed(self, name):
+        """A login window element in its window's coordinates, as the shell places it."""
+        return gd.layout(self.inst, 1280)[name]
 
     def stop(self):
         self.shell.stop()

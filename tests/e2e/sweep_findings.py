@@ -72,8 +72,9 @@ def main():
         # The bridge still works for the page that tampered with it.
         gd.click(*gd.geometry(login)[:2])
         g = gd.geometry(login)
-        fx = g[0] + r.num("login_browserctrl_posx") + 8
-        fy = g[1] + r.num("login_browserctrl_posy") + 8
+        page = r.login_placed("login_browserctrl")
+        fx = g[0] + page.x + 8
+        fy = g[1] + page.y + 8
         gd.press_page_button(os.path.join(r.dir, "server", "probe.htm"), "btn-show_game", (fx + 200, fy + 60))
         game = r.shell.window("game", timeout=20)
         if not t.check("show_game still works from that page", game is not None, "no game window"):
@@ -89,14 +90,15 @@ def main():
             before = tuple(gd.geometry(game))
             bx = before[0] + 400 + 7 * i
             by = before[1] + 14
-            gd.run("xdotool", "mousemove", str(bx), str(by))
-            time.sleep(0.3)
+            gd.move(bx, by)
             # Quick double-clicks, as players make them (the desktop allows 400 ms).
             gd.run("xdotool", "click", "--repeat", "2", "--delay", str((20, 60, 120)[i % 3]), "1")
             if gd.wait_for(lambda: tuple(gd.geometry(game)) != before and
                            gd.geometry(game)[2] in (1000, wa[2]), 3):
                 toggled += 1
-            time.sleep(0.4)
+            # Two double-clicks are told apart by a pause longer than the desktop's 400 ms:
+            # the pause is part of the gesture.
+            time.sleep(0.45)
         t.check("every band double-click toggles the window mode (%d tries)" % tries,
                 toggled == tries, "%d of %d toggled" % (toggled, tries))
         # The rest in window mode, where the window manager does move the window.
@@ -107,34 +109,23 @@ def main():
         # A press whose pointer moves by less than a few pixels (a hand between the two
         # clicks of a double-click) starts no window-manager move: the window stays put.
         g0 = tuple(gd.geometry(game))
-        gd.run("xdotool", "mousemove", str(g0[0] + 450), str(g0[1] + 14))
-        time.sleep(0.3)
+        gd.move(g0[0] + 450, g0[1] + 14)
         gd.run("xdotool", "mousedown", "1")
-        time.sleep(0.3)
-        gd.run("xdotool", "mousemove", str(g0[0] + 452), str(g0[1] + 15))
-        time.sleep(0.3)
+        gd.move(g0[0] + 452, g0[1] + 15)
         gd.run("xdotool", "mouseup", "1")
-        time.sleep(0.6)
+        # The window must stay: the time it stays put is what is checked.
         t.check("a band press with a 2-pixel slip does not move the window",
-                tuple(gd.geometry(game)) == g0, "from %s to %s" % (g0, gd.geometry(game)))
+                gd.holds(lambda: tuple(gd.geometry(game)) == g0, 1.0), "from %s to %s" % (g0, gd.geometry(game)))
         # A press that moves does drag the band.
         g1 = tuple(gd.geometry(game))
         sx, sy = g1[0] + 420, g1[1] + 14
-        gd.run("xdotool", "mousemove", str(sx), str(sy))
-        time.sleep(0.3)
-        gd.run("xdotool", "mousedown", "1")
-        for i in range(1, 11):
-            gd.run("xdotool", "mousemove", str(sx + 4 * i), str(sy + 3 * i))
-            time.sleep(0.05)
-        time.sleep(0.2)
-        gd.run("xdotool", "mouseup", "1")
+        gd.drag(sx, sy, 40, 30, lambda: tuple(gd.geometry(game)) == (g1[0] + 40, g1[1] + 30, 1000, 800))
         t.check("pressing the band and moving drags the window by the same amount",
-                gd.wait_for(lambda: tuple(gd.geometry(game)) == (g1[0] + 40, g1[1] + 30, 1000, 800), 4),
+                gd.wait_for(lambda: tuple(gd.geometry(game)) == (g1[0] + 40, g1[1] + 30, 1000, 800), 10),
                 "from %s to %s" % (g1, gd.geometry(game)))
 
         # set_window right after full_screen, a hundred times.
-        time.sleep(0.5)
-        placed = tuple(gd.geometry(game))
+        placed = tuple(gd.wait_still(lambda: gd.geometry(game), 10))
         gd.click(placed[0] + placed[2] // 2, placed[1] + 31 + placed[3] // 2)
         gd.key("r")
         done = gd.wait_for(lambda: gd.title(game) if gd.title(game).startswith("gs:rounds:done") else None, 240, 0.5)

@@ -25,9 +25,10 @@ def main():
         if not login:
             print("tour: the login window did not appear (see %s)" % os.path.join(stage_dir, "shell.log"))
             return 1
-        # The demo pages report their load in the title; give the page a moment to paint.
+        # The demo pages report their load in the title; the picture is taken once the page
+        # has painted (two screenshots in a row alike).
         gd.wait_title(login, "gs:load:1", timeout=15)
-        gd.wait_for(lambda: False, timeout=1.0)
+        gd.wait_screen_still()
         box = gd.geometry(login)
         shot = gd.Shot(os.path.join(shots, "screen-login.png"))
         login_png = shot.crop(box, os.path.join(shots, "login.png"))
@@ -39,13 +40,13 @@ def main():
         except (OSError, ValueError):
             print("tour: the login page has no show_game button; no game window to show")
             return 0
-        gd.press_page_button(page, "btn-show_game", (bx + 4, by + 4))
+        gd.press_page_button(page, "btn-show_game", (bx + 4, by + 4), login)
         game = shell.window("game", timeout=20)
         if not game:
             print("tour: the game window did not appear")
             return 1
         gd.wait_title(game, "gs:load", timeout=15)
-        gd.wait_for(lambda: False, timeout=1.0)  # let the band and the page settle
+        gd.wait_screen_still()  # the band and the page painted
         shot = gd.Shot(os.path.join(shots, "screen-game.png"))
         game_png = shot.crop(gd.geometry(game), os.path.join(shots, "game.png"))
         print("game window:  %s" % game_png)

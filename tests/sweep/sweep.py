@@ -19,7 +19,6 @@ import signal
 import stat
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -252,24 +251,15 @@ def own_windows_only(shell):
 def answers_f4(game):
     """The GUI thread answers: F4 hides the game window and shows it again."""
     gd.key("F4")
-    hidden = gd.wait_for(lambda: not gd.is_viewable(game), 10)
+    hidden = gd.wait_for(lambda: not gd.is_viewable(game), 20)
     gd.key("F4")
-    shown = gd.wait_for(lambda: gd.is_viewable(game), 10)
+    shown = gd.wait_for(lambda: gd.is_viewable(game), 20)
     return bool(hidden and shown), "hidden=%s shown=%s" % (bool(hidden), bool(shown))
 
 
-def settled(window, timeout=5):
+def settled(window, timeout=10):
     """The window's geometry once it has stopped changing (moves come in steps)."""
-    last, same = None, 0
-    end = time.time() + timeout
-    while time.time() < end:
-        g = gd.geometry(window)
-        same = same + 1 if g == last else 0
-        if same >= 3:
-            break
-        last = g
-        time.sleep(0.15)
-    return last
+    return gd.wait_still(lambda: gd.geometry(window), timeout, repeats=4)
 
 
 BAND_BUTTONS = ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum")
@@ -345,8 +335,8 @@ class LinuxSweep:
         before = snapshot(roots, skip)
         shell = gd.Shell(session, inst, env)
         try:
-            login = shell.window("login", timeout=30)
-            game = shell.window("game", timeout=30) if login else None
+            login = shell.window("login", timeout=120)
+            game = shell.window("game", timeout=60) if login else None
             if not t.check("%s: login window, then the game window" % label, game,
                            "login=%s game=%s exited=%s code=%s" % (
                                login, game, shell.exited(), shell.proc.poll())):
@@ -380,6 +370,7 @@ class LinuxSweep:
                 # reads from GTK, which now and then is stale; the end-to-end tests own that.)
                 g = settled(game)
                 gd.click(g[0] + 40, g[1] + 31 + 40)
+                gd.wait_focus(game)
                 gd.key("f")
                 wm = gd.wait_for(lambda: tuple(gd.geometry(game)) == (0, 0) + session.size, 8)
                 settled(game)
@@ -416,7 +407,7 @@ class LinuxSweep:
         before = snapshot([folder], skip)
         shell = gd.Shell(self.session, inst, env)
         try:
-            login = shell.window("login", timeout=30)
+            login = shell.window("login", timeout=60)
             if not t.check("%s: login window appears" % label, login,
                            "exited=%s code=%s" % (shell.exited(), shell.proc.poll())):
                 return
@@ -513,10 +504,15 @@ class WindowsSweep:
         self.registry_before = {p: registry_sections(p) for p in self.registry}
         # One server for every run, its helper programs (services, device manager, desktop)
         # started by a program of their own: their output, crashes included, is not the shell's.
+        # Started in the background, the server's launcher returns once the server listens.
         self.persistent = subprocess.Popen(
-            [os.path.join(os.path.dirname(self.loader), "wineserver"), "-f", "-p"],
+            [os.path.join(os.path.dirname(self.loader), "wineserver"), "-p"],
             env=wine_env(self.prefix), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1)
+        try:
+            if self.persistent.wait(timeout=60) != 0:
+                return False
+        except subprocess.TimeoutExpired:
+            return False
         warm = open(os.path.join(self.work, "wine-helpers.log"), "wb")
         subprocess.run([self.loader, "cmd", "/c", "exit"], env=wine_env(self.prefix), stdout=warm,
                        stderr=warm, timeout=120)
@@ -580,9 +576,13 @@ class WindowsSweep:
             if not t.check("%s: login window appears" % label, wins,
                            "exited with code %r before any window" % proc.poll()):
                 return
-            time.sleep(3)
-            text = open(os.path.join(folder, "wine.log"), "rb").read().decode("utf-8", "replace")
-            crash = CRASH_TEXT.search(text)
+
+            def crash_text():
+                text = open(os.path.join(folder, "wine.log"), "rb").read().decode("utf-8", "replace")
+                return CRASH_TEXT.search(text)
+            # Staying up is what is checked: the shell runs for 3 s with nothing unhandled.
+            gd.holds(lambda: proc.poll() is None and not crash_text(), 3)
+            crash = crash_text()
             t.check("%s: keeps running, nothing unhandled" % label,
                     proc.poll() is None and not crash,
                     "exit code %r, log: %s" % (proc.poll(), crash.group(0) if crash else ""))
@@ -658,7 +658,8 @@ def main():
     if a.windows and gd.demo_source():
         ws = WindowsSweep(t, a.windows[0], os.path.abspath(a.windows[1]), work)
         try:
-            if t.check("windows: Wine prefix ready", ws.start(), "wine_prefix_init failed"):
+            if t.check("windows: Wine prefix ready", ws.start(),
+                       "wine_prefix_init failed, or its server never listened"):
                 # Under Wine no page loads, so the game window never opens: the screen size
                 # case has nothing to show there.
                 for n in [n for n in installs if n != "small_work_area"]:
