@@ -27,8 +27,15 @@ GdkMonitor* PrimaryMonitor(GtkWidget* widget) {
 gs::Rect ToRect(const GdkRectangle& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
 
 void MoveTo(GtkWindow* window, const gs::Box& box) {
+    const int width = std::max(box.width, 1), height = std::max(box.height, 1);
     gtk_window_move(window, box.x, box.y);
-    gtk_window_resize(window, std::max(box.width, 1), std::max(box.height, 1));
+    gtk_window_resize(window, width, height);
+    // The toolkit drops a request that matches the size it last asked for, even when the
+    // window manager has since put the window elsewhere (full screen): the window system is
+    // asked directly as well, with the same box the toolkit now wants. (A Wayland client
+    // cannot place itself; that path never comes here.)
+    if (GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window)))
+        gdk_window_move_resize(gdk_window, box.x, box.y, width, height);
 }
 
 int64_t NowMs() { return g_get_monotonic_time() / 1000; }
