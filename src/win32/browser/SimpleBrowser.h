@@ -48,6 +48,13 @@ public:
     // The control, null until Create succeeds and again once the host window is gone. The
     // host owns it; callers borrow it for a call.
     IWebBrowser2* Control() const { return m_pBrowser.Get(); }
+    // Puts another control object in the control's place and gives back the one it held; no
+    // reference changes hands. Tests stand in for the control's document this way.
+    IWebBrowser2* SwapControl(IWebBrowser2* other) {
+        IWebBrowser2* held = m_pBrowser.Detach();
+        m_pBrowser.Reset(other);
+        return held;
+    }
     // The control's own full-screen property; nothing without a control.
     void SetFullScreen(bool on);
 

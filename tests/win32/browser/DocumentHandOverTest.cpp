@@ -111,13 +111,13 @@ protected:
     }
     // NavigateComplete2 from `window` (the control itself unless given) with `doc` loaded.
     HRESULT Fire(TestDocument* doc, IDispatch* window = nullptr, int* document_asked = nullptr) {
-        IWebBrowser2* real = dlg.browser.m_pBrowser;
+        IWebBrowser2* real = dlg.browser.Control();
         IDispatch* top = ControlDispatch(dlg.browser);
         WebBrowserStandIn stand_in(real, doc);
-        dlg.browser.m_pBrowser = &stand_in;
+        dlg.browser.SwapControl(&stand_in);
         const HRESULT hr = FiredEvent::WindowAndUrl(window ? window : top, L"http://127.0.0.1:9/game")
                                .FireAt(dlg.browser.EventSink(), DISPID_NAVIGATECOMPLETE2);
-        dlg.browser.m_pBrowser = real;
+        dlg.browser.SwapControl(real);
         if (document_asked) *document_asked = stand_in.document_asked;
         return hr;
     }

@@ -258,9 +258,9 @@ TEST_F(SimpleBrowserTest, KeysTheControlTakesStopHereAndOthersPassOn) {
     ASSERT_TRUE(dlg.Open());
     ASSERT_TRUE(dlg.browser.CreateFromControl(0, 24, 300, 200, &dlg, IDC_GAME_BROWSER, "http://127.0.0.1:9/"));
     KeyTakingObject active;
-    IWebBrowser2* real = dlg.browser.m_pBrowser;
+    IWebBrowser2* real = dlg.browser.Control();
     browsertest::WebBrowserStandIn stand_in(real, nullptr, &active);
-    dlg.browser.m_pBrowser = &stand_in;
+    dlg.browser.SwapControl(&stand_in);
     struct Case {
         UINT msg;
         WPARAM key;
@@ -282,7 +282,7 @@ TEST_F(SimpleBrowserTest, KeysTheControlTakesStopHereAndOthersPassOn) {
         EXPECT_EQ(dlg.browser.PreTranslateMessage(&m) != FALSE, c.taken) << c.msg << " " << c.key;
         EXPECT_EQ(active.offered.size(), c.offered ? 1u : 0u) << c.msg << " " << c.key;
     }
-    dlg.browser.m_pBrowser = real;
+    dlg.browser.SwapControl(real);
     EXPECT_EQ(active.refs, 1) << "the host kept a reference to the in-place object";
 
     // Wine's own control takes no accelerator: keys pass on there.

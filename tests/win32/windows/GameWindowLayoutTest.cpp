@@ -268,10 +268,10 @@ public:
 
 protected:
     BOOL OnInitDialog() override {
-        for (const DemoButton& b : kDemoButtons) before.push_back(ChildRect(::GetDlgItem(m_hWnd, gs::InfoOf(b.button).id)));
+        for (const DemoButton& b : kDemoButtons) before.push_back(ChildRect(::GetDlgItem(m_hWnd, corewin::ControlIdOf(b.button))));
         before.push_back(ChildRect(::GetDlgItem(m_hWnd, IDC_GAME_TITLE)));
         SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(517, 301));
-        for (const DemoButton& b : kDemoButtons) after.push_back(ChildRect(::GetDlgItem(m_hWnd, gs::InfoOf(b.button).id)));
+        for (const DemoButton& b : kDemoButtons) after.push_back(ChildRect(::GetDlgItem(m_hWnd, corewin::ControlIdOf(b.button))));
         after.push_back(ChildRect(::GetDlgItem(m_hWnd, IDC_GAME_TITLE)));
         return TestGameDlg::OnInitDialog();
     }
