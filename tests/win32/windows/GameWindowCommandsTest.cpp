@@ -352,7 +352,10 @@ bool CursorAt(long x, long y) {
 // Presses at client point (x, y), drags by (dx, dy) and lets go. The press and the release
 // each wait until the system has the pointer where they belong: both carry that position,
 // and the loop ends where the release was.
-void Drag(HWND wnd, int x, int y, int dx, int dy) {
+// `want`, when given, is where the drag takes the window: the button goes up only once the
+// window is there (or after 5 s), since the loop can still be behind the pointer on a busy
+// machine and would end at an earlier point.
+void Drag(HWND wnd, int x, int y, int dx, int dy, const RECT* want = nullptr) {
     POINT p{x, y};
     ::ClientToScreen(wnd, &p);
     MouseTo(p.x, p.y);
@@ -367,6 +370,7 @@ void Drag(HWND wnd, int x, int y, int dx, int dy) {
     MouseTo(p.x + dx / 2, p.y + dy / 2);
     MouseTo(p.x + dx, p.y + dy);
     EXPECT_TRUE(WaitFor([&] { return CursorAt(p.x + dx, p.y + dy); })) << "the pointer never reached the end point";
+    if (want) WaitFor([&] { return SameRect(WindowRect(wnd), *want); }, 5000);
     MouseButton(MOUSEEVENTF_LEFTUP);
     WaitFor([&] { return !InMoveSize(wnd); });
 }
@@ -399,13 +403,15 @@ TEST(GameWindowCommands, TheMouseMovesTheWindowAndSizesItFromTheTopLeftCorner) {
         }
 
         // Anywhere else on the band drags the window.
-        Drag(wnd, 500, 28, 60, 40);
+        const RECT want_moved{start.left + 60, start.top + 40, start.right + 60, start.bottom + 40};
+        Drag(wnd, 500, 28, 60, 40, &want_moved);
         RECT moved = WindowRect(wnd);
         EXPECT_TRUE(SameRect(moved, RECT{start.left + 60, start.top + 40, start.right + 60, start.bottom + 40}))
             << Show(moved) << " from " << Show(start);
 
         // The corner sizes from the top left; the buttons follow the new right edge.
-        Drag(wnd, 5, 5, -30, -20);
+        const RECT want_sized{moved.left - 30, moved.top - 20, moved.right, moved.bottom};
+        Drag(wnd, 5, 5, -30, -20, &want_sized);
         const RECT sized = WindowRect(wnd);
         EXPECT_TRUE(SameRect(sized, RECT{moved.left - 30, moved.top - 20, moved.right, moved.bottom}))
             << Show(sized) << " from " << Show(moved);

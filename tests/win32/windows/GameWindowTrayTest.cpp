@@ -8,6 +8,7 @@
 #include "resource.h"
 
 #include <atomic>
+#include <functional>
 #include <cstring>
 
 using namespace gametest;
@@ -60,6 +61,24 @@ void ChooseMenuItem(HWND menu, int index) {
     for (int i = 0; i <= index; ++i) ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
     ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
     WaitFor([&] { return !::IsWindowVisible(menu); });
+}
+
+// Opens the tray menu of `wnd` and chooses item `index` until `done` holds. A menu that has
+// just shown can miss keys posted before its tracking loop reads them; such a menu is closed
+// and the gesture made again (at most three times).
+bool ChooseFromTrayMenu(HWND wnd, int index, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ::PostMessageA(wnd, corewin::kWmTrayNotify, corewin::kTrayIconId, WM_RBUTTONUP);
+        HWND menu = WaitForMenu();
+        if (!menu) continue;
+        ChooseMenuItem(menu, index);
+        if (WaitFor(done, 5000)) return true;
+        if (::IsWindowVisible(menu)) {
+            ::PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+            WaitFor([&] { return !::IsWindowVisible(menu); });
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -151,14 +170,12 @@ TEST(GameWindowTray, MenuOpensTheWindowOrEndsItWithoutAQuestion) {
 
         // "Open" shows the window again.
         ChooseMenuItem(menu, 1);
-        EXPECT_TRUE(WaitFor([&] { return ::IsWindowVisible(wnd) != FALSE; }));
+        if (!WaitFor([&] { return ::IsWindowVisible(wnd) != FALSE; }, 5000)) {
+            EXPECT_TRUE(ChooseFromTrayMenu(wnd, 1, [&] { return ::IsWindowVisible(wnd) != FALSE; }));
+        }
 
         // "Close" ends the dialog at once: no question, no WM_CLOSE.
-        ::PostMessageA(wnd, corewin::kWmTrayNotify, corewin::kTrayIconId, WM_RBUTTONUP);
-        menu = WaitForMenu();
-        ASSERT_NE(menu, nullptr);
-        ChooseMenuItem(menu, 0);
-        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(wnd); }));
+        EXPECT_TRUE(ChooseFromTrayMenu(wnd, 0, [&] { return !::IsWindow(wnd); }));
         EXPECT_EQ(::FindWindowA("#32770", gs::kPromptCaption), nullptr);
     });
     EXPECT_EQ(r, IDCANCEL);
