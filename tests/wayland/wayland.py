@@ -17,7 +17,6 @@ import json
 import os
 import re
 import shutil
-import signal
 import stat
 import subprocess
 import sys
@@ -194,16 +193,7 @@ class Session:
         if self.input:
             self.input.close()
         for p in reversed(self.procs):
-            if p.poll() is None:
-                try:
-                    os.killpg(p.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-                try:
-                    p.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(p.pid, signal.SIGKILL)
-                    p.wait()
+            gd.stop_group(p, 5)
 
 
 def rect(n):
@@ -546,15 +536,7 @@ def scenario_main(t, session, stage, env, links):
         code = shell.wait_exit(10)
         t.check("OK ends the process with exit code 0", code == 0, "exit code %r" % code)
     finally:
-        if shell.proc.poll() is None:
-            try:
-                os.killpg(shell.proc.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            try:
-                shell.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                os.killpg(shell.proc.pid, signal.SIGKILL)
+        gd.stop_group(shell.proc, 5)
 
 
 class WireLog:
