@@ -3,15 +3,10 @@
 #include <climits>
 
 #include "core/app/ConfigText.h"
+#include "core/controls/Rect.h"
 
 namespace gs {
 namespace {
-
-int Saturate(long long v) {
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
 
 bool IsTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 
@@ -109,7 +104,7 @@ int FirstLineTop(int rect_top, int rect_bottom, size_t line_count, int line_heig
     // Lines beyond any sane count saturate the block height instead of wrapping.
     const long long lines = line_count > (1u << 24) ? (1ll << 24) : static_cast<long long>(line_count);
     const long long spare = static_cast<long long>(rect_bottom) - lines * line_height - rect_top;
-    return Saturate(spare / 2);
+    return SaturateToInt(spare / 2);
 }
 
 LabelLayout LayoutLabel(std::string_view text, int rect_top, int rect_bottom, int width,
@@ -123,7 +118,7 @@ LabelLayout LayoutLabel(std::string_view text, int rect_top, int rect_bottom, in
     layout.lines.reserve(lines.size());
     long long top = first;
     for (const auto& line : lines) {
-        layout.lines.push_back({line.In(text), Saturate(top)});
+        layout.lines.push_back({line.In(text), SaturateToInt(top)});
         top += line_height;
         if (top > INT_MAX) top = INT_MAX;
         if (top < INT_MIN) top = INT_MIN;

@@ -3,7 +3,16 @@
 // system reports areas); Box is origin plus size (as windows are moved), so a size read from
 // configuration never has to be added to a position and overflow.
 
+#include <climits>
+
 namespace gs {
+
+// Coordinates are computed wide from configured sizes, then clamped into an int.
+inline int SaturateToInt(long long v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
 
 struct Rect {
     int left = 0;

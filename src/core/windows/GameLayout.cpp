@@ -1,16 +1,7 @@
 #include "core/windows/GameLayout.h"
 
-#include <climits>
-
-
 namespace gs {
 namespace {
-
-int Saturate(long long v) {
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
 
 const GameButtonInfo kButtons[kGameButtonCount] = {
     {GameButton::Close, "game_closebtn_", true, false, nullptr},
@@ -54,17 +45,17 @@ std::array<ButtonPlacement, kGameButtonCount> LayoutButtons(int client_width, co
     for (size_t k = 0; k < kGameButtonCount; ++k) {
         const GameButton b = kLayoutOrder[k];
         const Box& c = SkinOf(skin, b).box;
-        out[k] = {b, {Saturate(static_cast<long long>(client_width) - c.x), c.y, c.width, c.height}};
+        out[k] = {b, {SaturateToInt(static_cast<long long>(client_width) - c.x), c.y, c.width, c.height}};
     }
     return out;
 }
 
 Box BrowserCreationBox(int client_width, int client_height) {
-    return {0, 24, client_width, Saturate(static_cast<long long>(client_height) - 25)};
+    return {0, 24, client_width, SaturateToInt(static_cast<long long>(client_height) - 25)};
 }
 
 Box BrowserLayoutBox(int cx, int cy) {
-    return {0, kBandHeight, cx, Saturate(static_cast<long long>(cy) - kBandHeight)};
+    return {0, kBandHeight, cx, SaturateToInt(static_cast<long long>(cy) - kBandHeight)};
 }
 
 Box TitleBox(const GameSkin& skin) { return {skin.title_pos.x, skin.title_pos.y, 70, 18}; }
@@ -74,10 +65,10 @@ Box PictureBox(const GameSkin& skin) { return {skin.picture_pos.x, skin.picture_
 Box WindowModeTarget(bool fill_work_area, const Rect& wa) {
     const long long w = static_cast<long long>(wa.right) - wa.left;
     const long long h = static_cast<long long>(wa.bottom) - wa.top;
-    if (fill_work_area) return {wa.left, wa.top, Saturate(w), Saturate(h)};
+    if (fill_work_area) return {wa.left, wa.top, SaturateToInt(w), SaturateToInt(h)};
     // Counted from the screen origin, not the work area's: a task bar on the left or top
     // does not shift the window.
-    return {Saturate((w - 1000) / 2), Saturate((h - 800) / 2), 1000, 800};
+    return {SaturateToInt((w - 1000) / 2), SaturateToInt((h - 800) / 2), 1000, 800};
 }
 
 HitZone HitZoneAt(int x, int y, const Rect& client) {
@@ -87,8 +78,8 @@ HitZone HitZoneAt(int x, int y, const Rect& client) {
 }
 
 Point MinimisedIconPos(int client_width, int client_height, int icon_width, int icon_height) {
-    return {Saturate((static_cast<long long>(client_width) - icon_width + 1) / 2),
-            Saturate((static_cast<long long>(client_height) - icon_height + 1) / 2)};
+    return {SaturateToInt((static_cast<long long>(client_width) - icon_width + 1) / 2),
+            SaturateToInt((static_cast<long long>(client_height) - icon_height + 1) / 2)};
 }
 
 }  // namespace gs
