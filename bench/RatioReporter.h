@@ -22,4 +22,15 @@ public:
     std::map<std::string, double> times;
 };
 
+// Runs the registered benchmarks, then hands their times to print_ratios.
+template <class PrintRatios>
+int RunBenchmarks(int argc, char** argv, PrintRatios print_ratios) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_ratios(reporter.times);
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace gsbench

@@ -59,15 +59,12 @@ BENCHMARK(BM_BaselineLibxmlParse);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    gsbench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
-    if (t.count("BM_DemoConfigLoad") && t.count("BM_BaselineLibxmlParse"))
-        std::printf("ratio demo config load/libxml2 parse alone: %.2f (%zu keys, %zu bytes, load %.1f us)\n",
-                    t["BM_DemoConfigLoad"] / t["BM_BaselineLibxmlParse"], g_keys, DemoConfig().size(),
-                    t["BM_DemoConfigLoad"] * 1e6);
-    benchmark::Shutdown();
+    const int rc = gsbench::RunBenchmarks(argc, argv, [](std::map<std::string, double>& t) {
+        if (t.count("BM_DemoConfigLoad") && t.count("BM_BaselineLibxmlParse"))
+            std::printf("ratio demo config load/libxml2 parse alone: %.2f (%zu keys, %zu bytes, load %.1f us)\n",
+                        t["BM_DemoConfigLoad"] / t["BM_BaselineLibxmlParse"], g_keys, DemoConfig().size(),
+                        t["BM_DemoConfigLoad"] * 1e6);
+    });
     xmlCleanupParser();
-    return 0;
+    return rc;
 }

@@ -61,16 +61,10 @@ BENCHMARK(BM_SplitGif);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    gsbench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto memcpy_it = reporter.times.find("BM_Memcpy");
-    const auto split_it = reporter.times.find("BM_SplitGif");
-    if (memcpy_it != reporter.times.end() && split_it != reporter.times.end()) {
-        std::printf("input: %zu bytes, 200 frames\n", Input().size());
-        std::printf("ratio splitter/memcpy throughput: %.3f (goal >= 0.25)\n",
-                    memcpy_it->second / split_it->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return gsbench::RunBenchmarks(argc, argv, [](std::map<std::string, double>& t) {
+        if (t.count("BM_Memcpy") && t.count("BM_SplitGif")) {
+            std::printf("input: %zu bytes, 200 frames\n", Input().size());
+            std::printf("ratio splitter/memcpy throughput: %.3f (goal >= 0.25)\n", t["BM_Memcpy"] / t["BM_SplitGif"]);
+        }
+    });
 }

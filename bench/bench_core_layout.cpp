@@ -118,17 +118,13 @@ BENCHMARK(BM_BaselineCopyPairs);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    gsbench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
-    if (t.count("BM_LayoutButtons") && t.count("BM_Baseline40Lookups"))
-        std::printf("ratio layout/40 plain lookups: %.2f (layout %.0f ns per resize)\n",
-                    t["BM_LayoutButtons"] / t["BM_Baseline40Lookups"], t["BM_LayoutButtons"] * 1e9);
-    if (t.count("BM_ConfigLoad") && t.count("BM_BaselineCopyPairs"))
-        std::printf("ratio config load/copy of pairs: %.2f (%zu keys, load %.1f us)\n",
-                    t["BM_ConfigLoad"] / t["BM_BaselineCopyPairs"], RepresentativeConfig().size(),
-                    t["BM_ConfigLoad"] * 1e6);
-    benchmark::Shutdown();
-    return 0;
+    return gsbench::RunBenchmarks(argc, argv, [](std::map<std::string, double>& t) {
+        if (t.count("BM_LayoutButtons") && t.count("BM_Baseline40Lookups"))
+            std::printf("ratio layout/40 plain lookups: %.2f (layout %.0f ns per resize)\n",
+                        t["BM_LayoutButtons"] / t["BM_Baseline40Lookups"], t["BM_LayoutButtons"] * 1e9);
+        if (t.count("BM_ConfigLoad") && t.count("BM_BaselineCopyPairs"))
+            std::printf("ratio config load/copy of pairs: %.2f (%zu keys, load %.1f us)\n",
+                        t["BM_ConfigLoad"] / t["BM_BaselineCopyPairs"], RepresentativeConfig().size(),
+                        t["BM_ConfigLoad"] * 1e6);
+    });
 }
