@@ -10,7 +10,7 @@ with the demo's still picture and with the animated GIF (the band keeps the pict
 so it must wake no one). Nothing is asserted; the figures are printed against the goals
 (growth under 5 %, no idle wake-ups).
 
-    soak.py EXE WORK SECONDS [VARIANT[:SECONDS]...] [--table FILE]
+    soak.py EXE WORK SECONDS [VARIANT[:SECONDS]...] [idle] [--table FILE]
 
 idle (the wake-ups) runs after the variants named, or alone; with no variant named, all
 three and idle run. --table appends the rounds of each variant as Markdown tables to FILE.
