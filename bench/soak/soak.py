@@ -20,7 +20,6 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
 import time
 
@@ -217,24 +216,6 @@ def switches(pid):
     v = int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", text, re.M).group(1))
     n = int(re.search(r"^nonvoluntary_ctxt_switches:\s+(\d+)", text, re.M).group(1))
     return v, n
-
-
-def wakeups(pid, seconds):
-    """Voluntary context switches per second of the GUI thread: each one is the thread going
-    back to sleep after something woke it."""
-    gd.run("xdotool", "mousemove", "640", "1010")   # the pointer on the tray's free part
-    time.sleep(5)
-    v0, n0 = switches(pid)
-    time.sleep(seconds)
-    v1, n1 = switches(pid)
-    return (v1 - v0) / seconds, (n1 - n0) / seconds
-
-
-def gif_rate(path):
-    """Frames per second of a GIF's loop, from its delays (hundredths; below 5 reads as 10)."""
-    out = gd.run("identify", "-format", "%T ", path).split()
-    delays = [int(d) if int(d) >= 5 else 10 for d in out if d.isdigit()]
-    return len(delays) / (sum(delays) / 100.0) if delays else 0.0
 
 
 # --- the shell --------------------------------------------------------------------------------
@@ -534,8 +515,6 @@ def main():
         if "idle" not in [v for v, _ in variants]:
             return 0
         print_idle(idle(session, work, exe, source))
-        print("(the animated picture, shown, wakes the thread at its %.1f frames/s)" % gif_rate(
-            os.path.join(source, "install", "data", "anim.gif")))
     finally:
         session.stop()
     return 0
