@@ -699,6 +699,54 @@ def scenario_idle_tray(t, session, exe, source, env):
         r.stop()
 
 
+def quiet_stretch(pid, stretch, within):
+    """Whether the GUI thread once slept `stretch` seconds at a stretch within `within`
+    seconds. A timer of the shell's own left running (a frame timer, a placement watch, an
+    idle callback that re-arms) wakes it far more often; the engine's one-shot timers after a
+    change leave gaps of many seconds."""
+    start = last_change = time.time()
+    last = gui_thread_switches(pid)
+    while time.time() - start < within:
+        now = time.time()
+        if now - last_change >= stretch:
+            return True
+        time.sleep(0.2)
+        v = gui_thread_switches(pid)
+        if v != last:
+            last, last_change = v, time.time()
+    return False
+
+
+def scenario_idle_front(t, session, exe, source, env):
+    # The animated sample as the game picture: it animates, hidden, in the band.
+    r = Run(t, session, exe, source, env, "idle-front", config={"game_gamepic_normal": "anim.gif"})
+    try:
+        game = game_from_login(t, r)
+        if not t.check("game window for the idle checks", game is not None, "no game window"):
+            return
+        pid = r.shell.proc.pid
+        # Full screen and back, window mode and back: every placement the shell watches ends.
+        placed = gd.geometry(game)
+        r.call(game, "game.htm", "full_screen", r.game_focus(game))
+        gd.expect(lambda: tuple(gd.geometry(game)) == (0, 0) + SCREEN, "full screen")
+        r.call(game, "game.htm", "set_window", r.game_focus(game))
+        gd.expect(lambda: gd.geometry(game) == placed, "back from full screen")
+        r.click_button(game, "game_winbtn_")
+        gd.expect(lambda: tuple(gd.geometry(game)[2:]) == (1000, 800), "window mode")
+        r.click_button(game, "game_winbtn_")
+        gd.expect(lambda: gd.geometry(game) == placed, "the full window again")
+        away(640, 1010)
+        t.check("the game window idle in front sleeps 5 s at a stretch",
+                quiet_stretch(pid, 5.0, 40.0), "woken at least every 5 s for 40 s")
+        login = r.shell.window("login", timeout=5)
+        gd.activate(login)
+        away(640, 1010)
+        t.check("the login window idle in front sleeps 5 s at a stretch",
+                quiet_stretch(pid, 5.0, 40.0), "woken at least every 5 s for 40 s")
+    finally:
+        r.stop()
+
+
 def scenario_login_close(t, session, exe, source, env):
     r = Run(t, session, exe, source, env, "login-close")
     try:
@@ -1303,6 +1351,7 @@ def main():
         for scenario in (lambda: scenario_main(t, session, exe, source, env, links),
                          lambda: scenario_tray_menu(t, session, exe, source, env),
                          lambda: scenario_idle_tray(t, session, exe, source, env),
+                         lambda: scenario_idle_front(t, session, exe, source, env),
                          lambda: scenario_texts(t, session, exe, source, env),
                          lambda: scenario_cache(t, session, exe, source, env),
                          lambda: scenario_scale2(t, session, exe, source, env),
