@@ -19,6 +19,7 @@ three and idle run. --table appends the rounds of each variant as Markdown table
 import os
 import re
 import shutil
+import signal
 import struct
 import sys
 import time
@@ -520,5 +521,10 @@ def main():
     return 0
 
 
+def _interrupted(signum, frame):
+    raise KeyboardInterrupt  # so a stopped soak still ends its shells and display
+
+
 if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, _interrupted)
     sys.exit(main())
