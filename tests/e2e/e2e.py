@@ -3,7 +3,7 @@ real pages on the real engine, a private X display with a window manager, a tray
 solid root colour. Each check prints PASS or FAIL with what it saw; a failing check keeps its
 screenshot. The last line is "N passed, N failed".
 
-    e2e.py EXE WORK_DIR [INSTALLATION]
+    e2e.py EXE WORK_DIR [INSTALLATION] [--only SCENARIO,...]
 """
 
 import os
@@ -18,34 +18,6 @@ import gsdrive as gd  # noqa: E402
 ROOT_COLOUR = "#ff00ff"
 SCREEN = (1280, 1024)
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
-
-
-class Results:
-    def __init__(self, work):
-        self.work = work
-        self.passed = 0
-        self.failed = 0
-        self.n = 0
-
-    def check(self, name, ok, saw="", shot=None):
-        self.n += 1
-        if ok:
-            self.passed += 1
-            print("PASS %s" % name, flush=True)
-            return True
-        self.failed += 1
-        kept = ""
-        try:
-            path = os.path.join(self.work, "fail-%02d.png" % self.n)
-            if shot is not None:
-                os.replace(shot.path, path)
-            else:
-                gd.Shot(path)
-            kept = " (screenshot %s)" % path
-        except Exception:  # noqa: BLE001 - a missing picture must not hide the failure
-            pass
-        print("FAIL %s: %s%s" % (name, saw, kept), flush=True)
-        return False
 
 
 # --- fixtures -----------------------------------------------------------------------------
@@ -1289,35 +1261,51 @@ def scenario_scale2(t, session, exe, source, env):
 
 
 def main():
-    exe, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    source = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else gd.demo_source()
+    args = sys.argv[1:]
+    only = None
+    if "--only" in args:
+        i = args.index("--only")
+        only = [n for n in args[i + 1].split(",") if n] if i + 1 < len(args) else []
+        del args[i:i + 2]
+    exe, work = os.path.abspath(args[0]), os.path.abspath(args[1])
+    source = os.path.abspath(args[2]) if len(args) > 2 else gd.demo_source()
     os.makedirs(work, exist_ok=True)
-    t = Results(work)
+    t = gd.Results(work)
     if not os.access(exe, os.X_OK) or not source:
         t.check("shell and demo installation present", False, "exe %s, installation %s" % (exe, source))
-        print("%d passed, %d failed" % (t.passed, t.failed))
-        return 1
+        return t.total()
     env, links, launched = make_environment(work)
+    scenarios = (
+        ("main", lambda: scenario_main(t, session, exe, source, env, links)),
+        ("tray_menu", lambda: scenario_tray_menu(t, session, exe, source, env)),
+        ("idle_tray", lambda: scenario_idle_tray(t, session, exe, source, env)),
+        ("texts", lambda: scenario_texts(t, session, exe, source, env)),
+        ("cache", lambda: scenario_cache(t, session, exe, source, env)),
+        ("scale2", lambda: scenario_scale2(t, session, exe, source, env)),
+        ("login_close", lambda: scenario_login_close(t, session, exe, source, env)),
+        ("client", lambda: scenario_client(t, session, exe, source, env, launched)),
+        ("handover_table", lambda: scenario_handover_table(t, session, exe, source, env, launched)),
+        ("bad_input", lambda: scenario_bad_input(t, session, exe, source, env)),
+    )
+    names = [n for n, _ in scenarios]
+    unknown = [n for n in only or () if n not in names]
+    if only is not None and (unknown or not only):
+        # A misspelt name must not pass as a run of nothing.
+        t.check("scenarios named with --only exist", False,
+                "unknown %s (scenarios: %s)" % (unknown or "none named", ", ".join(names)))
+        return t.total()
     session = gd.XSession(size=SCREEN, root_colour=ROOT_COLOUR).start()
     try:
-        for scenario in (lambda: scenario_main(t, session, exe, source, env, links),
-                         lambda: scenario_tray_menu(t, session, exe, source, env),
-                         lambda: scenario_idle_tray(t, session, exe, source, env),
-                         lambda: scenario_texts(t, session, exe, source, env),
-                         lambda: scenario_cache(t, session, exe, source, env),
-                         lambda: scenario_scale2(t, session, exe, source, env),
-                         lambda: scenario_login_close(t, session, exe, source, env),
-                         lambda: scenario_client(t, session, exe, source, env, launched),
-                         lambda: scenario_handover_table(t, session, exe, source, env, launched),
-                         lambda: scenario_bad_input(t, session, exe, source, env)):
+        for name, scenario in scenarios:
+            if only is not None and name not in only:
+                continue
             try:
                 scenario()
             except Exception as e:  # noqa: BLE001 - one broken scenario must not stop the rest
-                t.check("scenario ran to its end", False, "%s: %s" % (type(e).__name__, e))
+                t.check("scenario %s ran to its end" % name, False, "%s: %s" % (type(e).__name__, e))
     finally:
         session.stop()
-    print("%d passed, %d failed" % (t.passed, t.failed))
-    return 0 if t.failed == 0 else 1
+    return t.total()
 
 
 if __name__ == "__main__":

@@ -35,23 +35,6 @@ CRASH_TEXT = re.compile(r"Unhandled exception|Unhandled page fault|winedbg|Backt
                         r"wine: Call from|EXCEPTION_", re.I)
 
 
-# --- results ------------------------------------------------------------------------------
-
-class Results:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, name, ok, saw=""):
-        if ok:
-            self.passed += 1
-            print("PASS %s" % name, flush=True)
-        else:
-            self.failed += 1
-            print("FAIL %s: %s" % (name, saw), flush=True)
-        return bool(ok)
-
-
 # --- a close request, as a task bar or window manager sends it ------------------------------
 
 class _ClientMessage(ctypes.Structure):
@@ -633,7 +616,7 @@ def main():
     a = ap.parse_args()
     work = os.path.abspath(a.work)
     os.makedirs(work, exist_ok=True)
-    t = Results()
+    t = gd.Results()
     wanted = lambda n: a.only is None or n in a.only  # noqa: E731
     installs = [n for n in install_cases() if wanted(n)]
     pages = [n for n in HOSTILE if wanted(n)]
@@ -669,8 +652,7 @@ def main():
                         t.check("windows %s: ran to its end" % n, False, "%s: %s" % (type(e).__name__, e))
         finally:
             ws.stop()
-    print("%d passed, %d failed" % (t.passed, t.failed))
-    return 0 if t.failed == 0 else 1
+    return t.total()
 
 
 if __name__ == "__main__":

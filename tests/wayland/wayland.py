@@ -20,7 +20,6 @@ import shutil
 import stat
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -30,33 +29,6 @@ import wlinput  # noqa: E402
 SCREEN = (1280, 1024)
 BACKGROUND = "#ff00ff"
 PYTHON = "/usr/bin/python3"
-
-
-class Results:
-    def __init__(self, work):
-        self.work = work
-        self.passed = self.failed = self.n = 0
-        self.session = None
-
-    def check(self, name, ok, saw="", shot=None):
-        self.n += 1
-        if ok:
-            self.passed += 1
-            print("PASS %s" % name, flush=True)
-            return True
-        self.failed += 1
-        kept = ""
-        try:
-            path = os.path.join(self.work, "fail-%02d.ppm" % self.n)
-            if shot is not None:
-                shot.save(path)
-            elif self.session is not None:
-                self.session.shot().save(path)
-            kept = " (screenshot %s)" % os.path.basename(path)
-        except Exception:  # noqa: BLE001 - a missing picture must not hide the failure
-            pass
-        print("FAIL %s: %s%s" % (name, saw, kept), flush=True)
-        return False
 
 
 class Picture:
@@ -285,17 +257,36 @@ def wait_title(get, prefix, timeout=10):
     return gd.wait_for(ok, timeout)
 
 
-def press_page_button(vi, page_path, element_id, focus):
-    """Clicks a spot of the page with no control, tabs to the element and presses space."""
+def wait_focused(get, what):
+    """Waits until the compositor gives the window get() returns the keyboard focus, so the
+    keys sent next reach it."""
+    return gd.expect(lambda: (get() or {}).get("focused"), "the keyboard focus on the %s window" % what, 10)
+
+
+def wait_shot(session, shows, timeout=10.0):
+    """Screenshots until shows(shot) is true; the last shot either way, so a check reports on
+    what the output showed when the time ran out."""
+    last = [None]
+
+    def take():
+        last[0] = session.shot()
+        return shows(last[0])
+    gd.wait_for(take, timeout, step=0.2)
+    return last[0]
+
+
+def press_page_button(vi, get, page_path, element_id, focus):
+    """Clicks a spot of the page with no control, tabs to the element once the page's window
+    has the keyboard focus, and presses space."""
     n = gd.tab_index(page_path, element_id)
     vi.click(*focus)
-    time.sleep(0.3)
+    wait_focused(get, "page's")
     vi.key(*(["Tab"] * (n + 1)))
     vi.key("space")
 
 
 def call(vi, get, page_path, method, focus):
-    press_page_button(vi, page_path, "btn-" + method, focus)
+    press_page_button(vi, get, page_path, "btn-" + method, focus)
     n = wait_title(get, "gs:%s:" % method, timeout=8)
     return (n or get() or {}).get("name")
 
@@ -303,25 +294,29 @@ def call(vi, get, page_path, method, focus):
 def band_matches(t, session, inst, cfg, game, label):
     """Every shown band button sits at (width - posx, posy) with its normal face."""
     x, y, w, h = rect(game)
+    # Off the buttons: a button the pointer left repaints its normal face.
     session.input.move(x + 10, y + 200)
-    time.sleep(0.6)
-    shot = session.shot()
-    bad = []
-    for b in ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum"):
-        prefix = "game_%sbtn_" % b
-        face_path = os.path.join(inst, "data", cfg.get(prefix + "normal", ""))
-        if not os.path.isfile(face_path):
-            continue
-        face = Picture.from_file(face_path)
-        bw = min(face.width, num(cfg, prefix + "width"))
-        bh = min(face.height, num(cfg, prefix + "height"))
-        x0, y0 = x + w - num(cfg, prefix + "posx"), y + num(cfg, prefix + "posy")
-        for fx, fy in ((1, 1), (bw // 2, bh // 2), (bw - 2, bh - 2)):
-            want = face.pixel(fx, fy)[:3]
-            got = shot.pixel(x0 + fx, y0 + fy)
-            if not gd.close_colour(want, got, tol=6):
-                bad.append("%s(%d,%d) want %s got %s" % (b, x0 + fx, y0 + fy, want, got))
-                break
+
+    def wrong(shot):
+        bad = []
+        for b in ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum"):
+            prefix = "game_%sbtn_" % b
+            face_path = os.path.join(inst, "data", cfg.get(prefix + "normal", ""))
+            if not os.path.isfile(face_path):
+                continue
+            face = Picture.from_file(face_path)
+            bw = min(face.width, num(cfg, prefix + "width"))
+            bh = min(face.height, num(cfg, prefix + "height"))
+            x0, y0 = x + w - num(cfg, prefix + "posx"), y + num(cfg, prefix + "posy")
+            for fx, fy in ((1, 1), (bw // 2, bh // 2), (bw - 2, bh - 2)):
+                want = face.pixel(fx, fy)[:3]
+                got = shot.pixel(x0 + fx, y0 + fy)
+                if not gd.close_colour(want, got, tol=6):
+                    bad.append("%s(%d,%d) want %s got %s" % (b, x0 + fx, y0 + fy, want, got))
+                    break
+        return bad
+    shot = wait_shot(session, lambda s: not wrong(s))
+    bad = wrong(shot)
     return t.check("band buttons laid out from the right edge at width %d (%s)" % (w, label),
                    not bad, "; ".join(bad[:4]), shot)
 
@@ -370,9 +365,13 @@ def scenario_main(t, session, stage, env, links):
             if clear and opaque:
                 break
         vi.move(2, 2)
-        time.sleep(0.5)
-        shot = session.shot()
         back = gd.hex_colour(BACKGROUND)
+
+        def login_drawn(shot):
+            return clear and opaque and \
+                gd.close_colour(shot.pixel(lx + clear[0], ly + clear[1]), back, 8) and \
+                gd.close_colour(shot.pixel(lx + opaque[0], ly + opaque[1]), bg.pixel(*opaque)[:3], 12)
+        shot = wait_shot(session, login_drawn)
         if t.check("login_bg has a transparent and an opaque spot outside the controls",
                    clear and opaque, "clear %s opaque %s" % (clear, opaque)):
             got = shot.pixel(lx + clear[0], ly + clear[1])
@@ -403,8 +402,8 @@ def scenario_main(t, session, stage, env, links):
             login = shell.login()
             lx, ly = rect(login)[:2]
             moves = WireLog(shell.log).moves()
-            vi.drag(lx + opaque[0], ly + opaque[1], 40, 32)
-            moved = gd.wait_for(lambda: rect(shell.login())[:2] == (lx + 40, ly + 32), 4)
+            moved = vi.drag(lx + opaque[0], ly + opaque[1], 40, 32,
+                            lambda: rect(shell.login())[:2] == (lx + 40, ly + 32))
             asked = WireLog(shell.log).moves() - moves
             t.check("dragging the login image moves the window by the same amount, with the "
                     "compositor's move", moved and asked == 1,
@@ -421,25 +420,29 @@ def scenario_main(t, session, stage, env, links):
         if box:
             vi.key("Escape")
             gd.wait_for(lambda: not shell.message(0.1), 4)
-        time.sleep(0.5)
-        t.check("Cancel leaves the shell running", shell.proc.poll() is None and shell.login(),
+        # The shell must stay: the time it stays up is what is checked.
+        t.check("Cancel leaves the shell running",
+                gd.holds(lambda: shell.proc.poll() is None and shell.login(), 1.0),
                 "exit %s" % shell.proc.poll())
 
         # show_game, with the login page's own button.
         login = shell.login()
         lfocus = (rect(login)[0] + num(cfg, "login_browserctrl_posx") + 4,
                   rect(login)[1] + num(cfg, "login_browserctrl_posy") + 4)
-        press_page_button(vi, page_login, "btn-show_game", lfocus)
+        press_page_button(vi, shell.login, page_login, "btn-show_game", lfocus)
         game = shell.game(timeout=20)
         if not t.check("show_game opens the game window", game is not None,
                        "windows %s" % [n.get("name") for n in shell.views()]):
             return
         t.check("game page loads", wait_title(shell.game, "gs:load:1", 20),
                 "title %r" % (shell.game() or {}).get("name"))
-        time.sleep(0.8)
+        # The compositor decides the frame once the window is mapped and floating.
+        def frameless():
+            g = shell.game()
+            return g and g.get("border") == "csd" and g["deco_rect"]["height"] == 0
+        frameless_now = gd.wait_for(frameless, 4)
         game = shell.game()
-        t.check("game window has no title bar or border",
-                game.get("border") == "csd" and game["deco_rect"]["height"] == 0,
+        t.check("game window has no title bar or border", frameless_now,
                 "border %r deco %s" % (game.get("border"), game["deco_rect"]))
         # No panel on this desktop: the work area is the whole output.
         t.check("game window fills the work area",
@@ -448,7 +451,7 @@ def scenario_main(t, session, stage, env, links):
         band_matches(t, session, inst, cfg, shell.game(), "work area")
         # Keys reach the shell's own handling on this display: F5 reloads the game page.
         vi.click(4, 35)
-        time.sleep(0.3)
+        wait_focused(shell.game, "game")
         vi.key("F5")
         t.check("F5 reloads the game page", wait_title(shell.game, "gs:load:2", 8),
                 "title %r" % (shell.game() or {}).get("name"))
@@ -465,14 +468,14 @@ def scenario_main(t, session, stage, env, links):
             g1 = rect(shell.game())
             # (sway keeps a floating window's top-left corner when it changes size, so the
             # window sits at the output's corner: room is made for the sizing below.)
-            vi.drag(g1[0] + 300, g1[1] + 15, 100, 80)
             t.check("dragging the band moves the game window",
-                    gd.wait_for(lambda: rect(shell.game()) == (g1[0] + 100, g1[1] + 80, 1000, 800), 4),
+                    vi.drag(g1[0] + 300, g1[1] + 15, 100, 80,
+                            lambda: rect(shell.game()) == (g1[0] + 100, g1[1] + 80, 1000, 800)),
                     "from %s to %s" % (g1, rect(shell.game())))
             g1 = rect(shell.game())
-            vi.drag(g1[0] + 50, g1[1] + 10, -60, -40)
-            resized = gd.wait_for(lambda: rect(shell.game())[2] > 1000 and
-                                  rect(shell.game())[0] + rect(shell.game())[2] == g1[0] + g1[2], 4)
+            resized = vi.drag(g1[0] + 50, g1[1] + 10, -60, -40,
+                              lambda: rect(shell.game())[2] > 1000 and
+                              rect(shell.game())[0] + rect(shell.game())[2] == g1[0] + g1[2])
             t.check("the top-left corner sizes the game window", resized,
                     "from %s to %s" % (g1, rect(shell.game())))
             if resized:
@@ -502,8 +505,7 @@ def scenario_main(t, session, stage, env, links):
         # Back to the output's corner by the band, so the band's right end is on the output.
         g = rect(shell.game())
         if g[:2] != (0, 0):
-            vi.drag(g[0] + 300, g[1] + 15, -g[0], -g[1])
-            gd.wait_for(lambda: rect(shell.game())[:2] == (0, 0), 4)
+            vi.drag(g[0] + 300, g[1] + 15, -g[0], -g[1], lambda: rect(shell.game())[:2] == (0, 0))
 
         # A link button opens its address with the desktop's default handler.
         g = rect(shell.game())
@@ -527,8 +529,9 @@ def scenario_main(t, session, stage, env, links):
         if box:
             vi.key("Escape")
             gd.wait_for(lambda: not shell.message(0.1), 4)
-        time.sleep(0.5)
-        t.check("Cancel keeps the game window", shell.proc.poll() is None and shell.game(),
+        # The window must stay: the time it stays is what is checked.
+        t.check("Cancel keeps the game window",
+                gd.holds(lambda: shell.proc.poll() is None and shell.game(), 1.0),
                 "exit %s" % shell.proc.poll())
         close_button()
         if shell.message():
@@ -607,11 +610,11 @@ def main():
     stage = os.path.abspath(sys.argv[1])
     work = os.path.join(stage, "work")
     os.makedirs(work, exist_ok=True)
-    t = Results(work)
     session = Session(stage, work)
+    # A failure keeps the shot it looked at, or the output as it is then (grim's PPM).
+    t = gd.Results(work, keep=lambda shot, path: (shot or session.shot()).save(path), suffix=".ppm")
     try:
         session.start()
-        t.session = session
         env, links = make_environment(work)
         scenario_main(t, session, stage, env, links)
     except Exception as e:  # noqa: BLE001 - report it as a failure, never a silent pass
