@@ -419,10 +419,7 @@ def main():
                                ("unhelpful", scenario_portal_unhelpful)):
             if only and name not in only:
                 continue
-            try:
-                scenario(t, work, session, exe)
-            except Exception as e:  # noqa: BLE001 - one broken scenario must not stop the rest
-                t.check("%s scenario ran to its end" % name, False, "%s: %s" % (type(e).__name__, e))
+            t.run("%s scenario" % name, scenario, t, work, session, exe)
     finally:
         session.stop()
     return t.total()

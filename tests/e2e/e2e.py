@@ -212,27 +212,39 @@ def away(x=5, y=5):
     gd.wait_screen_still()
 
 
-def band_matches(t, run, game, label):
-    """Every shown band button sits at (width - posx, posy) with its normal face."""
-    away(*run.game_focus(game))
-    shot = gd.Shot(os.path.join(t.work, "band-%s.png" % label))
-    g = gd.geometry(game)
+BAND_BUTTONS = ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum")
+
+
+def band_faces_off(run, shot, origin, width, scale, tol, points):
+    """What is off among the shown band buttons' normal faces, in a band laid out for `width`
+    logical pixels whose top-left corner is at `origin` on the screen, drawn at `scale`:
+    points(img, w, h) are the face's points compared (w x h of it lies inside the button)."""
+    band = gd.layout(run.inst, width)
     bad = []
-    for b in ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum"):
+    for b in BAND_BUTTONS:
         prefix = "game_%sbtn_" % b
         face = os.path.join(run.inst, "data", run.cfg.get(prefix + "normal", ""))
         if not os.path.isfile(face):
             continue
         img = image_pixels(face)
-        p = run.placed(game, b + "btn")
-        bw, bh = min(img[0], p.w), min(img[1], p.h)
-        x0, y0 = p.x, p.y
-        for fx, fy in ((1, 1), (bw // 2, bh // 2), (bw - 2, bh - 2)):
+        p = band[b + "btn"]
+        x0, y0 = origin[0] + scale * p.x, origin[1] + scale * p.y
+        for fx, fy in points(img, min(img[0], p.w), min(img[1], p.h)):
             want = rgba_at(img, fx, fy)[:3]
-            got = shot.pixel(x0 + fx, y0 + fy)
-            if not gd.close_colour(want, got, tol=6):
-                bad.append("%s(%d,%d) want %s got %s" % (b, x0 + fx, y0 + fy, want, got))
+            got = shot.pixel(x0 + scale * fx, y0 + scale * fy)
+            if not gd.close_colour(want, got, tol):
+                bad.append("%s at (%d, %d): %s want %s" % (b, x0 + scale * fx, y0 + scale * fy, got, want))
                 break
+    return bad
+
+
+def band_matches(t, run, game, label):
+    """Every shown band button sits at (width - posx, posy) with its normal face."""
+    away(*run.game_focus(game))
+    shot = gd.Shot(os.path.join(t.work, "band-%s.png" % label))
+    g = gd.geometry(game)
+    bad = band_faces_off(run, shot, g[:2], g[2], 1, 6,
+                         lambda img, bw, bh: ((1, 1), (bw // 2, bh // 2), (bw - 2, bh - 2)))
     return t.check("band buttons laid out from the right edge at width %d" % g[2], not bad,
                    "; ".join(bad[:4]), shot)
 
@@ -291,22 +303,7 @@ def scenario_main(t, session, exe, source, env, links):
                 "window %dx%d, image %dx%d" % (g[2], g[3], bg[0], bg[1]))
         placed = gd.layout(r.inst, 1)
         boxes = [placed[n][:4] for n in ("login_browserctrl", "login_minibtn", "login_closebtn")]
-
-        def in_controls(x, y):
-            return any(bx <= x < bx + bw and by <= y < by + bh for bx, by, bw, bh in boxes)
-
-        clear = opaque = None
-        for y in range(0, bg[1], 3):
-            for x in range(0, bg[0], 3):
-                if in_controls(x, y):
-                    continue
-                a = rgba_at(bg, x, y)[3]
-                if a == 0 and clear is None:
-                    clear = (x, y)
-                if a == 255 and opaque is None and y > 10:
-                    opaque = (x, y)
-            if clear and opaque:
-                break
+        clear, opaque = gd.clear_and_opaque(bg[0], bg[1], lambda x, y: rgba_at(bg, x, y)[3], boxes)
         root = gd.hex_colour(ROOT_COLOUR)
 
         def login_drawn(shot):
@@ -1230,24 +1227,9 @@ def scenario_scale2(t, session, exe, source, env):
                     return y
             return None
 
-        band = gd.layout(r.inst, gg[2] // 2)  # laid out in logical pixels
-
         def buttons_off(shot):
-            bad = []
-            for b in ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum"):
-                prefix = "game_%sbtn_" % b
-                face = os.path.join(r.inst, "data", r.cfg.get(prefix + "normal", ""))
-                if not os.path.isfile(face):
-                    continue
-                img = image_pixels(face)
-                x0 = gg[0] + 2 * band[b + "btn"].x
-                y0 = gg[1] + 2 * band[b + "btn"].y
-                for fx, fy in uniform_points(img, 3):
-                    got, want = shot.pixel(x0 + 2 * fx, y0 + 2 * fy), rgba_at(img, fx, fy)[:3]
-                    if not gd.close_colour(got, want, 16):
-                        bad.append("%s at (%d, %d): %s want %s" % (b, x0 + 2 * fx, y0 + 2 * fy, got, want))
-                        break
-            return bad
+            # Laid out in logical pixels; points where a scaled face shows its colour exactly.
+            return band_faces_off(r, shot, gg[:2], gg[2] // 2, 2, 16, lambda img, bw, bh: uniform_points(img, 3))
 
         gd.move(gg[0] + 600, gg[1] + 300)
         shot = gd.wait_shot(os.path.join(t.work, "scale2-game.png"),
@@ -1299,10 +1281,7 @@ def main():
         for name, scenario in scenarios:
             if only is not None and name not in only:
                 continue
-            try:
-                scenario()
-            except Exception as e:  # noqa: BLE001 - one broken scenario must not stop the rest
-                t.check("scenario %s ran to its end" % name, False, "%s: %s" % (type(e).__name__, e))
+            t.run("scenario " + name, scenario)
     finally:
         session.stop()
     return t.total()

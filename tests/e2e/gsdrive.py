@@ -76,6 +76,14 @@ class Results:
         print("FAIL %s: %s%s" % (name, saw, kept), flush=True)
         return False
 
+    def run(self, name, scenario, *args):
+        """Runs one scenario (or case); an exception in it is a failure of "NAME ran to its
+        end", and the next one still runs."""
+        try:
+            scenario(*args)
+        except Exception as e:  # noqa: BLE001 - one broken scenario must not stop the rest
+            self.check("%s ran to its end" % name, False, "%s: %s" % (type(e).__name__, e))
+
     def total(self):
         """Prints the summary line; the exit code for it."""
         print("%d passed, %d failed" % (self.passed, self.failed), flush=True)
@@ -245,6 +253,10 @@ class XSession:
         if m:
             return tuple(int(v) for v in m.groups())
         return (0, 0) + tuple(self.size)
+
+    def alive(self):
+        """Whether the X server of this session still runs."""
+        return bool(self.procs) and self.procs[0].poll() is None
 
     def stop(self):
         for p in reversed(self.procs):
@@ -717,6 +729,27 @@ def wait_screen_still(timeout=10.0):
     finally:
         if os.path.exists(path):
             os.unlink(path)
+
+
+def clear_and_opaque(width, height, alpha, boxes):
+    """A fully transparent and a fully opaque spot of an image, each 2 pixels clear of the
+    boxes (x, y, width, height) that controls cover and 4 clear of the edges; the opaque one
+    below the top 10 rows. None for a kind the image lacks."""
+    def covered(x, y):
+        return any(bx - 2 <= x < bx + bw + 2 and by - 2 <= y < by + bh + 2 for bx, by, bw, bh in boxes)
+    clear = opaque = None
+    for y in range(4, height - 4, 3):
+        for x in range(4, width - 4, 3):
+            if covered(x, y):
+                continue
+            a = alpha(x, y)
+            if a == 0 and clear is None:
+                clear = (x, y)
+            if a == 255 and opaque is None and y > 10:
+                opaque = (x, y)
+        if clear and opaque:
+            break
+    return clear, opaque
 
 
 def close_colour(a, b, tol=24):

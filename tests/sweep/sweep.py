@@ -148,6 +148,15 @@ def changes(before, after):
     return ["+" + p for p in added] + ["-" + p for p in removed] + ["~" + p for p in changed]
 
 
+def log_tail(path, n=4):
+    """The last n lines of a log, on one line."""
+    try:
+        lines = open(path, "rb").read().decode("utf-8", "replace").splitlines()
+    except OSError:
+        return "(no log)"
+    return " | ".join(lines[-n:]) or "(empty)"
+
+
 def brief(paths, base):
     shown = [p[0] + os.path.relpath(p[1:], base) for p in paths[:6]]
     more = " and %d more" % (len(paths) - 6) if len(paths) > 6 else ""
@@ -557,7 +566,9 @@ class WindowsSweep:
             wins = gd.wait_for(lambda: self.windows(proc.pid) or proc.poll() is not None, 60)
             wins = self.windows(proc.pid) if proc.poll() is None else []
             if not t.check("%s: login window appears" % label, wins,
-                           "exited with code %r before any window" % proc.poll()):
+                           "exited with code %r before any window (display %s %s); wine.log ends: %s" %
+                           (proc.poll(), self.session.display,
+                            "up" if self.session.alive() else "gone", log_tail(os.path.join(folder, "wine.log")))):
                 return
 
             def crash_text():
@@ -627,15 +638,9 @@ def main():
         try:
             ls.start()
             for n in installs:
-                try:
-                    ls.run_install(n)
-                except Exception as e:  # noqa: BLE001 - one broken case must not stop the rest
-                    t.check("linux %s: ran to its end" % n, False, "%s: %s" % (type(e).__name__, e))
+                t.run("linux %s:" % n, ls.run_install, n)
             for n in pages:
-                try:
-                    ls.run_hostile(n)
-                except Exception as e:  # noqa: BLE001
-                    t.check("linux page %s: ran to its end" % n, False, "%s: %s" % (type(e).__name__, e))
+                t.run("linux page %s:" % n, ls.run_hostile, n)
         finally:
             ls.stop()
     if a.windows and gd.demo_source():
@@ -646,10 +651,7 @@ def main():
                 # Under Wine no page loads, so the game window never opens: the screen size
                 # case has nothing to show there.
                 for n in [n for n in installs if n != "small_work_area"]:
-                    try:
-                        ws.run_install(n)
-                    except Exception as e:  # noqa: BLE001
-                        t.check("windows %s: ran to its end" % n, False, "%s: %s" % (type(e).__name__, e))
+                    t.run("windows %s:" % n, ws.run_install, n)
         finally:
             ws.stop()
     return t.total()

@@ -348,22 +348,8 @@ def scenario_main(t, session, stage, env, links):
         boxes = [(num(cfg, p + "posx"), num(cfg, p + "posy"), num(cfg, p + "width"),
                   num(cfg, p + "height"))
                  for p in ("login_browserctrl_", "login_minibtn_", "login_closebtn_")]
-
-        def in_controls(x, y):
-            return any(bx - 2 <= x < bx + bw + 2 and by - 2 <= y < by + bh + 2
-                       for bx, by, bw, bh in boxes)
-        clear = opaque = None
-        for y in range(4, bg.height - 4, 3):
-            for x in range(4, bg.width - 4, 3):
-                if in_controls(x, y):
-                    continue
-                a = bg.pixel(x, y)[3] if bg.channels == 4 else 255
-                if a == 0 and clear is None:
-                    clear = (x, y)
-                if a == 255 and opaque is None and y > 10:
-                    opaque = (x, y)
-            if clear and opaque:
-                break
+        clear, opaque = gd.clear_and_opaque(bg.width, bg.height,
+                                            lambda x, y: bg.pixel(x, y)[3] if bg.channels == 4 else 255, boxes)
         vi.move(2, 2)
         back = gd.hex_colour(BACKGROUND)
 
@@ -614,11 +600,11 @@ def main():
     # A failure keeps the shot it looked at, or the output as it is then (grim's PPM).
     t = gd.Results(work, keep=lambda shot, path: (shot or session.shot()).save(path), suffix=".ppm")
     try:
-        session.start()
-        env, links = make_environment(work)
-        scenario_main(t, session, stage, env, links)
-    except Exception as e:  # noqa: BLE001 - report it as a failure, never a silent pass
-        t.check("the Wayland scenario ran to its end", False, "%s: %s" % (type(e).__name__, e))
+        def scenario():
+            session.start()
+            env, links = make_environment(work)
+            scenario_main(t, session, stage, env, links)
+        t.run("the Wayland scenario", scenario)
     finally:
         session.stop()
     print("%d passed, %d failed" % (t.passed, t.failed))
