@@ -408,33 +408,26 @@ class LinuxSweep:
                 t.check("%s: the page runs to its end" % label, done, "title %r" % gd.title(login))
                 window = login
             else:
-                prefix = "gs:sweep:%s-login:" % name
+                def runs_to_its_end(window, page, timeout):
+                    """The page's result in its title once it is no longer running; the
+                    shapes page counts the calls that answered against those it made."""
+                    prefix = "gs:sweep:%s-%s:" % (name, page)
 
-                def finished(w, p):
-                    v = gd.title(w)
-                    return v if v.startswith(p) and not v.endswith(":running") else None
-                result = gd.wait_for(lambda: finished(login, prefix), 90)
-                result = result[len(prefix):] if result else None
-                if name == "shapes":
-                    ok = result and re.fullmatch(r"(\d+)/\1", result or "")
-                else:
-                    ok = result is not None
-                t.check("%s: the login page runs to its end" % label, ok,
-                        "result %r (title %r)" % (result, gd.title(login)[:80]))
+                    def finished():
+                        v = gd.title(window)
+                        return v if v.startswith(prefix) and not v.endswith(":running") else None
+                    result = gd.wait_for(finished, timeout)
+                    result = result[len(prefix):] if result else None
+                    ok = re.fullmatch(r"(\d+)/\1", result or "") if name == "shapes" else result is not None
+                    t.check("%s: the %s page runs to its end" % (label, page), ok,
+                            "result %r (title %r)" % (result, gd.title(window)[:80]))
+                runs_to_its_end(login, "login", 90)
                 window = shell.window("game", timeout=40)
                 if not t.check("%s: the game window opens" % label, window,
                                "exited=%s code=%s" % (shell.exited(), shell.proc.poll())):
                     window = login
                 elif name != "showgame":
-                    prefix = "gs:sweep:%s-game:" % name
-                    result = gd.wait_for(lambda: finished(window, prefix), 120)
-                    result = result[len(prefix):] if result else None
-                    if name == "shapes":
-                        ok = result and re.fullmatch(r"(\d+)/\1", result or "")
-                    else:
-                        ok = result is not None
-                    t.check("%s: the game page runs to its end" % label, ok,
-                            "result %r (title %r)" % (result, gd.title(window)[:80]))
+                    runs_to_its_end(window, "game", 120)
                 if window != login:
                     ok, saw = answers_f4(window)
                     t.check("%s: the game window still answers (F4 hides and shows it)" % label,

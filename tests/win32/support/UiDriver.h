@@ -69,6 +69,10 @@ COLORREF WaitClientPixel(HWND hwnd, int x, int y, COLORREF want);
 std::vector<uint8_t> BitmapFile(int w, int h, const std::function<COLORREF(int, int)>& colour);
 // Writes bytes as the whole file; false when it cannot be written.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+inline bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // A BMP of one colour, w x h; false when it cannot be written.
 bool WriteSolidBmp(const std::string& path, int w, int h, COLORREF colour);
 

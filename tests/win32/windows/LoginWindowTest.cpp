@@ -66,10 +66,6 @@ RECT ClientRectIn(HWND parent, HWND child) {
     return r;
 }
 
-bool Equal(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 class LoginWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -170,9 +166,9 @@ TEST_F(LoginWindowTest, InitialisationPlacesEverythingFromTheKeys) {
     // The browser host took the placeholder's place and identifier.
     HWND host = ::GetDlgItem(w, IDC_LOGIN_BROWSER);
     ASSERT_EQ(host, login->Browser().m_hWnd);
-    EXPECT_TRUE(Equal(ClientRectIn(w, host), RECT{20, 40, 200, 140}));
-    EXPECT_TRUE(Equal(ClientRectIn(w, login->MinimiseButton().m_hWnd), RECT{180, 10, 196, 26}));
-    EXPECT_TRUE(Equal(ClientRectIn(w, login->CloseButton().m_hWnd), RECT{200, 10, 216, 26}));
+    EXPECT_TRUE(SameRect(ClientRectIn(w, host), RECT{20, 40, 200, 140}));
+    EXPECT_TRUE(SameRect(ClientRectIn(w, login->MinimiseButton().m_hWnd), RECT{180, 10, 196, 26}));
+    EXPECT_TRUE(SameRect(ClientRectIn(w, login->CloseButton().m_hWnd), RECT{200, 10, 216, 26}));
 
     // Faces from data\ under the current folder, on screen above the background.
     EXPECT_EQ(WaitClientPixel(login->MinimiseButton().m_hWnd, 8, 8, kMiniFace), kMiniFace);
