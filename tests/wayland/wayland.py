@@ -321,6 +321,20 @@ def band_matches(t, session, inst, cfg, game, label):
                    not bad, "; ".join(bad[:4]), shot)
 
 
+def close_cancelled(t, shell, what, press, window, kept):
+    """A close button's question, answered Cancel: press() brings the question, Escape
+    answers it, and the shell with window() stays."""
+    press()
+    box = shell.message()
+    t.check("%s close asks first (caption 提示)" % what, box and box[0].get("name") == "提示",
+            "windows %s" % [n.get("name") for n in shell.views()])
+    if box:
+        shell.session.input.key("Escape")
+        gd.wait_for(lambda: not shell.message(0.1), 4)
+    # The shell must stay: the time it stays up is what is checked.
+    t.check(kept, gd.holds(lambda: shell.proc.poll() is None and window(), 1.0), "exit %s" % shell.proc.poll())
+
+
 def scenario_main(t, session, stage, env, links):
     inst = os.path.join(stage, "install")
     page_login = os.path.join(stage, "server", "index.htm")
@@ -396,20 +410,11 @@ def scenario_main(t, session, stage, env, links):
                     "from %s to %s, %d move requests" % ((lx, ly), rect(shell.login())[:2], asked))
 
         # The login close question, answered Cancel.
-        login = shell.login()
-        lx, ly = rect(login)[:2]
-        vi.click(lx + num(cfg, "login_closebtn_posx") + num(cfg, "login_closebtn_width") // 2,
-                 ly + num(cfg, "login_closebtn_posy") + num(cfg, "login_closebtn_height") // 2)
-        box = shell.message()
-        t.check("login close asks first (caption 提示)", box and box[0].get("name") == "提示",
-                "windows %s" % [n.get("name") for n in shell.views()])
-        if box:
-            vi.key("Escape")
-            gd.wait_for(lambda: not shell.message(0.1), 4)
-        # The shell must stay: the time it stays up is what is checked.
-        t.check("Cancel leaves the shell running",
-                gd.holds(lambda: shell.proc.poll() is None and shell.login(), 1.0),
-                "exit %s" % shell.proc.poll())
+        def login_close_button():
+            lx, ly = rect(shell.login())[:2]
+            vi.click(lx + num(cfg, "login_closebtn_posx") + num(cfg, "login_closebtn_width") // 2,
+                     ly + num(cfg, "login_closebtn_posy") + num(cfg, "login_closebtn_height") // 2)
+        close_cancelled(t, shell, "login", login_close_button, shell.login, "Cancel leaves the shell running")
 
         # show_game, with the login page's own button.
         login = shell.login()
@@ -508,17 +513,7 @@ def scenario_main(t, session, stage, env, links):
         def close_button():
             g = rect(shell.game())
             vi.click(g[0] + g[2] - num(cfg, "game_closebtn_posx") + 5, g[1] + num(cfg, "game_closebtn_posy") + 5)
-        close_button()
-        box = shell.message()
-        t.check("game close asks first (caption 提示)", box and box[0].get("name") == "提示",
-                "windows %s" % [n.get("name") for n in shell.views()])
-        if box:
-            vi.key("Escape")
-            gd.wait_for(lambda: not shell.message(0.1), 4)
-        # The window must stay: the time it stays is what is checked.
-        t.check("Cancel keeps the game window",
-                gd.holds(lambda: shell.proc.poll() is None and shell.game(), 1.0),
-                "exit %s" % shell.proc.poll())
+        close_cancelled(t, shell, "game", close_button, shell.game, "Cancel keeps the game window")
         close_button()
         if shell.message():
             vi.key("Return")
