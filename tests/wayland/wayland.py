@@ -173,11 +173,12 @@ def rect(n):
     return (r["x"], r["y"], r["width"], r["height"])
 
 
-def num(cfg, key):
-    try:
-        return int(cfg.get(key, "0").strip() or 0)
-    except ValueError:
-        return 0
+def placed(inst, window, name):
+    """Where the shell puts an element of a window (a sway node), on the output: the checker's
+    --print-layout for the window's width."""
+    x, y, w, _ = rect(window)
+    p = gd.layout(inst, max(w, 1))[name]
+    return gd.Placed(x + p.x, y + p.y, p.w, p.h, p.hidden)
 
 
 def make_environment(work):
@@ -305,9 +306,9 @@ def band_matches(t, session, inst, cfg, game, label):
             if not os.path.isfile(face_path):
                 continue
             face = Picture.from_file(face_path)
-            bw = min(face.width, num(cfg, prefix + "width"))
-            bh = min(face.height, num(cfg, prefix + "height"))
-            x0, y0 = x + w - num(cfg, prefix + "posx"), y + num(cfg, prefix + "posy")
+            p = placed(inst, game, b + "btn")
+            bw, bh = min(face.width, p.w), min(face.height, p.h)
+            x0, y0 = p.x, p.y
             for fx, fy in ((1, 1), (bw // 2, bh // 2), (bw - 2, bh - 2)):
                 want = face.pixel(fx, fy)[:3]
                 got = shot.pixel(x0 + fx, y0 + fy)
@@ -359,9 +360,8 @@ def scenario_main(t, session, stage, env, links):
                 "rect %s, image %dx%d, border %r, deco %s" %
                 (rect(login), bg.width, bg.height, login.get("border"), login["deco_rect"]))
 
-        boxes = [(num(cfg, p + "posx"), num(cfg, p + "posy"), num(cfg, p + "width"),
-                  num(cfg, p + "height"))
-                 for p in ("login_browserctrl_", "login_minibtn_", "login_closebtn_")]
+        login_layout = gd.layout(inst, 1)
+        boxes = [login_layout[n][:4] for n in ("login_browserctrl", "login_minibtn", "login_closebtn")]
         clear, opaque = gd.clear_and_opaque(bg.width, bg.height,
                                             lambda x, y: bg.pixel(x, y)[3] if bg.channels == 4 else 255, boxes)
         vi.move(2, 2)
@@ -411,15 +411,13 @@ def scenario_main(t, session, stage, env, links):
 
         # The login close question, answered Cancel.
         def login_close_button():
-            lx, ly = rect(shell.login())[:2]
-            vi.click(lx + num(cfg, "login_closebtn_posx") + num(cfg, "login_closebtn_width") // 2,
-                     ly + num(cfg, "login_closebtn_posy") + num(cfg, "login_closebtn_height") // 2)
+            vi.click(*placed(inst, shell.login(), "login_closebtn").centre)
         close_cancelled(t, shell, "login", login_close_button, shell.login, "Cancel leaves the shell running")
 
         # show_game, with the login page's own button.
         login = shell.login()
-        lfocus = (rect(login)[0] + num(cfg, "login_browserctrl_posx") + 4,
-                  rect(login)[1] + num(cfg, "login_browserctrl_posy") + 4)
+        page = placed(inst, login, "login_browserctrl")
+        lfocus = (page.x + 4, page.y + 4)
         press_page_button(vi, shell.login, page_login, "btn-show_game", lfocus)
         game = shell.game(timeout=20)
         if not t.check("show_game opens the game window", game is not None,
@@ -448,8 +446,7 @@ def scenario_main(t, session, stage, env, links):
                 "title %r" % (shell.game() or {}).get("name"))
 
         # Window mode: the window button asks for 1000 x 800.
-        g = rect(shell.game())
-        vi.click(g[0] + g[2] - num(cfg, "game_winbtn_posx") + 5, g[1] + num(cfg, "game_winbtn_posy") + 5)
+        vi.click(*placed(inst, shell.game(), "winbtn").centre)
         ok = gd.wait_for(lambda: rect(shell.game())[2:] == (1000, 800), 4)
         t.check("window mode gives a 1000x800 window", ok, "rect %s" % (rect(shell.game()),))
         if ok:
@@ -471,25 +468,24 @@ def scenario_main(t, session, stage, env, links):
                     "from %s to %s" % (g1, rect(shell.game())))
             if resized:
                 band_matches(t, session, inst, cfg, shell.game(), "sized by its corner")
-        placed = rect(shell.game())
+        windowed = rect(shell.game())
 
         # Full screen and back.
-        gfocus = (placed[0] + 4, placed[1] + 35)
+        gfocus = (windowed[0] + 4, windowed[1] + 35)
         res = call(vi, shell.game, page_game, "full_screen", gfocus)
         full = gd.wait_for(lambda: rect(shell.game()) == (0, 0) + SCREEN and
                            shell.game().get("fullscreen_mode") == 1, 4)
         t.check("full_screen covers the whole output", full,
                 "title %r rect %s mode %s" % (res, rect(shell.game()), shell.game().get("fullscreen_mode")))
         res = call(vi, shell.game, page_game, "set_window", (4, 35))
-        back = gd.wait_for(lambda: rect(shell.game()) == placed and
+        back = gd.wait_for(lambda: rect(shell.game()) == windowed and
                            shell.game().get("fullscreen_mode") == 0, 4)
         t.check("set_window brings back the window from before full screen", back,
-                "title %r rect %s want %s" % (res, rect(shell.game()), placed))
+                "title %r rect %s want %s" % (res, rect(shell.game()), windowed))
 
         # The window button again: the work area's size once more. (sway places a floating
         # window itself and never maximises one, so only the size is the shell's.)
-        g = rect(shell.game())
-        vi.click(g[0] + g[2] - num(cfg, "game_winbtn_posx") + 5, g[1] + num(cfg, "game_winbtn_posy") + 5)
+        vi.click(*placed(inst, shell.game(), "winbtn").centre)
         t.check("the window button goes back to the work area's size",
                 gd.wait_for(lambda: rect(shell.game())[2:] == SCREEN, 4),
                 "rect %s" % (rect(shell.game()),))
@@ -499,9 +495,8 @@ def scenario_main(t, session, stage, env, links):
             vi.drag(g[0] + 300, g[1] + 15, -g[0], -g[1], lambda: rect(shell.game())[:2] == (0, 0))
 
         # A link button opens its address with the desktop's default handler.
-        g = rect(shell.game())
         url = cfg.get("game_servicebtn_url", "")
-        vi.click(g[0] + g[2] - num(cfg, "game_servicebtn_posx") + 5, g[1] + num(cfg, "game_servicebtn_posy") + 5)
+        vi.click(*placed(inst, shell.game(), "servicebtn").centre)
         seen = gd.wait_for(lambda: [l for l in read_lines(links) if l.startswith(url + " ")], 6)
         # With an activation token the desktop raises the browser rather than only saying
         # it is ready.
@@ -511,8 +506,7 @@ def scenario_main(t, session, stage, env, links):
 
         # Close: Cancel keeps it, OK ends the process with code 0.
         def close_button():
-            g = rect(shell.game())
-            vi.click(g[0] + g[2] - num(cfg, "game_closebtn_posx") + 5, g[1] + num(cfg, "game_closebtn_posy") + 5)
+            vi.click(*placed(inst, shell.game(), "closebtn").centre)
         close_cancelled(t, shell, "game", close_button, shell.game, "Cancel keeps the game window")
         close_button()
         if shell.message():
