@@ -148,6 +148,15 @@ def changes(before, after):
     return ["+" + p for p in added] + ["-" + p for p in removed] + ["~" + p for p in changed]
 
 
+def cpu_seconds(pid):
+    """Processor time a process has used so far (0 once it has gone)."""
+    try:
+        fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return 0.0
+
+
 def log_tail(path, n=4):
     """The last n lines of a log, on one line."""
     try:
@@ -556,12 +565,19 @@ class WindowsSweep:
                                 stdout=log, stderr=log, start_new_session=True)
         code = None
         try:
-            wins = gd.wait_for(lambda: self.windows(proc.pid) or proc.poll() is not None, 60)
+            # Wine's XML reader takes a minute and more over the 50 MB settings file, longer on a
+            # loaded machine: the bound is for a shell that never shows its window.
+            bound = 300
+            wins = gd.wait_for(lambda: self.windows(proc.pid) or proc.poll() is not None, bound)
             wins = self.windows(proc.pid) if proc.poll() is None else []
+            if proc.poll() is None:
+                how = "no window after %d s, still running (%.0f s of processor time)" % (bound, cpu_seconds(proc.pid))
+            else:
+                how = "exited with code %r before any window" % proc.poll()
             if not t.check("%s: login window appears" % label, wins,
-                           "exited with code %r before any window (display %s %s); wine.log ends: %s" %
-                           (proc.poll(), self.session.display,
-                            "up" if self.session.alive() else "gone", log_tail(os.path.join(folder, "wine.log")))):
+                           "%s (display %s %s); wine.log ends: %s" %
+                           (how, self.session.display, "up" if self.session.alive() else "gone",
+                            log_tail(os.path.join(folder, "wine.log")))):
                 return
 
             def crash_text():
