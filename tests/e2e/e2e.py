@@ -1281,6 +1281,11 @@ def main():
         for name, scenario in scenarios:
             if only is not None and name not in only:
                 continue
+            # Minimising, focus and the work area are the window manager's: one that has gone
+            # would fail the scenario for a reason of the harness's own, so it is named.
+            gone = session.wm_gone()
+            if gone:
+                t.check("the window manager still runs before scenario %s" % name, False, gone)
             t.run("scenario " + name, scenario)
     finally:
         session.stop()

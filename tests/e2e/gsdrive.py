@@ -191,12 +191,7 @@ class XSession:
         self.env["DISPLAY"] = self.display
         os.environ["DISPLAY"] = self.display
         if self.wm and shutil.which("openbox"):
-            self.spawn(["openbox", "--sm-disable"])
-            # A manager that comes up late would clear the root colour set below.
-            expect(lambda: "_NET_SUPPORTING_WM_CHECK" in run("xprop", "-root",
-                                                              "_NET_SUPPORTING_WM_CHECK")
-                   and "not found" not in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
-                   "openbox to manage display %s" % self.display, timeout=60)
+            self.start_wm()
         if self.tray and shutil.which("trayer"):
             # Trayer shows its window only once it holds an icon; it is ready when it owns the
             # tray selection. One that never gets there (seen once in many starts on a loaded
@@ -229,6 +224,36 @@ class XSession:
                % (self.root_colour, self.display), timeout=30)
         os.unlink(path)
         return self
+
+    def start_wm(self):
+        """Starts openbox, its messages kept for when it ends early, and waits until it
+        manages the display."""
+        self.wm_log = os.path.join("/tmp", "gs-openbox-%s-%d.log" % (self.display.lstrip(":"), os.getpid()))
+        with open(self.wm_log, "wb") as out:
+            self.wm_proc = subprocess.Popen(["openbox", "--sm-disable"], stdout=out, stderr=out,
+                                            env=self.env, start_new_session=True)
+        self.procs.append(self.wm_proc)
+        # A manager that comes up late would clear the root colour set below.
+        expect(lambda: self.wm_proc.poll() is None and
+               "_NET_SUPPORTING_WM_CHECK" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+               and "not found" not in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
+               "openbox to manage display %s" % self.display, timeout=60)
+
+    def wm_gone(self):
+        """None while the window manager runs (or the session has none); once it has ended,
+        how it ended, and it is started again so that what follows has a manager."""
+        p = getattr(self, "wm_proc", None)
+        if p is None or p.poll() is None:
+            return None
+        try:
+            said = " | ".join(open(self.wm_log, errors="replace").read().splitlines()[-3:])
+        except OSError:
+            said = ""
+        how = "openbox on %s ended with code %s%s" % (self.display, p.returncode,
+                                                       "; it said: " + said if said else "")
+        self.procs.remove(p)
+        self.start_wm()
+        return how
 
     def spawn(self, argv):
         p = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -268,6 +293,8 @@ class XSession:
                     p.kill()
                     p.wait()
         self.procs = []
+        if getattr(self, "wm_log", None) and os.path.exists(self.wm_log):
+            os.unlink(self.wm_log)
 
 
 def selection_owner(display, name):
