@@ -582,16 +582,21 @@ def scenario_main(t, session, exe, source, env, links):
 
 
 def tray_icon(r, session):
-    tray = session.tray_window()
-    if not tray:
+    """The shell's icon in the tray: a small window of the shell inside the tray's shown panel
+    (not merely below the work area, which the manager may be recomputing just then)."""
+    if not session.tray_window():
         return None
+
     def find():
+        panels = [gd.geometry(p) for p in gd.run("xdotool", "search", "--class", "trayer").split()
+                  if gd.is_viewable(p)]
         for w in r.shell.windows():
             x, y, w_, h = gd.geometry(w)
-            if y >= session.work_area()[3] and w_ <= 64 and h <= 64:
+            if w_ <= 64 and h <= 64 and any(px <= x and x + w_ <= px + pw and py <= y and y + h <= py + ph
+                                            for px, py, pw, ph in panels):
                 return w
         return None
-    return gd.wait_for(find, 15)
+    return gd.wait_for(find, 30)
 
 
 def game_from_login(t, r):
