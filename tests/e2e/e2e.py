@@ -197,6 +197,20 @@ class Run:
             gd.key(key)
         return box
 
+    def close_cancelled(self, what, press, window, kept):
+        """A close button's question answered Cancel (Esc): press() brings the question, and
+        the shell and its window stay."""
+        press()
+        box = self.message()
+        cap = gd.title(box) if box else None
+        self.t.check("%s close asks first (caption 提示)" % what, cap == "提示", "dialog %r" % cap)
+        if box:
+            gd.key("Escape")
+            gd.wait_for(lambda: not self.shell.windows("message"), 10)
+        # The shell must stay: the time it stays up is what is checked.
+        self.t.check(kept, gd.holds(lambda: not self.shell.exited() and gd.is_viewable(window), 1.0),
+                     "exited=%s" % self.shell.exited())
+
     def message(self, timeout=10):
         return self.shell.window("message", timeout=timeout)
 
@@ -372,17 +386,8 @@ def scenario_main(t, session, exe, source, env, links):
         gd.wait_focus(login)
 
         # Close question, answered Cancel.
-        r.click_login_button(login, "login_closebtn_")
-        box = r.message()
-        cap = gd.title(box) if box else None
-        t.check("login close asks first (caption 提示)", cap == "提示", "dialog %r" % cap)
-        if box:
-            gd.key("Escape")
-            gd.wait_for(lambda: not r.shell.windows("message"), 10)
-        # The shell must stay: the time it stays up is what is checked.
-        t.check("Cancel leaves the shell running",
-                gd.holds(lambda: not r.shell.exited() and gd.is_viewable(login), 1.0),
-                "exited=%s" % r.shell.exited())
+        r.close_cancelled("login", lambda: r.click_login_button(login, "login_closebtn_"), login,
+                          "Cancel leaves the shell running")
 
         # show_game
         res = r.call(login, "index.htm", "show_game", r.login_focus(login))
@@ -561,17 +566,8 @@ def scenario_main(t, session, exe, source, env, links):
         gd.wait_focus(game)
 
         # Close: Cancel keeps it, OK ends the process with code 0.
-        r.click_button(game, "game_closebtn_")
-        box = r.message()
-        t.check("game close asks first (caption 提示)", box is not None and gd.title(box) == "提示",
-                "dialog %r" % (gd.title(box) if box else None))
-        if box:
-            gd.key("Escape")
-            gd.wait_for(lambda: not r.shell.windows("message"), 10)
-        # The window must stay: the time it stays is what is checked.
-        t.check("Cancel keeps the game window",
-                gd.holds(lambda: not r.shell.exited() and gd.is_viewable(game), 1.0),
-                "exited=%s" % r.shell.exited())
+        r.close_cancelled("game", lambda: r.click_button(game, "game_closebtn_"), game,
+                          "Cancel keeps the game window")
         r.click_button(game, "game_closebtn_")
         if r.message():
             gd.key("Return")
