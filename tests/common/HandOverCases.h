@@ -2,9 +2,8 @@
 // The hand-over table under tests/fixtures/handover, run by the core's tests, the Windows
 // shell's tests and the Linux shell's end-to-end tests. Standard library only.
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include "TableFile.h"
+
 #include <string>
 #include <vector>
 
@@ -22,16 +21,8 @@ struct HandOverCase {
 };
 
 inline std::vector<HandOverCase> LoadHandOverCases(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
     std::vector<HandOverCase> cases;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> f;
-        std::istringstream fields(line);
-        for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
-        if (f.size() != 5) continue;
+    for (const auto& f : ReadTableRows(file, 5)) {
         HandOverCase c;
         c.name = f[0];
         c.armed = f[1] == "yes";

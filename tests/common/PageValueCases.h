@@ -2,8 +2,8 @@
 // The page-value table under tests/fixtures/page-values, run by the core's tests and by both
 // shells' bridge tests. Text is UTF-8 as written; standard library only.
 
-#include <fstream>
-#include <sstream>
+#include "TableFile.h"
+
 #include <string>
 #include <vector>
 
@@ -19,16 +19,8 @@ struct PageValueCase {
 };
 
 inline std::vector<PageValueCase> LoadPageValueCases(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
     std::vector<PageValueCase> cases;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> f;
-        std::istringstream fields(line);
-        for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
-        if (f.size() != 5) continue;
+    for (const auto& f : ReadTableRows(file, 5)) {
         PageValueCase c{f[0], f[1], f[2], f[3], f[4] == "!", f[4]};
         if (c.fails || c.text == "\"\"") c.text.clear();
         cases.push_back(c);

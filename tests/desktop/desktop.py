@@ -22,20 +22,6 @@ OPEN_TEXT = "\u6253\u5f00"
 SHORTCUT = "toggle-game-window"
 
 
-class Results:
-    def __init__(self):
-        self.passed = self.failed = 0
-
-    def check(self, name, ok, saw=""):
-        if ok:
-            self.passed += 1
-            print("PASS %s" % name, flush=True)
-        else:
-            self.failed += 1
-            print("FAIL %s: %s" % (name, saw), flush=True)
-        return bool(ok)
-
-
 def num(cfg, k):
     m = re.match(r"\s*([-+]?\d+)", cfg.get(k, ""))
     return int(m.group(1)) if m else 0
@@ -210,8 +196,9 @@ def bad_input(t, run, host, svc, menu):
         else:
             st = host.item_call(svc, method, sig, args, iface="org.freedesktop.DBus.Properties")
         answered.append((method, st[0]))
-    time.sleep(0.5)  # let any wrongly accepted command reach the window before looking
-    alive = not run.shell.exited()
+    # A wrongly accepted command would hide or end the window: the time it stays is what is
+    # checked.
+    alive = gd.holds(lambda: not run.shell.exited() and run.viewable(), 1.0)
     t.check("malformed and unexpected calls to the item and menu are answered", alive and
             all(s in ("ok", "error") for _, s in answered), answered)
     t.check("...and change nothing: the shell runs, the window stays shown, the item and its "
@@ -354,15 +341,17 @@ def scenario_portal(t, work, session, exe):
         portal.emit_raw("(s)", (SHORTCUT,))
         portal.emit_raw(None, None)
         portal.emit_raw("(ss)", (portal.session(), SHORTCUT))
-        time.sleep(0.5)  # let a wrongly taken signal reach the window before looking
+        # A wrongly taken signal would toggle the window: the time it stays is what is checked.
         t.check("other shortcuts, other sessions and malformed activations change nothing",
-                not run.shell.exited() and run.viewable(), "hidden or gone")
+                gd.holds(lambda: not run.shell.exited() and run.viewable(), 1.0), "hidden or gone")
         # No X grab in a Wayland session: F4 in another application stays there.
         other = other_window_focus()
         try:
             gd.key("F4")
-            time.sleep(0.8)
-            t.check("no X grab: F4 in another application does not toggle", run.viewable(), "hidden")
+            # The key must stay with the other program: the time the window stays is what is
+            # checked.
+            t.check("no X grab: F4 in another application does not toggle",
+                    gd.holds(run.viewable, 1.0), "hidden")
         finally:
             other.terminate()
             other.wait()
@@ -379,9 +368,9 @@ def scenario_portal(t, work, session, exe):
         if not t.check("game window (second run)", run.to_game(), "no game window"):
             return
         listed = wait(lambda: portal.count("ListShortcuts") >= 2, 10)
-        time.sleep(0.5)
+        # No second bind may follow the listing: the time without one is what is checked.
         t.check("a shortcut the portal remembers is reused: no second BindShortcuts",
-                listed and portal.count("BindShortcuts") == 1, portal.methods())
+                listed and gd.holds(lambda: portal.count("BindShortcuts") == 1, 1.0), portal.methods())
         portal.activate(SHORTCUT)
         t.check("its activation still toggles the window", wait(lambda: not run.viewable()), "viewable")
     finally:
@@ -417,11 +406,10 @@ def scenario_portal_unhelpful(t, work, session, exe):
 def main():
     exe, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(work, exist_ok=True)
-    t = Results()
+    t = gd.Results()
     if not os.access(exe, os.X_OK):
         t.check("shell built", False, exe)
-        print("%d passed, %d failed" % (t.passed, t.failed))
-        return 1
+        return t.total()
     only = sys.argv[3:]
     session = gd.XSession(size=(1280, 1024), wm=True, tray=False).start()
     try:
@@ -431,14 +419,10 @@ def main():
                                ("unhelpful", scenario_portal_unhelpful)):
             if only and name not in only:
                 continue
-            try:
-                scenario(t, work, session, exe)
-            except Exception as e:  # noqa: BLE001 - one broken scenario must not stop the rest
-                t.check("%s scenario ran to its end" % name, False, "%s: %s" % (type(e).__name__, e))
+            t.run("%s scenario" % name, scenario, t, work, session, exe)
     finally:
         session.stop()
-    print("%d passed, %d failed" % (t.passed, t.failed))
-    return 0 if t.failed == 0 else 1
+    return t.total()
 
 
 if __name__ == "__main__":

@@ -73,7 +73,7 @@ def call_version(window, page, focus, ver):
 def main():
     exe, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(work, exist_ok=True)
-    t = sc.Results(work)
+    t = gd.Results(work)
     env = sc.desktop(os.path.join(work, "desktop"))
     session = gd.XSession(size=(1280, 1024)).start()
     r = None

@@ -3,7 +3,7 @@ real pages on the real engine, a private X display with a window manager, a tray
 solid root colour. Each check prints PASS or FAIL with what it saw; a failing check keeps its
 screenshot. The last line is "N passed, N failed".
 
-    e2e.py EXE WORK_DIR [INSTALLATION]
+    e2e.py EXE WORK_DIR [INSTALLATION] [--only SCENARIO,...]
 """
 
 import os
@@ -18,34 +18,6 @@ import gsdrive as gd  # noqa: E402
 ROOT_COLOUR = "#ff00ff"
 SCREEN = (1280, 1024)
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
-
-
-class Results:
-    def __init__(self, work):
-        self.work = work
-        self.passed = 0
-        self.failed = 0
-        self.n = 0
-
-    def check(self, name, ok, saw="", shot=None):
-        self.n += 1
-        if ok:
-            self.passed += 1
-            print("PASS %s" % name, flush=True)
-            return True
-        self.failed += 1
-        kept = ""
-        try:
-            path = os.path.join(self.work, "fail-%02d.png" % self.n)
-            if shot is not None:
-                os.replace(shot.path, path)
-            else:
-                gd.Shot(path)
-            kept = " (screenshot %s)" % path
-        except Exception:  # noqa: BLE001 - a missing picture must not hide the failure
-            pass
-        print("FAIL %s: %s%s" % (name, saw, kept), flush=True)
-        return False
 
 
 # --- fixtures -----------------------------------------------------------------------------
@@ -225,6 +197,20 @@ class Run:
             gd.key(key)
         return box
 
+    def close_cancelled(self, what, press, window, kept):
+        """A close button's question answered Cancel (Esc): press() brings the question, and
+        the shell and its window stay."""
+        press()
+        box = self.message()
+        cap = gd.title(box) if box else None
+        self.t.check("%s close asks first (caption 提示)" % what, cap == "提示", "dialog %r" % cap)
+        if box:
+            gd.key("Escape")
+            gd.wait_for(lambda: not self.shell.windows("message"), 10)
+        # The shell must stay: the time it stays up is what is checked.
+        self.t.check(kept, gd.holds(lambda: not self.shell.exited() and gd.is_viewable(window), 1.0),
+                     "exited=%s" % self.shell.exited())
+
     def message(self, timeout=10):
         return self.shell.window("message", timeout=timeout)
 
@@ -240,27 +226,39 @@ def away(x=5, y=5):
     gd.wait_screen_still()
 
 
-def band_matches(t, run, game, label):
-    """Every shown band button sits at (width - posx, posy) with its normal face."""
-    away(*run.game_focus(game))
-    shot = gd.Shot(os.path.join(t.work, "band-%s.png" % label))
-    g = gd.geometry(game)
+BAND_BUTTONS = ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum")
+
+
+def band_faces_off(run, shot, origin, width, scale, tol, points):
+    """What is off among the shown band buttons' normal faces, in a band laid out for `width`
+    logical pixels whose top-left corner is at `origin` on the screen, drawn at `scale`:
+    points(img, w, h) are the face's points compared (w x h of it lies inside the button)."""
+    band = gd.layout(run.inst, width)
     bad = []
-    for b in ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum"):
+    for b in BAND_BUTTONS:
         prefix = "game_%sbtn_" % b
         face = os.path.join(run.inst, "data", run.cfg.get(prefix + "normal", ""))
         if not os.path.isfile(face):
             continue
         img = image_pixels(face)
-        p = run.placed(game, b + "btn")
-        bw, bh = min(img[0], p.w), min(img[1], p.h)
-        x0, y0 = p.x, p.y
-        for fx, fy in ((1, 1), (bw // 2, bh // 2), (bw - 2, bh - 2)):
+        p = band[b + "btn"]
+        x0, y0 = origin[0] + scale * p.x, origin[1] + scale * p.y
+        for fx, fy in points(img, min(img[0], p.w), min(img[1], p.h)):
             want = rgba_at(img, fx, fy)[:3]
-            got = shot.pixel(x0 + fx, y0 + fy)
-            if not gd.close_colour(want, got, tol=6):
-                bad.append("%s(%d,%d) want %s got %s" % (b, x0 + fx, y0 + fy, want, got))
+            got = shot.pixel(x0 + scale * fx, y0 + scale * fy)
+            if not gd.close_colour(want, got, tol):
+                bad.append("%s at (%d, %d): %s want %s" % (b, x0 + scale * fx, y0 + scale * fy, got, want))
                 break
+    return bad
+
+
+def band_matches(t, run, game, label):
+    """Every shown band button sits at (width - posx, posy) with its normal face."""
+    away(*run.game_focus(game))
+    shot = gd.Shot(os.path.join(t.work, "band-%s.png" % label))
+    g = gd.geometry(game)
+    bad = band_faces_off(run, shot, g[:2], g[2], 1, 6,
+                         lambda img, bw, bh: ((1, 1), (bw // 2, bh // 2), (bw - 2, bh - 2)))
     return t.check("band buttons laid out from the right edge at width %d" % g[2], not bad,
                    "; ".join(bad[:4]), shot)
 
@@ -319,22 +317,7 @@ def scenario_main(t, session, exe, source, env, links):
                 "window %dx%d, image %dx%d" % (g[2], g[3], bg[0], bg[1]))
         placed = gd.layout(r.inst, 1)
         boxes = [placed[n][:4] for n in ("login_browserctrl", "login_minibtn", "login_closebtn")]
-
-        def in_controls(x, y):
-            return any(bx <= x < bx + bw and by <= y < by + bh for bx, by, bw, bh in boxes)
-
-        clear = opaque = None
-        for y in range(0, bg[1], 3):
-            for x in range(0, bg[0], 3):
-                if in_controls(x, y):
-                    continue
-                a = rgba_at(bg, x, y)[3]
-                if a == 0 and clear is None:
-                    clear = (x, y)
-                if a == 255 and opaque is None and y > 10:
-                    opaque = (x, y)
-            if clear and opaque:
-                break
+        clear, opaque = gd.clear_and_opaque(bg[0], bg[1], lambda x, y: rgba_at(bg, x, y)[3], boxes)
         root = gd.hex_colour(ROOT_COLOUR)
 
         def login_drawn(shot):
@@ -403,17 +386,8 @@ def scenario_main(t, session, exe, source, env, links):
         gd.wait_focus(login)
 
         # Close question, answered Cancel.
-        r.click_login_button(login, "login_closebtn_")
-        box = r.message()
-        cap = gd.title(box) if box else None
-        t.check("login close asks first (caption 提示)", cap == "提示", "dialog %r" % cap)
-        if box:
-            gd.key("Escape")
-            gd.wait_for(lambda: not r.shell.windows("message"), 10)
-        # The shell must stay: the time it stays up is what is checked.
-        t.check("Cancel leaves the shell running",
-                gd.holds(lambda: not r.shell.exited() and gd.is_viewable(login), 1.0),
-                "exited=%s" % r.shell.exited())
+        r.close_cancelled("login", lambda: r.click_login_button(login, "login_closebtn_"), login,
+                          "Cancel leaves the shell running")
 
         # show_game
         res = r.call(login, "index.htm", "show_game", r.login_focus(login))
@@ -592,17 +566,8 @@ def scenario_main(t, session, exe, source, env, links):
         gd.wait_focus(game)
 
         # Close: Cancel keeps it, OK ends the process with code 0.
-        r.click_button(game, "game_closebtn_")
-        box = r.message()
-        t.check("game close asks first (caption 提示)", box is not None and gd.title(box) == "提示",
-                "dialog %r" % (gd.title(box) if box else None))
-        if box:
-            gd.key("Escape")
-            gd.wait_for(lambda: not r.shell.windows("message"), 10)
-        # The window must stay: the time it stays is what is checked.
-        t.check("Cancel keeps the game window",
-                gd.holds(lambda: not r.shell.exited() and gd.is_viewable(game), 1.0),
-                "exited=%s" % r.shell.exited())
+        r.close_cancelled("game", lambda: r.click_button(game, "game_closebtn_"), game,
+                          "Cancel keeps the game window")
         r.click_button(game, "game_closebtn_")
         if r.message():
             gd.key("Return")
@@ -613,16 +578,21 @@ def scenario_main(t, session, exe, source, env, links):
 
 
 def tray_icon(r, session):
-    tray = session.tray_window()
-    if not tray:
+    """The shell's icon in the tray: a small window of the shell inside the tray's shown panel
+    (not merely below the work area, which the manager may be recomputing just then)."""
+    if not session.tray_window():
         return None
+
     def find():
+        panels = [gd.geometry(p) for p in gd.run("xdotool", "search", "--class", "trayer").split()
+                  if gd.is_viewable(p)]
         for w in r.shell.windows():
             x, y, w_, h = gd.geometry(w)
-            if y >= session.work_area()[3] and w_ <= 64 and h <= 64:
+            if w_ <= 64 and h <= 64 and any(px <= x and x + w_ <= px + pw and py <= y and y + h <= py + ph
+                                            for px, py, pw, ph in panels):
                 return w
         return None
-    return gd.wait_for(find, 15)
+    return gd.wait_for(find, 30)
 
 
 def game_from_login(t, r):
@@ -1306,24 +1276,9 @@ def scenario_scale2(t, session, exe, source, env):
                     return y
             return None
 
-        band = gd.layout(r.inst, gg[2] // 2)  # laid out in logical pixels
-
         def buttons_off(shot):
-            bad = []
-            for b in ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum"):
-                prefix = "game_%sbtn_" % b
-                face = os.path.join(r.inst, "data", r.cfg.get(prefix + "normal", ""))
-                if not os.path.isfile(face):
-                    continue
-                img = image_pixels(face)
-                x0 = gg[0] + 2 * band[b + "btn"].x
-                y0 = gg[1] + 2 * band[b + "btn"].y
-                for fx, fy in uniform_points(img, 3):
-                    got, want = shot.pixel(x0 + 2 * fx, y0 + 2 * fy), rgba_at(img, fx, fy)[:3]
-                    if not gd.close_colour(got, want, 16):
-                        bad.append("%s at (%d, %d): %s want %s" % (b, x0 + 2 * fx, y0 + 2 * fy, got, want))
-                        break
-            return bad
+            # Laid out in logical pixels; points where a scaled face shows its colour exactly.
+            return band_faces_off(r, shot, gg[:2], gg[2] // 2, 2, 16, lambda img, bw, bh: uniform_points(img, 3))
 
         gd.move(gg[0] + 600, gg[1] + 300)
         shot = gd.wait_shot(os.path.join(t.work, "scale2-game.png"),
@@ -1337,36 +1292,54 @@ def scenario_scale2(t, session, exe, source, env):
 
 
 def main():
-    exe, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    source = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else gd.demo_source()
+    args = sys.argv[1:]
+    only = None
+    if "--only" in args:
+        i = args.index("--only")
+        only = [n for n in args[i + 1].split(",") if n] if i + 1 < len(args) else []
+        del args[i:i + 2]
+    exe, work = os.path.abspath(args[0]), os.path.abspath(args[1])
+    source = os.path.abspath(args[2]) if len(args) > 2 else gd.demo_source()
     os.makedirs(work, exist_ok=True)
-    t = Results(work)
+    t = gd.Results(work)
     if not os.access(exe, os.X_OK) or not source:
         t.check("shell and demo installation present", False, "exe %s, installation %s" % (exe, source))
-        print("%d passed, %d failed" % (t.passed, t.failed))
-        return 1
+        return t.total()
     env, links, launched = make_environment(work)
+    scenarios = (
+        ("main", lambda: scenario_main(t, session, exe, source, env, links)),
+        ("tray_menu", lambda: scenario_tray_menu(t, session, exe, source, env)),
+        ("idle_tray", lambda: scenario_idle_tray(t, session, exe, source, env)),
+        ("idle_front", lambda: scenario_idle_front(t, session, exe, source, env)),
+        ("texts", lambda: scenario_texts(t, session, exe, source, env)),
+        ("cache", lambda: scenario_cache(t, session, exe, source, env)),
+        ("scale2", lambda: scenario_scale2(t, session, exe, source, env)),
+        ("login_close", lambda: scenario_login_close(t, session, exe, source, env)),
+        ("client", lambda: scenario_client(t, session, exe, source, env, launched)),
+        ("handover_table", lambda: scenario_handover_table(t, session, exe, source, env, launched)),
+        ("bad_input", lambda: scenario_bad_input(t, session, exe, source, env)),
+    )
+    names = [n for n, _ in scenarios]
+    unknown = [n for n in only or () if n not in names]
+    if only is not None and (unknown or not only):
+        # A misspelt name must not pass as a run of nothing.
+        t.check("scenarios named with --only exist", False,
+                "unknown %s (scenarios: %s)" % (unknown or "none named", ", ".join(names)))
+        return t.total()
     session = gd.XSession(size=SCREEN, root_colour=ROOT_COLOUR).start()
     try:
-        for scenario in (lambda: scenario_main(t, session, exe, source, env, links),
-                         lambda: scenario_tray_menu(t, session, exe, source, env),
-                         lambda: scenario_idle_tray(t, session, exe, source, env),
-                         lambda: scenario_idle_front(t, session, exe, source, env),
-                         lambda: scenario_texts(t, session, exe, source, env),
-                         lambda: scenario_cache(t, session, exe, source, env),
-                         lambda: scenario_scale2(t, session, exe, source, env),
-                         lambda: scenario_login_close(t, session, exe, source, env),
-                         lambda: scenario_client(t, session, exe, source, env, launched),
-                         lambda: scenario_handover_table(t, session, exe, source, env, launched),
-                         lambda: scenario_bad_input(t, session, exe, source, env)):
-            try:
-                scenario()
-            except Exception as e:  # noqa: BLE001 - one broken scenario must not stop the rest
-                t.check("scenario ran to its end", False, "%s: %s" % (type(e).__name__, e))
+        for name, scenario in scenarios:
+            if only is not None and name not in only:
+                continue
+            # Minimising, focus and the work area are the window manager's: one that has gone
+            # would fail the scenario for a reason of the harness's own, so it is named.
+            gone = session.wm_gone()
+            if gone:
+                t.check("the window manager still runs before scenario %s" % name, False, gone)
+            t.run("scenario " + name, scenario)
     finally:
         session.stop()
-    print("%d passed, %d failed" % (t.passed, t.failed))
-    return 0 if t.failed == 0 else 1
+    return t.total()
 
 
 if __name__ == "__main__":

@@ -47,6 +47,56 @@ def run(*args, check=False, timeout=20, env=None):
     return p.stdout.decode("utf-8", errors="replace")
 
 
+class Results:
+    """PASS and FAIL lines, one per check, and their counts. With a work folder a failure keeps
+    a picture there: the shot the check looked at, or the screen as it is then. keep(shot,
+    path) stores it (by default an X screenshot); the layers on other displays give theirs."""
+
+    def __init__(self, work=None, keep=None, suffix=".png"):
+        self.work = work
+        self.keep = keep or keep_x_shot
+        self.suffix = suffix
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, name, ok, saw="", shot=None):
+        if ok:
+            self.passed += 1
+            print("PASS %s" % name, flush=True)
+            return True
+        self.failed += 1
+        kept = ""
+        if self.work:
+            try:
+                path = os.path.join(self.work, "fail-%02d%s" % (self.passed + self.failed, self.suffix))
+                self.keep(shot, path)
+                kept = " (screenshot %s)" % path
+            except Exception:  # noqa: BLE001 - a missing picture must not hide the failure
+                pass
+        print("FAIL %s: %s%s" % (name, saw, kept), flush=True)
+        return False
+
+    def run(self, name, scenario, *args):
+        """Runs one scenario (or case); an exception in it is a failure of "NAME ran to its
+        end", and the next one still runs."""
+        try:
+            scenario(*args)
+        except Exception as e:  # noqa: BLE001 - one broken scenario must not stop the rest
+            self.check("%s ran to its end" % name, False, "%s: %s" % (type(e).__name__, e))
+
+    def total(self):
+        """Prints the summary line; the exit code for it."""
+        print("%d passed, %d failed" % (self.passed, self.failed), flush=True)
+        return 0 if self.failed == 0 else 1
+
+
+def keep_x_shot(shot, path):
+    if shot is not None:
+        os.replace(shot.path, path)
+    else:
+        Shot(path)
+
+
 class WaitTimeout(RuntimeError):
     """A wait that ran out: its text says what was waited for."""
 
@@ -141,12 +191,7 @@ class XSession:
         self.env["DISPLAY"] = self.display
         os.environ["DISPLAY"] = self.display
         if self.wm and shutil.which("openbox"):
-            self.spawn(["openbox", "--sm-disable"])
-            # A manager that comes up late would clear the root colour set below.
-            expect(lambda: "_NET_SUPPORTING_WM_CHECK" in run("xprop", "-root",
-                                                              "_NET_SUPPORTING_WM_CHECK")
-                   and "not found" not in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
-                   "openbox to manage display %s" % self.display, timeout=60)
+            self.start_wm()
         if self.tray and shutil.which("trayer"):
             # Trayer shows its window only once it holds an icon; it is ready when it owns the
             # tray selection. One that never gets there (seen once in many starts on a loaded
@@ -180,6 +225,36 @@ class XSession:
         os.unlink(path)
         return self
 
+    def start_wm(self):
+        """Starts openbox, its messages kept for when it ends early, and waits until it
+        manages the display."""
+        self.wm_log = os.path.join("/tmp", "gs-openbox-%s-%d.log" % (self.display.lstrip(":"), os.getpid()))
+        with open(self.wm_log, "wb") as out:
+            self.wm_proc = subprocess.Popen(["openbox", "--sm-disable"], stdout=out, stderr=out,
+                                            env=self.env, start_new_session=True)
+        self.procs.append(self.wm_proc)
+        # A manager that comes up late would clear the root colour set below.
+        expect(lambda: self.wm_proc.poll() is None and
+               "_NET_SUPPORTING_WM_CHECK" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+               and "not found" not in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
+               "openbox to manage display %s" % self.display, timeout=60)
+
+    def wm_gone(self):
+        """None while the window manager runs (or the session has none); once it has ended,
+        how it ended, and it is started again so that what follows has a manager."""
+        p = getattr(self, "wm_proc", None)
+        if p is None or p.poll() is None:
+            return None
+        try:
+            said = " | ".join(open(self.wm_log, errors="replace").read().splitlines()[-3:])
+        except OSError:
+            said = ""
+        how = "openbox on %s ended with code %s%s" % (self.display, p.returncode,
+                                                       "; it said: " + said if said else "")
+        self.procs.remove(p)
+        self.start_wm()
+        return how
+
     def spawn(self, argv):
         p = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                              env=self.env, start_new_session=True)
@@ -204,6 +279,10 @@ class XSession:
             return tuple(int(v) for v in m.groups())
         return (0, 0) + tuple(self.size)
 
+    def alive(self):
+        """Whether the X server of this session still runs."""
+        return bool(self.procs) and self.procs[0].poll() is None
+
     def stop(self):
         for p in reversed(self.procs):
             if p.poll() is None:
@@ -214,6 +293,8 @@ class XSession:
                     p.kill()
                     p.wait()
         self.procs = []
+        if getattr(self, "wm_log", None) and os.path.exists(self.wm_log):
+            os.unlink(self.wm_log)
 
 
 def selection_owner(display, name):
@@ -675,6 +756,27 @@ def wait_screen_still(timeout=10.0):
     finally:
         if os.path.exists(path):
             os.unlink(path)
+
+
+def clear_and_opaque(width, height, alpha, boxes):
+    """A fully transparent and a fully opaque spot of an image, each 2 pixels clear of the
+    boxes (x, y, width, height) that controls cover and 4 clear of the edges; the opaque one
+    below the top 10 rows. None for a kind the image lacks."""
+    def covered(x, y):
+        return any(bx - 2 <= x < bx + bw + 2 and by - 2 <= y < by + bh + 2 for bx, by, bw, bh in boxes)
+    clear = opaque = None
+    for y in range(4, height - 4, 3):
+        for x in range(4, width - 4, 3):
+            if covered(x, y):
+                continue
+            a = alpha(x, y)
+            if a == 0 and clear is None:
+                clear = (x, y)
+            if a == 255 and opaque is None and y > 10:
+                opaque = (x, y)
+        if clear and opaque:
+            break
+    return clear, opaque
 
 
 def close_colour(a, b, tol=24):

@@ -1,6 +1,6 @@
-"""What the end-to-end scripts beside e2e.py share: PASS/FAIL lines with a kept screenshot,
-a private desktop (XDG folders and HOME under the work folder) and one shell run on a fresh
-copy of the demo installation with test pages in its server folder."""
+"""What the end-to-end scripts beside e2e.py share: a private desktop (XDG folders and HOME
+under the work folder) and one shell run on a fresh copy of the demo installation with test
+pages in its server folder."""
 
 import os
 import shutil
@@ -10,33 +10,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gsdrive as gd  # noqa: E402
 
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
-
-
-class Results:
-    def __init__(self, work):
-        self.work = work
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, name, ok, saw=""):
-        if ok:
-            self.passed += 1
-            print("PASS %s" % name, flush=True)
-            return True
-        self.failed += 1
-        kept = ""
-        try:
-            path = os.path.join(self.work, "fail-%02d.png" % (self.passed + self.failed))
-            gd.Shot(path)
-            kept = " (screenshot %s)" % path
-        except Exception:  # noqa: BLE001 - a missing picture must not hide the failure
-            pass
-        print("FAIL %s: %s%s" % (name, saw, kept), flush=True)
-        return False
-
-    def total(self):
-        print("%d passed, %d failed" % (self.passed, self.failed), flush=True)
-        return 0 if self.failed == 0 else 1
 
 
 def desktop(work):

@@ -33,7 +33,7 @@ def facts(title):
 def main():
     exe, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(work, exist_ok=True)
-    t = sc.Results(work)
+    t = gd.Results(work)
     env = sc.desktop(os.path.join(work, "desktop"))
     session = gd.XSession(size=SCREEN).start()
     r = None

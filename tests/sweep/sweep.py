@@ -35,23 +35,6 @@ CRASH_TEXT = re.compile(r"Unhandled exception|Unhandled page fault|winedbg|Backt
                         r"wine: Call from|EXCEPTION_", re.I)
 
 
-# --- results ------------------------------------------------------------------------------
-
-class Results:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, name, ok, saw=""):
-        if ok:
-            self.passed += 1
-            print("PASS %s" % name, flush=True)
-        else:
-            self.failed += 1
-            print("FAIL %s: %s" % (name, saw), flush=True)
-        return bool(ok)
-
-
 # --- a close request, as a task bar or window manager sends it ------------------------------
 
 class _ClientMessage(ctypes.Structure):
@@ -163,6 +146,24 @@ def changes(before, after):
     removed = sorted(set(before) - set(after))
     changed = sorted(p for p in set(before) & set(after) if before[p] != after[p])
     return ["+" + p for p in added] + ["-" + p for p in removed] + ["~" + p for p in changed]
+
+
+def cpu_seconds(pid):
+    """Processor time a process has used so far (0 once it has gone)."""
+    try:
+        fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return 0.0
+
+
+def log_tail(path, n=4):
+    """The last n lines of a log, on one line."""
+    try:
+        lines = open(path, "rb").read().decode("utf-8", "replace").splitlines()
+    except OSError:
+        return "(no log)"
+    return " | ".join(lines[-n:]) or "(empty)"
 
 
 def brief(paths, base):
@@ -416,33 +417,26 @@ class LinuxSweep:
                 t.check("%s: the page runs to its end" % label, done, "title %r" % gd.title(login))
                 window = login
             else:
-                prefix = "gs:sweep:%s-login:" % name
+                def runs_to_its_end(window, page, timeout):
+                    """The page's result in its title once it is no longer running; the
+                    shapes page counts the calls that answered against those it made."""
+                    prefix = "gs:sweep:%s-%s:" % (name, page)
 
-                def finished(w, p):
-                    v = gd.title(w)
-                    return v if v.startswith(p) and not v.endswith(":running") else None
-                result = gd.wait_for(lambda: finished(login, prefix), 90)
-                result = result[len(prefix):] if result else None
-                if name == "shapes":
-                    ok = result and re.fullmatch(r"(\d+)/\1", result or "")
-                else:
-                    ok = result is not None
-                t.check("%s: the login page runs to its end" % label, ok,
-                        "result %r (title %r)" % (result, gd.title(login)[:80]))
+                    def finished():
+                        v = gd.title(window)
+                        return v if v.startswith(prefix) and not v.endswith(":running") else None
+                    result = gd.wait_for(finished, timeout)
+                    result = result[len(prefix):] if result else None
+                    ok = re.fullmatch(r"(\d+)/\1", result or "") if name == "shapes" else result is not None
+                    t.check("%s: the %s page runs to its end" % (label, page), ok,
+                            "result %r (title %r)" % (result, gd.title(window)[:80]))
+                runs_to_its_end(login, "login", 90)
                 window = shell.window("game", timeout=40)
                 if not t.check("%s: the game window opens" % label, window,
                                "exited=%s code=%s" % (shell.exited(), shell.proc.poll())):
                     window = login
                 elif name != "showgame":
-                    prefix = "gs:sweep:%s-game:" % name
-                    result = gd.wait_for(lambda: finished(window, prefix), 120)
-                    result = result[len(prefix):] if result else None
-                    if name == "shapes":
-                        ok = result and re.fullmatch(r"(\d+)/\1", result or "")
-                    else:
-                        ok = result is not None
-                    t.check("%s: the game page runs to its end" % label, ok,
-                            "result %r (title %r)" % (result, gd.title(window)[:80]))
+                    runs_to_its_end(window, "game", 120)
                 if window != login:
                     ok, saw = answers_f4(window)
                     t.check("%s: the game window still answers (F4 hides and shows it)" % label,
@@ -571,10 +565,19 @@ class WindowsSweep:
                                 stdout=log, stderr=log, start_new_session=True)
         code = None
         try:
-            wins = gd.wait_for(lambda: self.windows(proc.pid) or proc.poll() is not None, 60)
+            # Wine's XML reader takes a minute and more over the 50 MB settings file, longer on a
+            # loaded machine: the bound is for a shell that never shows its window.
+            bound = 300
+            wins = gd.wait_for(lambda: self.windows(proc.pid) or proc.poll() is not None, bound)
             wins = self.windows(proc.pid) if proc.poll() is None else []
+            if proc.poll() is None:
+                how = "no window after %d s, still running (%.0f s of processor time)" % (bound, cpu_seconds(proc.pid))
+            else:
+                how = "exited with code %r before any window" % proc.poll()
             if not t.check("%s: login window appears" % label, wins,
-                           "exited with code %r before any window" % proc.poll()):
+                           "%s (display %s %s); wine.log ends: %s" %
+                           (how, self.session.display, "up" if self.session.alive() else "gone",
+                            log_tail(os.path.join(folder, "wine.log")))):
                 return
 
             def crash_text():
@@ -633,7 +636,7 @@ def main():
     a = ap.parse_args()
     work = os.path.abspath(a.work)
     os.makedirs(work, exist_ok=True)
-    t = Results()
+    t = gd.Results()
     wanted = lambda n: a.only is None or n in a.only  # noqa: E731
     installs = [n for n in install_cases() if wanted(n)]
     pages = [n for n in HOSTILE if wanted(n)]
@@ -644,15 +647,9 @@ def main():
         try:
             ls.start()
             for n in installs:
-                try:
-                    ls.run_install(n)
-                except Exception as e:  # noqa: BLE001 - one broken case must not stop the rest
-                    t.check("linux %s: ran to its end" % n, False, "%s: %s" % (type(e).__name__, e))
+                t.run("linux %s:" % n, ls.run_install, n)
             for n in pages:
-                try:
-                    ls.run_hostile(n)
-                except Exception as e:  # noqa: BLE001
-                    t.check("linux page %s: ran to its end" % n, False, "%s: %s" % (type(e).__name__, e))
+                t.run("linux page %s:" % n, ls.run_hostile, n)
         finally:
             ls.stop()
     if a.windows and gd.demo_source():
@@ -663,14 +660,10 @@ def main():
                 # Under Wine no page loads, so the game window never opens: the screen size
                 # case has nothing to show there.
                 for n in [n for n in installs if n != "small_work_area"]:
-                    try:
-                        ws.run_install(n)
-                    except Exception as e:  # noqa: BLE001
-                        t.check("windows %s: ran to its end" % n, False, "%s: %s" % (type(e).__name__, e))
+                    t.run("windows %s:" % n, ws.run_install, n)
         finally:
             ws.stop()
-    print("%d passed, %d failed" % (t.passed, t.failed))
-    return 0 if t.failed == 0 else 1
+    return t.total()
 
 
 if __name__ == "__main__":

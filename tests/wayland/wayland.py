@@ -20,7 +20,6 @@ import shutil
 import stat
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -30,33 +29,6 @@ import wlinput  # noqa: E402
 SCREEN = (1280, 1024)
 BACKGROUND = "#ff00ff"
 PYTHON = "/usr/bin/python3"
-
-
-class Results:
-    def __init__(self, work):
-        self.work = work
-        self.passed = self.failed = self.n = 0
-        self.session = None
-
-    def check(self, name, ok, saw="", shot=None):
-        self.n += 1
-        if ok:
-            self.passed += 1
-            print("PASS %s" % name, flush=True)
-            return True
-        self.failed += 1
-        kept = ""
-        try:
-            path = os.path.join(self.work, "fail-%02d.ppm" % self.n)
-            if shot is not None:
-                shot.save(path)
-            elif self.session is not None:
-                self.session.shot().save(path)
-            kept = " (screenshot %s)" % os.path.basename(path)
-        except Exception:  # noqa: BLE001 - a missing picture must not hide the failure
-            pass
-        print("FAIL %s: %s%s" % (name, saw, kept), flush=True)
-        return False
 
 
 class Picture:
@@ -201,11 +173,12 @@ def rect(n):
     return (r["x"], r["y"], r["width"], r["height"])
 
 
-def num(cfg, key):
-    try:
-        return int(cfg.get(key, "0").strip() or 0)
-    except ValueError:
-        return 0
+def placed(inst, window, name):
+    """Where the shell puts an element of a window (a sway node), on the output: the checker's
+    --print-layout for the window's width."""
+    x, y, w, _ = rect(window)
+    p = gd.layout(inst, max(w, 1))[name]
+    return gd.Placed(x + p.x, y + p.y, p.w, p.h, p.hidden)
 
 
 def make_environment(work):
@@ -285,17 +258,36 @@ def wait_title(get, prefix, timeout=10):
     return gd.wait_for(ok, timeout)
 
 
-def press_page_button(vi, page_path, element_id, focus):
-    """Clicks a spot of the page with no control, tabs to the element and presses space."""
+def wait_focused(get, what):
+    """Waits until the compositor gives the window get() returns the keyboard focus, so the
+    keys sent next reach it."""
+    return gd.expect(lambda: (get() or {}).get("focused"), "the keyboard focus on the %s window" % what, 10)
+
+
+def wait_shot(session, shows, timeout=10.0):
+    """Screenshots until shows(shot) is true; the last shot either way, so a check reports on
+    what the output showed when the time ran out."""
+    last = [None]
+
+    def take():
+        last[0] = session.shot()
+        return shows(last[0])
+    gd.wait_for(take, timeout, step=0.2)
+    return last[0]
+
+
+def press_page_button(vi, get, page_path, element_id, focus):
+    """Clicks a spot of the page with no control, tabs to the element once the page's window
+    has the keyboard focus, and presses space."""
     n = gd.tab_index(page_path, element_id)
     vi.click(*focus)
-    time.sleep(0.3)
+    wait_focused(get, "page's")
     vi.key(*(["Tab"] * (n + 1)))
     vi.key("space")
 
 
 def call(vi, get, page_path, method, focus):
-    press_page_button(vi, page_path, "btn-" + method, focus)
+    press_page_button(vi, get, page_path, "btn-" + method, focus)
     n = wait_title(get, "gs:%s:" % method, timeout=8)
     return (n or get() or {}).get("name")
 
@@ -303,27 +295,45 @@ def call(vi, get, page_path, method, focus):
 def band_matches(t, session, inst, cfg, game, label):
     """Every shown band button sits at (width - posx, posy) with its normal face."""
     x, y, w, h = rect(game)
+    # Off the buttons: a button the pointer left repaints its normal face.
     session.input.move(x + 10, y + 200)
-    time.sleep(0.6)
-    shot = session.shot()
-    bad = []
-    for b in ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum"):
-        prefix = "game_%sbtn_" % b
-        face_path = os.path.join(inst, "data", cfg.get(prefix + "normal", ""))
-        if not os.path.isfile(face_path):
-            continue
-        face = Picture.from_file(face_path)
-        bw = min(face.width, num(cfg, prefix + "width"))
-        bh = min(face.height, num(cfg, prefix + "height"))
-        x0, y0 = x + w - num(cfg, prefix + "posx"), y + num(cfg, prefix + "posy")
-        for fx, fy in ((1, 1), (bw // 2, bh // 2), (bw - 2, bh - 2)):
-            want = face.pixel(fx, fy)[:3]
-            got = shot.pixel(x0 + fx, y0 + fy)
-            if not gd.close_colour(want, got, tol=6):
-                bad.append("%s(%d,%d) want %s got %s" % (b, x0 + fx, y0 + fy, want, got))
-                break
+
+    def wrong(shot):
+        bad = []
+        for b in ("close", "win", "mini", "tray", "cache", "refresh", "service", "forum"):
+            prefix = "game_%sbtn_" % b
+            face_path = os.path.join(inst, "data", cfg.get(prefix + "normal", ""))
+            if not os.path.isfile(face_path):
+                continue
+            face = Picture.from_file(face_path)
+            p = placed(inst, game, b + "btn")
+            bw, bh = min(face.width, p.w), min(face.height, p.h)
+            x0, y0 = p.x, p.y
+            for fx, fy in ((1, 1), (bw // 2, bh // 2), (bw - 2, bh - 2)):
+                want = face.pixel(fx, fy)[:3]
+                got = shot.pixel(x0 + fx, y0 + fy)
+                if not gd.close_colour(want, got, tol=6):
+                    bad.append("%s(%d,%d) want %s got %s" % (b, x0 + fx, y0 + fy, want, got))
+                    break
+        return bad
+    shot = wait_shot(session, lambda s: not wrong(s))
+    bad = wrong(shot)
     return t.check("band buttons laid out from the right edge at width %d (%s)" % (w, label),
                    not bad, "; ".join(bad[:4]), shot)
+
+
+def close_cancelled(t, shell, what, press, window, kept):
+    """A close button's question, answered Cancel: press() brings the question, Escape
+    answers it, and the shell with window() stays."""
+    press()
+    box = shell.message()
+    t.check("%s close asks first (caption 提示)" % what, box and box[0].get("name") == "提示",
+            "windows %s" % [n.get("name") for n in shell.views()])
+    if box:
+        shell.session.input.key("Escape")
+        gd.wait_for(lambda: not shell.message(0.1), 4)
+    # The shell must stay: the time it stays up is what is checked.
+    t.check(kept, gd.holds(lambda: shell.proc.poll() is None and window(), 1.0), "exit %s" % shell.proc.poll())
 
 
 def scenario_main(t, session, stage, env, links):
@@ -350,29 +360,18 @@ def scenario_main(t, session, stage, env, links):
                 "rect %s, image %dx%d, border %r, deco %s" %
                 (rect(login), bg.width, bg.height, login.get("border"), login["deco_rect"]))
 
-        boxes = [(num(cfg, p + "posx"), num(cfg, p + "posy"), num(cfg, p + "width"),
-                  num(cfg, p + "height"))
-                 for p in ("login_browserctrl_", "login_minibtn_", "login_closebtn_")]
-
-        def in_controls(x, y):
-            return any(bx - 2 <= x < bx + bw + 2 and by - 2 <= y < by + bh + 2
-                       for bx, by, bw, bh in boxes)
-        clear = opaque = None
-        for y in range(4, bg.height - 4, 3):
-            for x in range(4, bg.width - 4, 3):
-                if in_controls(x, y):
-                    continue
-                a = bg.pixel(x, y)[3] if bg.channels == 4 else 255
-                if a == 0 and clear is None:
-                    clear = (x, y)
-                if a == 255 and opaque is None and y > 10:
-                    opaque = (x, y)
-            if clear and opaque:
-                break
+        login_layout = gd.layout(inst, 1)
+        boxes = [login_layout[n][:4] for n in ("login_browserctrl", "login_minibtn", "login_closebtn")]
+        clear, opaque = gd.clear_and_opaque(bg.width, bg.height,
+                                            lambda x, y: bg.pixel(x, y)[3] if bg.channels == 4 else 255, boxes)
         vi.move(2, 2)
-        time.sleep(0.5)
-        shot = session.shot()
         back = gd.hex_colour(BACKGROUND)
+
+        def login_drawn(shot):
+            return clear and opaque and \
+                gd.close_colour(shot.pixel(lx + clear[0], ly + clear[1]), back, 8) and \
+                gd.close_colour(shot.pixel(lx + opaque[0], ly + opaque[1]), bg.pixel(*opaque)[:3], 12)
+        shot = wait_shot(session, login_drawn)
         if t.check("login_bg has a transparent and an opaque spot outside the controls",
                    clear and opaque, "clear %s opaque %s" % (clear, opaque)):
             got = shot.pixel(lx + clear[0], ly + clear[1])
@@ -403,43 +402,36 @@ def scenario_main(t, session, stage, env, links):
             login = shell.login()
             lx, ly = rect(login)[:2]
             moves = WireLog(shell.log).moves()
-            vi.drag(lx + opaque[0], ly + opaque[1], 40, 32)
-            moved = gd.wait_for(lambda: rect(shell.login())[:2] == (lx + 40, ly + 32), 4)
+            moved = vi.drag(lx + opaque[0], ly + opaque[1], 40, 32,
+                            lambda: rect(shell.login())[:2] == (lx + 40, ly + 32))
             asked = WireLog(shell.log).moves() - moves
             t.check("dragging the login image moves the window by the same amount, with the "
                     "compositor's move", moved and asked == 1,
                     "from %s to %s, %d move requests" % ((lx, ly), rect(shell.login())[:2], asked))
 
         # The login close question, answered Cancel.
-        login = shell.login()
-        lx, ly = rect(login)[:2]
-        vi.click(lx + num(cfg, "login_closebtn_posx") + num(cfg, "login_closebtn_width") // 2,
-                 ly + num(cfg, "login_closebtn_posy") + num(cfg, "login_closebtn_height") // 2)
-        box = shell.message()
-        t.check("login close asks first (caption 提示)", box and box[0].get("name") == "提示",
-                "windows %s" % [n.get("name") for n in shell.views()])
-        if box:
-            vi.key("Escape")
-            gd.wait_for(lambda: not shell.message(0.1), 4)
-        time.sleep(0.5)
-        t.check("Cancel leaves the shell running", shell.proc.poll() is None and shell.login(),
-                "exit %s" % shell.proc.poll())
+        def login_close_button():
+            vi.click(*placed(inst, shell.login(), "login_closebtn").centre)
+        close_cancelled(t, shell, "login", login_close_button, shell.login, "Cancel leaves the shell running")
 
         # show_game, with the login page's own button.
         login = shell.login()
-        lfocus = (rect(login)[0] + num(cfg, "login_browserctrl_posx") + 4,
-                  rect(login)[1] + num(cfg, "login_browserctrl_posy") + 4)
-        press_page_button(vi, page_login, "btn-show_game", lfocus)
+        page = placed(inst, login, "login_browserctrl")
+        lfocus = (page.x + 4, page.y + 4)
+        press_page_button(vi, shell.login, page_login, "btn-show_game", lfocus)
         game = shell.game(timeout=20)
         if not t.check("show_game opens the game window", game is not None,
                        "windows %s" % [n.get("name") for n in shell.views()]):
             return
         t.check("game page loads", wait_title(shell.game, "gs:load:1", 20),
                 "title %r" % (shell.game() or {}).get("name"))
-        time.sleep(0.8)
+        # The compositor decides the frame once the window is mapped and floating.
+        def frameless():
+            g = shell.game()
+            return g and g.get("border") == "csd" and g["deco_rect"]["height"] == 0
+        frameless_now = gd.wait_for(frameless, 4)
         game = shell.game()
-        t.check("game window has no title bar or border",
-                game.get("border") == "csd" and game["deco_rect"]["height"] == 0,
+        t.check("game window has no title bar or border", frameless_now,
                 "border %r deco %s" % (game.get("border"), game["deco_rect"]))
         # No panel on this desktop: the work area is the whole output.
         t.check("game window fills the work area",
@@ -448,14 +440,13 @@ def scenario_main(t, session, stage, env, links):
         band_matches(t, session, inst, cfg, shell.game(), "work area")
         # Keys reach the shell's own handling on this display: F5 reloads the game page.
         vi.click(4, 35)
-        time.sleep(0.3)
+        wait_focused(shell.game, "game")
         vi.key("F5")
         t.check("F5 reloads the game page", wait_title(shell.game, "gs:load:2", 8),
                 "title %r" % (shell.game() or {}).get("name"))
 
         # Window mode: the window button asks for 1000 x 800.
-        g = rect(shell.game())
-        vi.click(g[0] + g[2] - num(cfg, "game_winbtn_posx") + 5, g[1] + num(cfg, "game_winbtn_posy") + 5)
+        vi.click(*placed(inst, shell.game(), "winbtn").centre)
         ok = gd.wait_for(lambda: rect(shell.game())[2:] == (1000, 800), 4)
         t.check("window mode gives a 1000x800 window", ok, "rect %s" % (rect(shell.game()),))
         if ok:
@@ -465,50 +456,47 @@ def scenario_main(t, session, stage, env, links):
             g1 = rect(shell.game())
             # (sway keeps a floating window's top-left corner when it changes size, so the
             # window sits at the output's corner: room is made for the sizing below.)
-            vi.drag(g1[0] + 300, g1[1] + 15, 100, 80)
             t.check("dragging the band moves the game window",
-                    gd.wait_for(lambda: rect(shell.game()) == (g1[0] + 100, g1[1] + 80, 1000, 800), 4),
+                    vi.drag(g1[0] + 300, g1[1] + 15, 100, 80,
+                            lambda: rect(shell.game()) == (g1[0] + 100, g1[1] + 80, 1000, 800)),
                     "from %s to %s" % (g1, rect(shell.game())))
             g1 = rect(shell.game())
-            vi.drag(g1[0] + 50, g1[1] + 10, -60, -40)
-            resized = gd.wait_for(lambda: rect(shell.game())[2] > 1000 and
-                                  rect(shell.game())[0] + rect(shell.game())[2] == g1[0] + g1[2], 4)
+            resized = vi.drag(g1[0] + 50, g1[1] + 10, -60, -40,
+                              lambda: rect(shell.game())[2] > 1000 and
+                              rect(shell.game())[0] + rect(shell.game())[2] == g1[0] + g1[2])
             t.check("the top-left corner sizes the game window", resized,
                     "from %s to %s" % (g1, rect(shell.game())))
             if resized:
                 band_matches(t, session, inst, cfg, shell.game(), "sized by its corner")
-        placed = rect(shell.game())
+        windowed = rect(shell.game())
 
         # Full screen and back.
-        gfocus = (placed[0] + 4, placed[1] + 35)
+        gfocus = (windowed[0] + 4, windowed[1] + 35)
         res = call(vi, shell.game, page_game, "full_screen", gfocus)
         full = gd.wait_for(lambda: rect(shell.game()) == (0, 0) + SCREEN and
                            shell.game().get("fullscreen_mode") == 1, 4)
         t.check("full_screen covers the whole output", full,
                 "title %r rect %s mode %s" % (res, rect(shell.game()), shell.game().get("fullscreen_mode")))
         res = call(vi, shell.game, page_game, "set_window", (4, 35))
-        back = gd.wait_for(lambda: rect(shell.game()) == placed and
+        back = gd.wait_for(lambda: rect(shell.game()) == windowed and
                            shell.game().get("fullscreen_mode") == 0, 4)
         t.check("set_window brings back the window from before full screen", back,
-                "title %r rect %s want %s" % (res, rect(shell.game()), placed))
+                "title %r rect %s want %s" % (res, rect(shell.game()), windowed))
 
         # The window button again: the work area's size once more. (sway places a floating
         # window itself and never maximises one, so only the size is the shell's.)
-        g = rect(shell.game())
-        vi.click(g[0] + g[2] - num(cfg, "game_winbtn_posx") + 5, g[1] + num(cfg, "game_winbtn_posy") + 5)
+        vi.click(*placed(inst, shell.game(), "winbtn").centre)
         t.check("the window button goes back to the work area's size",
                 gd.wait_for(lambda: rect(shell.game())[2:] == SCREEN, 4),
                 "rect %s" % (rect(shell.game()),))
         # Back to the output's corner by the band, so the band's right end is on the output.
         g = rect(shell.game())
         if g[:2] != (0, 0):
-            vi.drag(g[0] + 300, g[1] + 15, -g[0], -g[1])
-            gd.wait_for(lambda: rect(shell.game())[:2] == (0, 0), 4)
+            vi.drag(g[0] + 300, g[1] + 15, -g[0], -g[1], lambda: rect(shell.game())[:2] == (0, 0))
 
         # A link button opens its address with the desktop's default handler.
-        g = rect(shell.game())
         url = cfg.get("game_servicebtn_url", "")
-        vi.click(g[0] + g[2] - num(cfg, "game_servicebtn_posx") + 5, g[1] + num(cfg, "game_servicebtn_posy") + 5)
+        vi.click(*placed(inst, shell.game(), "servicebtn").centre)
         seen = gd.wait_for(lambda: [l for l in read_lines(links) if l.startswith(url + " ")], 6)
         # With an activation token the desktop raises the browser rather than only saying
         # it is ready.
@@ -518,18 +506,8 @@ def scenario_main(t, session, stage, env, links):
 
         # Close: Cancel keeps it, OK ends the process with code 0.
         def close_button():
-            g = rect(shell.game())
-            vi.click(g[0] + g[2] - num(cfg, "game_closebtn_posx") + 5, g[1] + num(cfg, "game_closebtn_posy") + 5)
-        close_button()
-        box = shell.message()
-        t.check("game close asks first (caption 提示)", box and box[0].get("name") == "提示",
-                "windows %s" % [n.get("name") for n in shell.views()])
-        if box:
-            vi.key("Escape")
-            gd.wait_for(lambda: not shell.message(0.1), 4)
-        time.sleep(0.5)
-        t.check("Cancel keeps the game window", shell.proc.poll() is None and shell.game(),
-                "exit %s" % shell.proc.poll())
+            vi.click(*placed(inst, shell.game(), "closebtn").centre)
+        close_cancelled(t, shell, "game", close_button, shell.game, "Cancel keeps the game window")
         close_button()
         if shell.message():
             vi.key("Return")
@@ -607,15 +585,15 @@ def main():
     stage = os.path.abspath(sys.argv[1])
     work = os.path.join(stage, "work")
     os.makedirs(work, exist_ok=True)
-    t = Results(work)
     session = Session(stage, work)
+    # A failure keeps the shot it looked at, or the output as it is then (grim's PPM).
+    t = gd.Results(work, keep=lambda shot, path: (shot or session.shot()).save(path), suffix=".ppm")
     try:
-        session.start()
-        t.session = session
-        env, links = make_environment(work)
-        scenario_main(t, session, stage, env, links)
-    except Exception as e:  # noqa: BLE001 - report it as a failure, never a silent pass
-        t.check("the Wayland scenario ran to its end", False, "%s: %s" % (type(e).__name__, e))
+        def scenario():
+            session.start()
+            env, links = make_environment(work)
+            scenario_main(t, session, stage, env, links)
+        t.run("the Wayland scenario", scenario)
     finally:
         session.stop()
     print("%d passed, %d failed" % (t.passed, t.failed))

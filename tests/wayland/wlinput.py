@@ -170,6 +170,9 @@ class VirtualInput:
         return int((time.monotonic() - self.t0) * 1000) & 0xFFFFFFFF
 
     # --- input -------------------------------------------------------------------------
+    # The pauses below are the gestures' own timing, as a hand makes them: a key held for
+    # 20 ms, the hover before a press, the steps of a drag, the gap inside a double-click.
+    # Nothing here waits for the shell; the callers wait for what they can see.
     def code(self, name):
         n = self.aliases.get(name, name)
         n = n.upper()
@@ -209,7 +212,11 @@ class VirtualInput:
             if i + 1 < repeat:
                 time.sleep(0.1)
 
-    def drag(self, x, y, dx, dy, steps=10):
+    def drag(self, x, y, dx, dy, arrived, steps=10, timeout=10.0):
+        """Presses the left button at (x, y), moves by (dx, dy) and lets go once arrived()
+        says the window followed. A compositor anchors its move or resize where the pointer is
+        when the client asks for it, and motion before that is lost: so the pointer goes one
+        pixel on and back until the window has followed. What arrived() returned last."""
         self.move(x, y)
         time.sleep(0.3)
         self.button(True)
@@ -217,9 +224,18 @@ class VirtualInput:
         for i in range(1, steps + 1):
             self.move(x + dx * i // steps, y + dy * i // steps)
             time.sleep(0.05)
-        time.sleep(0.2)
-        self.button(False)
-        time.sleep(0.3)
+        ex, ey = x + dx, y + dy
+        end = time.monotonic() + timeout
+        try:
+            while True:
+                ok = arrived()
+                if ok or time.monotonic() >= end:
+                    return ok
+                self.move(ex + 1, ey + 1)
+                self.move(ex, ey)
+                time.sleep(0.25)  # the poll interval of the wait
+        finally:
+            self.button(False)
 
     def close(self):
         try:

@@ -2,6 +2,7 @@
 
 #include "core/app/ConfigStore.h"
 #include "core/app/ConfigText.h"
+#include "core/windows/GameLayout.h"
 #include "core/windows/GameTexts.h"
 #include "resource.h"
 #include "win32/app/CWinApp.h"
@@ -110,11 +111,11 @@ void CMainDlg::OnPaint() {
     }
     CPaintDC dc(m_hWnd);
     SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.Get()), 0);
-    RECT client;
+    RECT client{};
     GetClientRect(&client);
-    const int x = (client.right - client.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
-    const int y = (client.bottom - client.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
-    ::DrawIcon(dc, x, y, m_hIcon);
+    const gs::Point at = gs::MinimisedIconPos(client.right - client.left, client.bottom - client.top,
+                                              ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
+    if (m_hIcon) ::DrawIcon(dc, at.x, at.y, m_hIcon);
 }
 
 LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -1,11 +1,8 @@
-// The Linux skin checker against the configuration fixture table: it reads config.xml
-// exactly as the shell's reader does, calls a file broken only when the reader rejects it,
-// and prints the reader's settings.
+// The Linux skin checker against the configuration fixture table, beside libxml2 as the shell
+// reads config.xml.
 #include "LinuxSkinSource.h"
 
-#include "common/ConfigFixtures.h"
-#include "core/app/check/CheckCommand.h"
-#include "core/app/check/SkinCheck.h"
+#include "common/CheckerFixtureWalk.h"
 #include "gtk/app/LibxmlConfigReader.h"
 
 #include <gtest/gtest.h>
@@ -22,67 +19,41 @@ namespace fs = std::filesystem;
 
 const std::string kFixtures = std::string(GS_SOURCE_DIR) + "/tests/fixtures/config";
 
-class Folder {
-public:
-    Folder() {
-        char pattern[] = "/tmp/gs-check-XXXXXX";
-        m_path = ::mkdtemp(pattern);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    std::string Path() const { return m_path.string(); }
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(m_path / name, std::ios::binary) << bytes;
-    }
-
-private:
-    fs::path m_path;
-};
-
 std::string Utf8(const std::string& cp936) { return gscheck::Convert(cp936, "UTF-8", "CP936"); }
 
-bool Reports(const std::vector<gs::SkinFinding>& findings, gs::SkinFinding::Kind kind) {
-    for (const auto& f : findings)
-        if (f.kind == kind) return true;
-    return false;
-}
-
-TEST(CheckerFixtures, AgreesWithTheShellsReader) {
-    const auto cases = gstest::LoadConfigCases(kFixtures);
-    ASSERT_GE(cases.size(), 15u);
-    int rejected = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Folder dir;
-        if (c.input != "-") dir.Write("config.xml", gstest::ReadFileBytes(kFixtures + "/" + c.input));
-        ConfigStore by_reader;
-        const bool accepted = gsgtk::ReadConfigWithLibxml((dir.Path() + "/config.xml").c_str(), by_reader);
-        rejected += !accepted;
-
-        gscheck::LinuxSkinSource source(dir.Path(), dir.Path());
-        const auto findings = gs::SkinCheck(source).Run();
-        EXPECT_EQ(Reports(findings, gs::SkinFinding::Kind::NoConfig), !accepted);
-        // A file both readers take is not an encoding problem either.
-        if (accepted) {
-            EXPECT_FALSE(Reports(findings, gs::SkinFinding::Kind::Encoding));
+struct LinuxShell {
+    class Folder {
+    public:
+        Folder() {
+            char pattern[] = "/tmp/gs-check-XXXXXX";
+            m_path = ::mkdtemp(pattern);
+        }
+        ~Folder() {
+            std::error_code ec;
+            fs::remove_all(m_path, ec);
+        }
+        std::string Path() const { return m_path.string(); }
+        void Write(const std::string& name, const std::string& bytes) const {
+            std::ofstream(m_path / name, std::ios::binary) << bytes;
         }
 
-        // --print-settings gives the fixture's map.
-        ConfigStore by_checker;
-        EXPECT_EQ(source.ReadConfig(by_checker), accepted);
-        const auto want = gstest::LoadExpectedMap(kFixtures + "/" + c.expected);
-        EXPECT_EQ(gstest::MapDifferences(want, by_checker.Values()), "");
-        EXPECT_EQ(gs::CheckCommand::SettingsListing(by_checker.Values(), Utf8),
-                  gs::CheckCommand::SettingsListing(want, Utf8));
+    private:
+        fs::path m_path;
+    };
+    using Source = gscheck::LinuxSkinSource;
+
+    static std::string Join(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+    static bool ReadWithShell(const std::string& path, ConfigStore& store) {
+        return gsgtk::ReadConfigWithLibxml(path.c_str(), store);
     }
-    EXPECT_GE(rejected, 5);  // the table has both kinds
-}
+    static std::string Utf8(const std::string& cp936) { return ::Utf8(cp936); }
+};
+
+TEST(CheckerFixtures, AgreesWithTheShellsReader) { gstest::CheckerAgreesWithTheShellsReader<LinuxShell>(kFixtures); }
 
 // The gb2312-declared file with GBK-only characters, as the listing shows it.
 TEST(CheckerFixtures, PrintsSettingsAsUtf8) {
-    Folder dir;
+    LinuxShell::Folder dir;
     dir.Write("config.xml", gstest::ReadFileBytes(kFixtures + "/cjk_gb2312.xml"));
     gscheck::LinuxSkinSource source(dir.Path(), dir.Path());
     ConfigStore store;

@@ -1,12 +1,9 @@
-// The Windows skin checker against the configuration fixture table: it reads config.xml
-// exactly as the shell's MSXML reader does, calls a file broken only when that reader
-// rejects it, and prints the reader's settings.
+// The Windows skin checker against the configuration fixture table, beside MSXML as the shell
+// reads config.xml.
 #include "Win32SkinSource.h"
 
-#include "../../common/ConfigFixtures.h"
+#include "../../common/CheckerFixtureWalk.h"
 #include "core/app/ConfigStore.h"
-#include "core/app/check/CheckCommand.h"
-#include "core/app/check/SkinCheck.h"
 #include "win32/Win32.h"
 #include "win32/app/MsxmlConfigReader.h"
 
@@ -14,6 +11,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,65 +21,44 @@ std::string FullPath(const char* relative) {
     return std::string(full, n < MAX_PATH ? n : 0);
 }
 
-class Folder {
-public:
-    Folder() {
-        char temp[MAX_PATH] = {}, name[MAX_PATH] = {};
-        ::GetTempPathA(MAX_PATH, temp);
-        ::GetTempFileNameA(temp, "gsk", 0, name);
-        ::DeleteFileA(name);
-        ::CreateDirectoryA(name, nullptr);
-        m_path = name;
-    }
-    ~Folder() {
-        ::DeleteFileA((m_path + "\\config.xml").c_str());
-        ::RemoveDirectoryA(m_path.c_str());
-    }
-    const std::string& Path() const { return m_path; }
-    void Write(const std::string& bytes) const {
-        std::ofstream(m_path + "\\config.xml", std::ios::binary) << bytes;
-    }
+struct WindowsShell {
+    class Folder {
+    public:
+        Folder() {
+            char temp[MAX_PATH] = {}, name[MAX_PATH] = {};
+            ::GetTempPathA(MAX_PATH, temp);
+            ::GetTempFileNameA(temp, "gsk", 0, name);
+            ::DeleteFileA(name);
+            ::CreateDirectoryA(name, nullptr);
+            m_path = name;
+        }
+        ~Folder() {
+            for (const auto& f : m_files) ::DeleteFileA(f.c_str());
+            ::RemoveDirectoryA(m_path.c_str());
+        }
+        const std::string& Path() const { return m_path; }
+        void Write(const std::string& name, const std::string& bytes) {
+            m_files.push_back(Join(m_path, name));
+            std::ofstream(m_files.back(), std::ios::binary) << bytes;
+        }
 
-private:
-    std::string m_path;
+    private:
+        std::string m_path;
+        std::vector<std::string> m_files;
+    };
+    using Source = gscheck::Win32SkinSource;
+
+    static std::string Join(const std::string& folder, const std::string& name) { return folder + "\\" + name; }
+    static bool ReadWithShell(const std::string& path, ConfigStore& store) {
+        const std::wstring wide(path.begin(), path.end());  // temp paths are ASCII here
+        return ReadConfigWithMsxml(wide.c_str(), store);
+    }
+    static std::string Utf8(const std::string& cp936) { return gscheck::Utf8FromCp936(cp936); }
 };
-
-bool Reports(const std::vector<gs::SkinFinding>& findings, gs::SkinFinding::Kind kind) {
-    for (const auto& f : findings)
-        if (f.kind == kind) return true;
-    return false;
-}
 
 TEST(CheckerFixtures, AgreesWithTheShellsReader) {
     ConfigStore::Instance();  // starts COM, as the shell's start-up does
-    const std::string fixtures = FullPath("..\\fixtures\\config");  // run from tests\win32
-    const auto cases = gstest::LoadConfigCases(fixtures);
-    ASSERT_GE(cases.size(), 15u);
-    int rejected = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Folder dir;
-        if (c.input != "-") dir.Write(gstest::ReadFileBytes(fixtures + "\\" + c.input));
-        ConfigStore by_reader;
-        const std::wstring file(dir.Path().begin(), dir.Path().end());  // temp paths are ASCII here
-        const bool accepted = ReadConfigWithMsxml((file + L"\\config.xml").c_str(), by_reader);
-        rejected += !accepted;
-
-        gscheck::Win32SkinSource source(dir.Path(), dir.Path());
-        const auto findings = gs::SkinCheck(source).Run();
-        EXPECT_EQ(Reports(findings, gs::SkinFinding::Kind::NoConfig), !accepted);
-        if (accepted) {
-            EXPECT_FALSE(Reports(findings, gs::SkinFinding::Kind::Encoding));
-        }
-
-        ConfigStore by_checker;
-        EXPECT_EQ(source.ReadConfig(by_checker), accepted);
-        const auto want = gstest::LoadExpectedMap(fixtures + "\\" + c.expected);
-        EXPECT_EQ(gstest::MapDifferences(want, by_checker.Values()), "");
-        EXPECT_EQ(gs::CheckCommand::SettingsListing(by_checker.Values(), gscheck::Utf8FromCp936),
-                  gs::CheckCommand::SettingsListing(want, gscheck::Utf8FromCp936));
-    }
-    EXPECT_GE(rejected, 5);
+    gstest::CheckerAgreesWithTheShellsReader<WindowsShell>(FullPath("..\\fixtures\\config"));  // run from tests\win32
 }
 
 }  // namespace

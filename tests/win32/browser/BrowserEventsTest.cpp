@@ -30,12 +30,6 @@ public:
     }
 };
 
-std::string Gbk(const wchar_t* text) {
-    char buf[256] = {};
-    ::WideCharToMultiByte(936, 0, text, -1, buf, sizeof buf, nullptr, nullptr);
-    return buf;
-}
-
 class BrowserEvents : public ::testing::Test {
 protected:
     void SetUp() override {

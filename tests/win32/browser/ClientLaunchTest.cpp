@@ -20,12 +20,6 @@ using namespace browsertest;
 
 namespace {
 
-std::string Gbk(const wchar_t* text) {
-    char buf[512] = {};
-    ::WideCharToMultiByte(936, 0, text, -1, buf, sizeof buf, nullptr, nullptr);
-    return buf;
-}
-
 std::string ModuleDir() {
     char path[MAX_PATH] = {};
     ::GetModuleFileNameA(nullptr, path, MAX_PATH);

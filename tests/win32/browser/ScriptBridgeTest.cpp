@@ -16,12 +16,6 @@ using namespace browsertest;
 
 namespace {
 
-std::string Gbk(const wchar_t* text) {
-    char buf[512] = {};
-    ::WideCharToMultiByte(936, 0, text, -1, buf, sizeof buf, nullptr, nullptr);
-    return buf;
-}
-
 // A script value.
 struct Value {
     VARIANT v;

@@ -6,6 +6,7 @@
 
 #include "ControlHost.h"
 #include "../support/GifWriter.h"
+#include "../support/UiDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -151,45 +152,10 @@ std::string TempPath(const char* name) {
     return std::string(dir) + name;
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-// A 24-bit bitmap file whose pixel (x, y) is colour(x, y).
-std::vector<uint8_t> BitmapFile(int w, int h, const std::function<COLORREF(int, int)>& colour) {
-    const int row = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER fh{};
-    BITMAPINFOHEADER ih{};
-    ih.biSize = sizeof(ih);
-    ih.biWidth = w;
-    ih.biHeight = h;
-    ih.biPlanes = 1;
-    ih.biBitCount = 24;
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof(fh) + sizeof(ih);
-    fh.bfSize = fh.bfOffBits + row * h;
-    std::vector<uint8_t> out(reinterpret_cast<uint8_t*>(&fh), reinterpret_cast<uint8_t*>(&fh) + sizeof(fh));
-    out.insert(out.end(), reinterpret_cast<uint8_t*>(&ih), reinterpret_cast<uint8_t*>(&ih) + sizeof(ih));
-    for (int y = h - 1; y >= 0; --y) {
-        std::vector<uint8_t> line(static_cast<size_t>(row), 0);
-        for (int x = 0; x < w; ++x) {
-            const COLORREF c = colour(x, y);
-            line[x * 3] = GetBValue(c);
-            line[x * 3 + 1] = GetGValue(c);
-            line[x * 3 + 2] = GetRValue(c);
-        }
-        out.insert(out.end(), line.begin(), line.end());
-    }
-    return out;
-}
-
 TEST(CPictureEx, StillBitmapFromAFileIsShownAtItsOwnSize) {
     PictureFixture f;
     const std::string path = TempPath("gs_picture_still.bmp");
-    WriteFile(path, BitmapFile(6, 4, [](int x, int y) { return x < 3 ? (y < 2 ? kRed : kGreen) : kBlue; }));
+    ASSERT_TRUE(uitest::WriteBytes(path, uitest::BitmapFile(6, 4, [](int x, int y) { return x < 3 ? (y < 2 ? kRed : kGreen) : kBlue; })));
     ASSERT_TRUE(f.picture.LoadFromFile(path.c_str()));
     EXPECT_FALSE(f.picture.IsGif());
     const SIZE size = f.ControlSize();

@@ -3,6 +3,7 @@
 #include "win32/controls/CxStatic.h"
 
 #include "ControlHost.h"
+#include "../support/UiDriver.h"
 #include "win32/windows/GdiObject.h"
 
 #include <gtest/gtest.h>
@@ -287,33 +288,9 @@ std::string TempDir() {
 
 // A 4 x 2 bitmap file: left half green, right half blue.
 void WriteBitmap(const std::string& path) {
-    const int w = 4, h = 2;
-    const int row = w * 3;
-    BITMAPFILEHEADER fh{};
-    BITMAPINFOHEADER ih{};
-    ih.biSize = sizeof(ih);
-    ih.biWidth = w;
-    ih.biHeight = h;
-    ih.biPlanes = 1;
-    ih.biBitCount = 24;
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof(fh) + sizeof(ih);
-    fh.bfSize = fh.bfOffBits + row * h;
-    std::vector<unsigned char> pixels;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (x < 2) {
-                pixels.insert(pixels.end(), {0, 255, 0});  // B G R
-            } else {
-                pixels.insert(pixels.end(), {255, 0, 0});
-            }
-        }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(&fh, sizeof(fh), 1, f);
-    std::fwrite(&ih, sizeof(ih), 1, f);
-    std::fwrite(pixels.data(), 1, pixels.size(), f);
-    std::fclose(f);
+    ASSERT_TRUE(uitest::WriteBytes(path, uitest::BitmapFile(4, 2, [](int x, int) {
+        return x < 2 ? RGB(0, 255, 0) : RGB(0, 0, 255);
+    })));
 }
 
 // A drop handle as the shell hands it over: DROPFILES followed by the names.

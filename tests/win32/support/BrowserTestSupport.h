@@ -20,6 +20,16 @@
 
 namespace browsertest {
 
+// Text in code page 936, as the shell's narrow strings hold it.
+inline std::string Gbk(const wchar_t* text) {
+    const int n = ::WideCharToMultiByte(936, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string out(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(936, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
 inline void InitOle() {
     static const HRESULT s_hr = ::OleInitialize(nullptr);
     (void)s_hr;

@@ -179,7 +179,7 @@ COLORREF WaitClientPixel(HWND hwnd, int x, int y, COLORREF want) {
     return got;
 }
 
-bool WriteSolidBmp(const std::string& path, int w, int h, COLORREF colour) {
+std::vector<uint8_t> BitmapFile(int w, int h, const std::function<COLORREF(int, int)>& colour) {
     const int row = (w * 3 + 3) & ~3;
     const uint32_t image = static_cast<uint32_t>(row * h);
     std::vector<uint8_t> bytes(54 + image, 0);
@@ -196,18 +196,28 @@ bool WriteSolidBmp(const std::string& path, int w, int h, COLORREF colour) {
     bytes[26] = 1;
     bytes[28] = 24;
     put32(34, image);
+    // Bottom-up: the file's first row is the picture's last.
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            uint8_t* p = &bytes[54 + static_cast<size_t>(y) * row + x * 3];
-            p[0] = GetBValue(colour);
-            p[1] = GetGValue(colour);
-            p[2] = GetRValue(colour);
+            const COLORREF c = colour(x, y);
+            uint8_t* p = &bytes[54 + static_cast<size_t>(h - 1 - y) * row + x * 3];
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
         }
     }
+    return bytes;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
+}
+
+bool WriteSolidBmp(const std::string& path, int w, int h, COLORREF colour) {
+    return WriteBytes(path, BitmapFile(w, h, [colour](int, int) { return colour; }));
 }
 
 }  // namespace uitest

@@ -65,7 +65,15 @@ COLORREF ClientPixel(HWND hwnd, int x, int y);
 // display server); returns what it shows then.
 COLORREF WaitClientPixel(HWND hwnd, int x, int y, COLORREF want);
 
-// A 24-bit bottom-up BMP of one colour, w x h; returns false when it cannot be written.
+// The bytes of a 24-bit bottom-up BMP file, w x h, whose pixel (x, y) is colour(x, y).
+std::vector<uint8_t> BitmapFile(int w, int h, const std::function<COLORREF(int, int)>& colour);
+// Writes bytes as the whole file; false when it cannot be written.
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+inline bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A BMP of one colour, w x h; false when it cannot be written.
 bool WriteSolidBmp(const std::string& path, int w, int h, COLORREF colour);
 
 // A fresh folder under the system's temporary folder, removed with its files by the owner.

@@ -5,6 +5,7 @@
 // thread that acts on the window while this thread runs its modal loop.
 #include "win32/Win32.h"
 
+#include "../support/UiDriver.h"
 #include "core/app/ConfigStore.h"
 #include "core/windows/GameLayout.h"
 #include "core/windows/GameTexts.h"
@@ -362,9 +363,7 @@ inline RECT WorkArea() {
     return r;
 }
 
-inline bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
+using uitest::SameRect;
 
 inline std::string Show(const RECT& r) {
     return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +

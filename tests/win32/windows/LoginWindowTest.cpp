@@ -37,16 +37,23 @@ const char kCloseQuestion[] =
     "\xB4\xCB\xB2\xD9\xD7\xF7\xBD\xAB\xCD\xCB\xB3\xF6\xD3\xCE\xCF\xB7\x20\xA3\xAC\xCA\xC7\xB7\xF1\xBC\xCC\xD0\xF8\xA3\xBF";
 const char kPromptCaption[] = "\xCC\xE1\xCA\xBE";
 
-// The login window with a hook that runs inside whatever loop dispatches to it.
+// The login window with a hook that runs inside whatever loop dispatches to it, and a record
+// of the icon-background erases its paints ask for.
 class TestLogin : public CMainDlg {
 public:
     std::function<void()> step;
+    int icon_erases = 0;
+    HWND erase_dc_window = nullptr;
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg == kStep) {
             if (step) step();
             return 0;
+        }
+        if (msg == WM_ICONERASEBKGND) {
+            ++icon_erases;
+            erase_dc_window = ::WindowFromDC(reinterpret_cast<HDC>(wp));
         }
         return CMainDlg::WindowProc(msg, wp, lp);
     }
@@ -57,10 +64,6 @@ RECT ClientRectIn(HWND parent, HWND child) {
     ::GetWindowRect(child, &r);
     ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
     return r;
-}
-
-bool Equal(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 class LoginWindowTest : public ::testing::Test {
@@ -163,9 +166,9 @@ TEST_F(LoginWindowTest, InitialisationPlacesEverythingFromTheKeys) {
     // The browser host took the placeholder's place and identifier.
     HWND host = ::GetDlgItem(w, IDC_LOGIN_BROWSER);
     ASSERT_EQ(host, login->Browser().m_hWnd);
-    EXPECT_TRUE(Equal(ClientRectIn(w, host), RECT{20, 40, 200, 140}));
-    EXPECT_TRUE(Equal(ClientRectIn(w, login->MinimiseButton().m_hWnd), RECT{180, 10, 196, 26}));
-    EXPECT_TRUE(Equal(ClientRectIn(w, login->CloseButton().m_hWnd), RECT{200, 10, 216, 26}));
+    EXPECT_TRUE(SameRect(ClientRectIn(w, host), RECT{20, 40, 200, 140}));
+    EXPECT_TRUE(SameRect(ClientRectIn(w, login->MinimiseButton().m_hWnd), RECT{180, 10, 196, 26}));
+    EXPECT_TRUE(SameRect(ClientRectIn(w, login->CloseButton().m_hWnd), RECT{200, 10, 216, 26}));
 
     // Faces from data\ under the current folder, on screen above the background.
     EXPECT_EQ(WaitClientPixel(login->MinimiseButton().m_hWnd, 8, 8, kMiniFace), kMiniFace);
@@ -189,6 +192,25 @@ TEST_F(LoginWindowTest, MinimiseButtonAndThePageMinimiseAndRestoreThePair) {
     EXPECT_TRUE(PumpUntil([&] { return ::IsIconic(Bg()) && !login->IsWindowVisible(); }));
     EXPECT_EQ(PageCall(L"show_login"), S_OK);
     EXPECT_TRUE(PumpUntil([&] { return !::IsIconic(Bg()) && login->IsWindowVisible(); }));
+}
+
+// Minimised, the login window paints its icon over the icon background instead of the page's
+// layer. Wine gives a minimised window no client area and never shows that paint: what can be
+// seen is which paint runs, by the icon-background erase it asks for with its own paint DC.
+TEST_F(LoginWindowTest, AMinimisedLoginWindowPaintsItsIcon) {
+    const HWND wnd = login->m_hWnd;
+    ::InvalidateRect(wnd, nullptr, TRUE);
+    ::SendMessageA(wnd, WM_PAINT, 0, 0);
+    EXPECT_EQ(login->icon_erases, 0) << "a shown window's paint asked for the icon background";
+
+    ::ShowWindow(wnd, SW_MINIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(wnd) != FALSE; }));
+    ::InvalidateRect(wnd, nullptr, TRUE);
+    ::SendMessageA(wnd, WM_PAINT, 0, 0);
+    EXPECT_GE(login->icon_erases, 1);
+    EXPECT_EQ(login->erase_dc_window, wnd);
+    ::ShowWindow(wnd, SW_RESTORE);
+    EXPECT_TRUE(PumpUntil([&] { return ::IsIconic(wnd) == FALSE; }));
 }
 
 TEST_F(LoginWindowTest, CloseQuestionAnsweredCancelChangesNothing) {

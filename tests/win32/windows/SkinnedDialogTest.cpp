@@ -86,10 +86,6 @@ RECT WindowRectOf(HWND h) {
     return r;
 }
 
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 class SkinnedDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
