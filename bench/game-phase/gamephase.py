@@ -13,26 +13,31 @@ first frame after it. Once the game page has loaded, each program settles the sa
 then the memory of its whole process tree (UI, web and network processes) is summed from
 smaps_rollup. After that the game page reloads itself once and reports how long that took.
 
-    gamephase.py BUILD_DIR STAGE_DIR [--cross-site] [--shell PATH] [ROUNDS [SETTLE_SECONDS]]
+    gamephase.py BUILD_DIR STAGE_DIR [--cross-site] [--assets N] [--shell PATH]
+                 [ROUNDS [SETTLE_SECONDS]]
 
 --cross-site serves the game page from another site (localhost) than the login page
 (127.0.0.1), to see whether the engine then splits the views into two processes. --shell
-runs another build of gameshell (a before/after comparison).
+runs another build of gameshell (a before/after comparison). --assets N adds N images of
+noise (512x512, cacheable) to the game page, a heavier page for the engine's caches.
 """
 
 import http.server
 import json
 import os
 import queue
+import random
 import shutil
 import signal
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 import urllib.parse
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
@@ -98,11 +103,25 @@ GAME_SCRIPT = """<script>
 </script>"""
 
 
+def noise_png(seed, size=512):
+    """A size x size RGB PNG of noise (about 768 KiB, as a game's sprite sheets barely
+    compress), different for every seed."""
+    rnd = random.Random(seed)
+    rows = b"".join(b"\0" + rnd.randbytes(size * 3) for _ in range(size))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
+
+
 class Server:
     """The demo pages over HTTP, with the bench's scripts added, and the pages' reports."""
 
-    def __init__(self, root, cross_site):
+    def __init__(self, root, cross_site, assets=0):
         self.root = root
+        self.assets = [noise_png(i) for i in range(assets)]
         self.reports = queue.Queue()
         self.reload_now = threading.Event()
         bench = self
@@ -119,13 +138,32 @@ class Server:
                 if path.path == "/report":
                     bench.reports.put(dict(urllib.parse.parse_qsl(path.query)))
                     return self.answer(b"", "text/plain")
+                if path.path.startswith("/asset/"):
+                    name = path.path[len("/asset/"):-len(".png")]
+                    if not name.isdigit() or int(name) >= len(bench.assets):
+                        return self.send_error(404)
+                    # Unchanged between loads: a cache may answer a reload from what it kept.
+                    if self.headers.get("If-None-Match") == '"%s"' % name:
+                        self.send_response(304)
+                        self.send_header("ETag", '"%s"' % name)
+                        return self.end_headers()
+                    body = bench.assets[int(name)]
+                    self.send_response(200)
+                    self.send_header("Content-Type", "image/png")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.send_header("ETag", '"%s"' % name)
+                    self.send_header("Cache-Control", "max-age=3600")
+                    self.end_headers()
+                    return self.wfile.write(body)
                 if path.path == "/reload-now":
                     return self.answer(b"1" if bench.reload_now.is_set() else b"0", "text/plain")
                 if path.path in ("/index.htm", "/game.htm"):
                     with open(os.path.join(bench.root, path.path[1:]), encoding="utf-8") as f:
                         page = f.read()
                     extra = LOGIN_SCRIPT % {"game": json.dumps(bench.game_url)} \
-                        if path.path == "/index.htm" else GAME_SCRIPT
+                        if path.path == "/index.htm" else GAME_SCRIPT + "".join(
+                            '<img src="/asset/%d.png" width="64" height="64">' % i
+                            for i in range(len(bench.assets)))
                     page = page.replace("</body>", extra + "\n</body>")
                     return self.answer(page.encode("utf-8"), "text/html; charset=utf-8")
                 return super().do_GET()
@@ -296,6 +334,11 @@ def main():
     args = sys.argv[3:]
     cross = "--cross-site" in args
     args = [a for a in args if a != "--cross-site"]
+    assets = 0
+    if "--assets" in args:
+        at = args.index("--assets")
+        assets = int(args[at + 1])
+        del args[at:at + 2]
     shell = os.path.join(build, "gameshell")
     if "--shell" in args:
         at = args.index("--shell")
@@ -305,7 +348,7 @@ def main():
     settle = float(args[1]) if len(args) > 1 else 8.0
 
     inst = gd.stage(stage, shell)
-    server = Server(os.path.join(stage, "server"), cross)
+    server = Server(os.path.join(stage, "server"), cross, assets)
     gd.write_config(inst, {"login_url": server.login_url})
     place = gd.layout(inst, *SCREEN)
     page = "%dx%d" % (place["browser"].w, place["browser"].h)
@@ -357,8 +400,8 @@ def main():
         return statistics.median(r[a][key] / r[kb or b][key] for r in rows)
 
     print()
-    print("game phase, %d rounds, %.0f s settling, game page %s, %s (medians)" % (
-        len(rows), settle, page, "game page on another site" if cross else "one site"))
+    print("game phase, %d rounds, %.0f s settling, game page %s, %s, %d images (medians)" % (
+        len(rows), settle, page, "game page on another site" if cross else "one site", assets))
     print("%-34s %9s %9s %9s %5s %5s" % ("program", "PSS MiB", "USS MiB", "RSS MiB", "procs", "web"))
     for name, label in (("shell", "gameshell, game phase"), ("alone", "bare window, game page alone"),
                         ("switch", "bare window, two related views")):
