@@ -1,12 +1,14 @@
 """A web process that dies is not the end of the session: the Linux shell on the demo
-installation, each view's engine process killed with SIGKILL in turn. The view gets a new
-process and its page back, with a working bridge, and the other view is untouched; a second
-death soon after shows a plain message in the page's place instead of reloading again.
+installation, its engine process killed with SIGKILL, first with the login page alone, then in
+the game phase, where the login and game pages share that one process. Each page gets a new
+process and its page back, with a working bridge; a second death soon after shows a plain
+message in each page's place instead of reloading again.
 
     crash.py EXE WORK_DIR
 """
 
 import os
+import re
 import signal
 import socket
 import sys
@@ -59,6 +61,11 @@ def page_colour_share(shot, box, colours, tol=10):
     return hits / n if n else 0.0
 
 
+def page_loaded(window, timeout):
+    """Waits for the demo page's title after its load (its <title> alone says gs:load:0)."""
+    return gd.wait_for(lambda: re.match(r"gs:load:[1-9]", gd.title(window)), timeout)
+
+
 def call_version(window, page, focus, ver):
     """Presses the page's get_mini_ver button (a second time when the keys went astray, as
     they can right after a reload) and returns the title it gave."""
@@ -80,7 +87,6 @@ def main():
     try:
         r = sc.ShellRun(session, exe, work, "crash", env)
         index = os.path.join(r.dir, "server", "index.htm")
-        game_page = os.path.join(r.dir, "server", "game.htm")
         pid = r.shell.proc.pid
         login = r.shell.window("login", timeout=25)
         if not t.check("login window", login is not None and gd.wait_title(login, "gs:load:1", 20),
@@ -116,69 +122,154 @@ def main():
                 and reloaded and bridge,
                 "exited=%s processes=%s shown=%s title=%r" % (r.shell.exited(), back, reloaded,
                                                                gd.title(login)))
-        login_process = back[0] if back else None
         t.check("a dead web process moves the shell to the safe rendering path and it is remembered",
                 os.path.isfile(memory), "no %s" % memory)
 
-        # The game view's process dies: it comes back, the login view keeps its process.
-        gd.press_page_button(index, "btn-show_game", focus)
-        game = r.shell.window("game", timeout=20)
-        if not t.check("game window", game is not None and gd.wait_title(game, "gs:load:1", 20),
-                       "no game page"):
-            return t.total()
-        gg = gd.wait_still(lambda: gd.geometry(game), 10)
-        gbox = (gg[0], gg[1] + 31, gg[2], gg[3] - 31)
-        gfocus = (gbox[0] + 6, gbox[1] + 6)
-        game_process = [p for p in web_processes(pid) if p != login_process]
-        if not t.check("the game page runs in a web process of its own", len(game_process) == 1,
-                       "web processes %s, login's %s" % (web_processes(pid), login_process)):
-            return t.total()
-        os.kill(game_process[0], signal.SIGKILL)
-        again = gd.wait_for(lambda: [p for p in web_processes(pid)
-                                     if p not in (login_process, game_process[0])], 15)
-        shown = again and gd.wait_for(lambda: page_colour_share(
-            gd.Shot(os.path.join(work, "game-back.png")), gbox, GAME_BACKGROUND) > 0.3, 15)
-        bridge = call_version(game, game_page, gfocus, ver)
-        t.check("after its web process is killed the game page is back in a new process with a "
-                "working bridge", not r.shell.exited() and gd.is_viewable(game) and again and shown
-                and bridge,
-                "exited=%s processes=%s shown=%s title=%r" % (r.shell.exited(), again, shown,
-                                                               gd.title(game)))
-        t.check("the login view keeps its web process while the game's dies",
-                login_process is not None and alive(login_process)
-                and login_process in web_processes(pid), "login's %s, now %s" % (
-                    login_process, web_processes(pid)))
-
-        # A second death soon after: a plain message, no reload loop.
-        if again:
-            os.kill(again[0], signal.SIGKILL)
-            gd.wait_for(lambda: not alive(again[0]), 5)
-            # No new process may start: the time without one is what is checked.
-            gd.holds(lambda: not [p for p in web_processes(pid) if p != login_process], 4.3)
-            quiet = [p for p in web_processes(pid) if p != login_process]
-            shot = gd.Shot(os.path.join(work, "game-message.png"))
-            plain = page_colour_share(shot, gbox, [(255, 255, 255)], 6)
-            dark = page_colour_share(shot, gbox, [(0, 0, 0)], 100)
-            t.check("a second death soon after shows the page's area blank with a message, "
-                    "without another reload", not quiet and not r.shell.exited() and plain > 0.9
-                    and 0 < dark < 0.1 and gd.is_viewable(game),
-                    "new processes %s, plain %.2f, ink %.3f, exited=%s" % (quiet, plain, dark,
-                                                                          r.shell.exited()))
-            # The player's refresh tries the page again.
-            gd.click(*gfocus)
-            gd.key("F5")
-            t.check("F5 after the message brings the game page back",
-                    gd.wait_for(lambda: page_colour_share(gd.Shot(os.path.join(work, "game-f5.png")),
-                                                          gbox, GAME_BACKGROUND) > 0.3, 15),
-                    "page not shown")
-        t.check("the shell is still running with both windows", not r.shell.exited()
-                and gd.is_viewable(game), "exited=%s" % r.shell.exited())
+        r.stop()
+        r = None
+        # The game phase, on fresh runs: the login view's death above must not count as an
+        # earlier one of the views below.
+        game_phase_dies_once(t, session, exe, work)
+        game_phase_dies_twice(t, session, exe, work)
     finally:
         if r:
             r.stop()
         session.stop()
     first_page_never_loads(t, exe, work)
     return t.total()
+
+
+class GamePhase:
+    """A shell run taken to its game window: both windows, their page boxes, and the one web
+    process both pages share."""
+
+    def __init__(self, t, session, exe, work, name):
+        self.t = t
+        self.r = sc.ShellRun(session, exe, work, name, sc.desktop(os.path.join(work, "desktop-" + name)))
+        self.index = os.path.join(self.r.dir, "server", "index.htm")
+        self.game_page = os.path.join(self.r.dir, "server", "game.htm")
+        self.ver = self.r.cfg.get("version", "")
+        self.pid = self.r.shell.proc.pid
+        self.login = self.game = None
+        self.shared = []
+
+    def start(self):
+        t, r = self.t, self.r
+        self.login = r.shell.window("login", timeout=25)
+        if not (self.login and gd.wait_title(self.login, "gs:load:1", 20)):
+            return t.check("login window", False, "no login page")
+        g = gd.geometry(self.login)
+        page = r.login_placed("login_browserctrl")
+        self.lbox = (g[0] + page.x, g[1] + page.y, page.w, page.h)
+        self.lfocus = (self.lbox[0] + 6, self.lbox[1] + 6)
+        gd.press_page_button(self.index, "btn-show_game", self.lfocus)
+        self.game = r.shell.window("game", timeout=20)
+        if not (self.game and gd.wait_title(self.game, "gs:load:1", 20)):
+            return t.check("game window", False, "no game page")
+        gg = gd.wait_still(lambda: gd.geometry(self.game), 10)
+        self.gbox = (gg[0], gg[1] + 31, gg[2], gg[3] - 31)
+        self.gfocus = (self.gbox[0] + 6, self.gbox[1] + 6)
+        self.shared = web_processes(self.pid)
+        return t.check("the login and game pages run in one web process of the shell",
+                       len(self.shared) == 1, "web processes %s" % self.shared)
+
+    def shows_game(self, shot_name):
+        return page_colour_share(gd.Shot(os.path.join(self.r.dir, shot_name)), self.gbox,
+                                 GAME_BACKGROUND) > 0.3
+
+    def message_shown(self, box, shot_name):
+        """The page's area is white with a line of dark text across its middle."""
+        shot = gd.Shot(os.path.join(self.r.dir, shot_name))
+        plain = page_colour_share(shot, box, [(255, 255, 255)], 6)
+        x, y, w, h = box
+        middle = (x, y + h // 2 - 16, w, 32)
+        ink = sum(1 for yy in range(middle[1], middle[1] + middle[3], 2)
+                  for xx in range(x, x + w) if gd.close_colour(shot.pixel(xx, yy), (0, 0, 0), 100))
+        return plain > 0.9 and 0 < ink < w * 4, "plain %.2f, ink pixels %d" % (plain, ink)
+
+    def stop(self):
+        self.r.stop()
+
+
+def game_phase_dies_once(t, session, exe, work):
+    """The shared process dies: both pages come back, each in a new process and with a working
+    bridge; the login page, hidden behind the game, reloads as well."""
+    gp = GamePhase(t, session, exe, work, "game-once")
+    try:
+        if not gp.start():
+            return
+        before = gd.wait_title(gp.login, "gs:show_game:", 10)
+        os.kill(gp.shared[0], signal.SIGKILL)
+        again = gd.wait_for(lambda: [p for p in web_processes(gp.pid) if p != gp.shared[0]], 15)
+        shown = again and gd.wait_for(lambda: gp.shows_game("game-back.png"), 15)
+        bridge = call_version(gp.game, gp.game_page, gp.gfocus, gp.ver)
+        t.check("after the shared web process is killed the game page is back in a new process "
+                "with a working bridge", not gp.r.shell.exited() and gd.is_viewable(gp.game)
+                and again and shown and bridge,
+                "exited=%s processes=%s shown=%s title=%r" % (gp.r.shell.exited(), again, shown,
+                                                               gd.title(gp.game)))
+        # The page's title counts its loads again once it is back.
+        login_again = page_loaded(gp.login, 15)
+        gd.activate(gp.login)
+        login_bridge = call_version(gp.login, gp.index, gp.lfocus, gp.ver)
+        now = web_processes(gp.pid)
+        t.check("the login page is reloaded with it, in a new process, with a working bridge",
+                before and login_again and login_bridge and now and gp.shared[0] not in now,
+                "title before %r, after %r, bridge %r, processes %s" % (
+                    before, login_again, login_bridge, now))
+        gd.activate(gp.game)
+        t.check("the shell is still running with both windows", not gp.r.shell.exited()
+                and gd.is_viewable(gp.game) and gd.is_viewable(gp.login),
+                "exited=%s" % gp.r.shell.exited())
+    finally:
+        gp.stop()
+
+
+def game_phase_dies_twice(t, session, exe, work):
+    """The shared process dies twice in a short time: each page's area shows a plain message
+    instead of reloading again, no new process starts, and the player's F5 brings the game page
+    back with a working bridge."""
+    gp = GamePhase(t, session, exe, work, "game-twice")
+    try:
+        if not gp.start():
+            return
+        gd.run("xdotool", "mousemove", "5", "5")
+        before = gd.wait_title(gp.login, "gs:show_game:", 10)
+        os.kill(gp.shared[0], signal.SIGKILL)
+        again = gd.wait_for(lambda: [p for p in web_processes(gp.pid) if p != gp.shared[0]], 15)
+        if not t.check("after the shared web process is killed both pages come back",
+                       before and again and gd.wait_for(lambda: gp.shows_game("game-back.png"), 15)
+                       and page_loaded(gp.login, 15),
+                       "processes %s, login title %r" % (again, gd.title(gp.login))):
+            return
+        # Each page may have come back in a process of its own: all of them die.
+        again = web_processes(gp.pid)
+        for p in again:
+            os.kill(p, signal.SIGKILL)
+        gd.wait_for(lambda: not any(alive(p) for p in again), 5)
+        # No new process may start: the time without one is what is checked.
+        gd.holds(lambda: not web_processes(gp.pid), 4.3)
+        quiet = web_processes(gp.pid)
+        ok, saw = gp.message_shown(gp.gbox, "game-message.png")
+        t.check("a second death soon after shows the page's area blank with a message, "
+                "without another reload", not quiet and not gp.r.shell.exited() and ok
+                and gd.is_viewable(gp.game),
+                "new processes %s, %s, exited=%s" % (quiet, saw, gp.r.shell.exited()))
+        gd.activate(gp.login)
+        ok, saw = gp.message_shown(gp.lbox, "login-message.png")
+        t.check("the login page, gone twice as well, shows the same message", ok, saw)
+        gd.activate(gp.game)
+        # The player's refresh tries the page again.
+        gd.click(*gp.gfocus)
+        gd.key("F5")
+        back = gd.wait_for(lambda: gp.shows_game("game-f5.png"), 15)
+        bridge = back and call_version(gp.game, gp.game_page, gp.gfocus, gp.ver)
+        t.check("F5 after the message brings the game page back with a working bridge",
+                back and bridge, "shown %s, title %r" % (back, gd.title(gp.game)))
+        t.check("the shell is still running with both windows", not gp.r.shell.exited()
+                and gd.is_viewable(gp.game), "exited=%s" % gp.r.shell.exited())
+    finally:
+        gp.stop()
 
 
 def first_page_never_loads(t, exe, work):

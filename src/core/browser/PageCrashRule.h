@@ -3,7 +3,8 @@
 // the page in a new process; a second one soon after the last shows a plain message in the
 // page's place instead of reloading again (a page that kills its process on every load would
 // otherwise reload forever). A death long after the last one counts as a first again, and a
-// reload the player asks for tries the page again.
+// reload the player asks for tries the page again. The two browsers may share one engine
+// process, so one death can reach both; each applies the rule to its own page.
 
 #include <cstdint>
 #include <optional>

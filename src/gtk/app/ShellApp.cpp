@@ -38,6 +38,10 @@ ShellApp::ShellApp() : m_render(CacheFolder()) {
     g_free(data);
     m_context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
+    // A game keeps its assets on disk between runs, but the engine's default model also holds
+    // up to a large share of memory in decoded resources the page has dropped, and a game
+    // session is long. The document browser's model keeps the disk cache and bounds that.
+    webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     m_clear_cancel = g_cancellable_new();
     if (const char* fd = g_getenv(kReadyFdVariable)) {
         char* end = nullptr;

@@ -32,6 +32,15 @@ public:
 
     ConfigStore& Config() { return *ConfigStore::Instance(); }
     WebKitWebContext* WebContext() const { return m_context; }
+    // The first browser view made and still alive (the login page's); later views share its
+    // web process.
+    WebKitWebView* FirstView() const { return m_first_view; }
+    void ViewCreated(WebKitWebView* view) {
+        if (!m_first_view) m_first_view = view;
+    }
+    void ViewGone(WebKitWebView* view) {
+        if (m_first_view == view) m_first_view = nullptr;
+    }
     // Everything the shell and its engine keep between runs: caches and website data.
     static std::string CacheFolder();
     RenderSetup& Render() { return m_render; }
@@ -63,6 +72,7 @@ private:
 
     RenderSetup m_render;  // first: it sets what the engine reads when it starts
     WebKitWebContext* m_context = nullptr;
+    WebKitWebView* m_first_view = nullptr;
     guint m_first_page_timer = 0;
     std::unique_ptr<LoginWindow> m_login;
     std::unique_ptr<GameWindow> m_game;

@@ -65,9 +65,16 @@ WebHost::WebHost(ShellApp& app, gs::BridgePort& port) : m_app(app), m_port(port)
                      G_CALLBACK(OnScriptMessage), this);
     webkit_user_content_manager_register_script_message_handler(m_content, kBridgeHandlerName);
 
-    m_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_app.WebContext(),
-                                     "user-content-manager", m_content, nullptr));
+    // Every view after the first is related to it, so both pages run in one web process: the
+    // game phase costs the game page and not a second engine.
+    if (WebKitWebView* first = m_app.FirstView())
+        m_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first,
+                                         "user-content-manager", m_content, nullptr));
+    else
+        m_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_app.WebContext(),
+                                         "user-content-manager", m_content, nullptr));
     g_object_ref_sink(m_view);
+    m_app.ViewCreated(WEBKIT_WEB_VIEW(m_view));
     m_app.Render().ApplyTo(WEBKIT_WEB_VIEW(m_view));
     g_signal_connect(m_view, "notify::uri", G_CALLBACK(OnUri), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
@@ -91,6 +98,7 @@ WebHost::WebHost(ShellApp& app, gs::BridgePort& port) : m_app(app), m_port(port)
 
 WebHost::~WebHost() {
     m_app.CancelDeferred(this);
+    m_app.ViewGone(WEBKIT_WEB_VIEW(m_view));
     g_signal_handlers_disconnect_by_data(m_view, this);
     g_signal_handlers_disconnect_by_data(m_content, this);
     if (GtkWidget* parent = gtk_widget_get_parent(m_area))
@@ -139,9 +147,12 @@ void WebHost::OnProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason re
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     auto* self = static_cast<WebHost*>(data);
     // A crash may be the rendering path's fault (a page that ran out of memory says nothing
-    // about it): the safe path, once.
-    if (reason == WEBKIT_WEB_PROCESS_CRASHED && self->m_app.Render().FallBack())
+    // about it): the safe path, once. Every view the death reached takes it, not only the
+    // one told first.
+    if (reason == WEBKIT_WEB_PROCESS_CRASHED) {
+        self->m_app.Render().FallBack();
         self->m_app.Render().ApplyTo(WEBKIT_WEB_VIEW(self->m_view));
+    }
     const gs::PageCrashAction action =
         gs::OnPageProcessGone(self->m_crashes, g_get_monotonic_time() / 1000);
     if (action == gs::PageCrashAction::ShowMessage) {

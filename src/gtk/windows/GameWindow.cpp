@@ -68,6 +68,19 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     g_signal_connect(m_layout, "button-release-event", G_CALLBACK(OnButtonRelease), this);
     gtk_container_add(GTK_CONTAINER(m_window), m_layout);
 
+    // The page first: its load runs while the tray, the hot key and the skin are set up.
+    m_browser.SetRightButtonAsLeft(true);
+    m_browser.on_title = [this](const std::string& title) {
+        gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
+    };
+    // The client area the window will have once it fills the work area.
+    const gs::Box target = gs::WindowModeTarget(true, WorkArea());
+    const gs::Box first = gs::BrowserCreationBox(target.width, target.height);
+    gtk_widget_set_size_request(m_browser.Widget(), std::max(first.width, 0),
+                                std::max(first.height, 0));
+    gtk_layout_put(GTK_LAYOUT(m_layout), m_browser.Widget(), first.x, first.y);
+    m_browser.Navigate(cp936_url);
+
     m_hosts.Start();
     m_hosts.on_lost = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
     // F4 from anywhere: the display's grab on X, else the desktop's shortcuts portal. F4 in
@@ -82,19 +95,6 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     if (gs::ChooseHotKeyRoute(means) == gs::HotKeyRoute::DisplayGrab) m_hot_key.Register(toggle);
     else m_portal.Start(toggle);
     m_ready = true;
-
-    // The page first: its load runs while the skin is decoded.
-    m_browser.SetRightButtonAsLeft(true);
-    m_browser.on_title = [this](const std::string& title) {
-        gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
-    };
-    // The client area the window will have once it fills the work area.
-    const gs::Box target = gs::WindowModeTarget(true, WorkArea());
-    const gs::Box first = gs::BrowserCreationBox(target.width, target.height);
-    gtk_widget_set_size_request(m_browser.Widget(), std::max(first.width, 0),
-                                std::max(first.height, 0));
-    gtk_layout_put(GTK_LAYOUT(m_layout), m_browser.Widget(), first.x, first.y);
-    m_browser.Navigate(cp936_url);
 
     m_background.Load(gs::SkinPath(m_skin.background));
     m_title.SetText(m_skin.title);
