@@ -2,12 +2,14 @@
 // login window's browser loads no page and so nothing ever calls window.external.
 //
 // It runs the very same application object. Once the login window is up (both windows of the
-// pair visible, its browser host created) it does what the demo login page's main button
+// pair visible, its browser host created, the game window's images read ahead, as they are
+// long before a player has logged in) it does what the demo login page's main button
 // does: window.external.show_game(<game page>) through the login host's bridge, with
 // GetIDsOfNames and Invoke as a script engine calls it. The call returns when the game window
 // has ended; the run then ends as the product's does.
 //
-//   gameshell-drive.exe [--wait-for FILE] [--switch-report FILE] [--soak ROUNDS FILE] [GAME_ADDRESS]
+//   gameshell-drive.exe [--wait-for FILE] [--switch-report FILE] [--soak ROUNDS FILE]
+//                       [--idle SECONDS FILE] [GAME_ADDRESS]
 //     --wait-for FILE  make the call only once FILE exists (a script's cue, e.g. after it has
 //                      taken a screenshot of the login window)
 //     --switch-report FILE  write to FILE the milliseconds from the call to the game window
@@ -17,6 +19,10 @@
 //                      F4 twice, full screen and back, window mode and back, writing after each
 //                      round one line "round private_bytes handles gdi_objects user_objects"
 //                      to FILE; then close the game window
+//     --idle SECONDS FILE  leave the login window alone for SECONDS, then make the call and
+//                      leave the game window alone, then hide it to the tray and leave that
+//                      alone, each state settled first, and write to FILE per state how
+//                      often the GUI thread woke (see IdleWatch.h); then close the game window
 //     GAME_ADDRESS     the game page; without it, game.htm beside the login page, the address
 //                      the demo login page offers
 // Exit code: the application's (0 once the game window has closed); 3 when the call failed,
@@ -33,12 +39,14 @@
 #include "win32/windows/CEnterGameDlg.h"
 #include "win32/windows/CMainDlg.h"
 #include "win32/windows/CTranslucentDialog.h"
+#include "IdleWatch.h"
 
 #include <exdispid.h>
 #include <mshtmhst.h>
 #include <shellapi.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +60,8 @@ struct DriveOptions {
     std::wstring switch_report;
     int soak_rounds = 0;
     std::wstring soak_report;
+    double idle_seconds = 0;
+    std::wstring idle_report;
 };
 
 DriveOptions g_options;
@@ -66,6 +76,8 @@ UINT_PTR g_probe = 0;
 bool g_switch_written = false;
 int g_soak_step = 0;
 FILE* g_soak_file = nullptr;
+IdleWatch* g_idle = nullptr;
+CEnterGameDlg* g_idle_game = nullptr;
 
 double MsSince(const LARGE_INTEGER& start) {
     LARGE_INTEGER now, freq;
@@ -185,6 +197,14 @@ void CALLBACK OnProbe(HWND, UINT, UINT_PTR, DWORD) {
             }
         }
         if (g_soak_file) WriteSoakLine(0);
+        if (g_idle) {
+            // Nothing of the drive's may wake the game window while it is watched.
+            ::KillTimer(nullptr, g_probe);
+            g_probe = 0;
+            g_idle_game = game;
+            g_idle->StateReached();
+            return;
+        }
     }
     for (HWND h = ::GetTopWindow(nullptr); h && !game; h = ::GetWindow(h, GW_HWNDNEXT)) {
         DWORD pid = 0;
@@ -224,8 +244,11 @@ CMainDlg* LoginWindowUp() {
         auto* login = dynamic_cast<CMainDlg*>(CWnd::FromHandle(h));
         if (!login) continue;
         CTranslucentDialog* background = login->Background();
+        // A player reaches the page's button only after the game window's images have been
+        // read in the background (they take a few milliseconds of the seconds a login takes).
+        const SkinPreloader* images = login->GameImages();
         if (login->IsWindowVisible() && background && background->m_hWnd && background->IsWindowVisible() &&
-            login->Browser().Control())
+            login->Browser().Control() && (!images || images->Done()))
             return login;
         return nullptr;
     }
@@ -322,7 +345,7 @@ HRESULT CallShowGame(CMainDlg& login) {
     ::VariantInit(&result);
     EXCEPINFO error{};
     UINT bad_arg = 0;
-    if (!g_options.switch_report.empty() || g_soak_file) {
+    if (!g_options.switch_report.empty() || g_soak_file || g_idle) {
         g_probe = ::SetTimer(nullptr, 0, 1, &OnProbe);
         ::QueryPerformanceCounter(&g_call_start);
     }
@@ -333,6 +356,8 @@ HRESULT CallShowGame(CMainDlg& login) {
     return hr;
 }
 
+void ShowGameNow(CMainDlg& login);
+
 void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD) {
     if (g_called) return;
     CMainDlg* login = LoginWindowUp();
@@ -340,10 +365,33 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD) {
     if (!g_options.wait_for.empty() && ::GetFileAttributesW(g_options.wait_for.c_str()) == INVALID_FILE_ATTRIBUTES)
         return;
     // The game window's loop runs inside the call; no more ticks are wanted there.
-    g_called = true;
     ::KillTimer(nullptr, g_timer);
     g_timer = 0;
-    g_result = CallShowGame(*login);
+    if (g_idle) {
+        // The call waits until the login window has been watched.
+        g_idle->StateReached();
+        return;
+    }
+    ShowGameNow(*login);
+}
+
+// What the idle watch asks for when it has watched a state.
+LRESULT CALLBACK DriveWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_APP) return ::DefWindowProcA(hwnd, msg, wp, lp);
+    if (wp == IdleWatch::kShowGame) {
+        if (CMainDlg* login = LoginWindowUp()) ShowGameNow(*login);
+    } else if (wp == IdleWatch::kHideToTray && g_idle_game) {
+        g_idle_game->HideToTray();
+        g_idle->StateReached();
+    } else if (wp == IdleWatch::kCloseGame && g_idle_game) {
+        g_idle_game->PostMessage(WM_CLOSE);
+    }
+    return 0;
+}
+
+void ShowGameNow(CMainDlg& login) {
+    g_called = true;
+    g_result = CallShowGame(login);
     if (FAILED(g_result)) {
         std::fprintf(stderr, "gameshell-drive: %s failed: 0x%08lX\n", g_failed_step,
                      static_cast<unsigned long>(g_result));
@@ -366,6 +414,9 @@ bool ParseArguments() {
         } else if (a == L"--soak" && i + 2 < argc) {
             g_options.soak_rounds = _wtoi(argv[++i]);
             g_options.soak_report = argv[++i];
+        } else if (a == L"--idle" && i + 2 < argc) {
+            g_options.idle_seconds = _wtof(argv[++i]);
+            g_options.idle_report = argv[++i];
         } else if (!a.empty() && a[0] != L'-' && g_options.game_address.empty()) {
             g_options.game_address = a;
         } else {
@@ -382,17 +433,36 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!ParseArguments()) {
         std::fprintf(stderr,
                      "usage: gameshell-drive.exe [--wait-for FILE] [--switch-report FILE] [--soak ROUNDS FILE] "
-                     "[GAME_ADDRESS]\n");
+                     "[--idle SECONDS FILE] [GAME_ADDRESS]\n");
         return 2;
     }
     if (!g_options.soak_report.empty() && !(g_soak_file = _wfopen(g_options.soak_report.c_str(), L"w"))) {
         std::fprintf(stderr, "gameshell-drive: cannot write the soak report\n");
         return 2;
     }
+    std::unique_ptr<IdleWatch> idle;
+    if (g_options.idle_seconds > 0) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &DriveWindowProc;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.lpszClassName = "gameshell-drive";
+        ::RegisterClassA(&wc);
+        // A message-only window: the idle watch's requests arrive through whichever loop runs.
+        HWND drive = ::CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                       wc.hInstance, nullptr);
+        _wremove(g_options.idle_report.c_str());
+        idle = std::make_unique<IdleWatch>(g_options.idle_seconds, g_options.idle_report, drive);
+        if (!drive || !idle->Start()) {
+            std::fprintf(stderr, "gameshell-drive: cannot watch the idle states\n");
+            return 2;
+        }
+        g_idle = idle.get();
+    }
     // A thread timer fires inside whichever modal loop runs; the first tick that finds the
     // login window up makes the page's call.
     g_timer = ::SetTimer(nullptr, 0, 50, &OnTick);
     const int code = theApp.Run();
+    g_idle = nullptr;
     if (g_soak_file) std::fclose(g_soak_file);
     if (FAILED(g_result)) return 3;
     if (!g_called) {

@@ -15,6 +15,9 @@ int ReadNumber(std::string_view text);
 // "data\" followed by the value, nothing checked.
 std::string SkinPath(std::string_view value);
 
+// The windows' and the tray icon's image, relative to the current directory.
+constexpr char kIconPath[] = "data\\main.ico";
+
 // True for a CP936 lead byte (0x81..0xFE).
 inline bool IsLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 

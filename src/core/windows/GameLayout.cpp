@@ -30,6 +30,15 @@ const std::array<GameButton, kGameButtonCount> kInitOrder = {
     GameButton::Forum,   GameButton::Service,
 };
 
+std::vector<std::string> GameSkinImages(const GameSkin& skin) {
+    std::vector<std::string> images{skin.background, skin.picture};
+    for (GameButton b : kInitOrder) {
+        const ButtonSkin& faces = SkinOf(skin, b);
+        images.insert(images.end(), {faces.normal, faces.down, faces.over});
+    }
+    return images;
+}
+
 const GameButtonInfo& InfoOf(GameButton button) {
     return kButtons[static_cast<size_t>(button)];
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app/SkinSettings.h"
 #include "core/controls/Rect.h"
@@ -56,6 +57,11 @@ std::array<ButtonPlacement, kGameButtonCount> LayoutButtons(int client_width, co
 // Browser host at creation (0, 24, W, H - 25) and at every size change (0, 31, cx, cy - 31).
 Box BrowserCreationBox(int client_width, int client_height);
 Box BrowserLayoutBox(int cx, int cy);
+
+// The image files the game window reads at initialisation, as configured (SkinPath makes
+// each a path), in the order it reads them: the background, the corner picture, then each
+// button's normal, down and over faces in initialisation order. A value may repeat.
+std::vector<std::string> GameSkinImages(const GameSkin& skin);
 
 // Fixed-size elements placed once at initialisation.
 Box TitleBox(const GameSkin& skin);     // game_title_posx/posy, 70 x 18

@@ -1,5 +1,7 @@
 #include "win32/app/CWinApp.h"
 
+#include "win32/windows/MessageLoopCount.h"
+
 #include <ole2.h>
 
 namespace {
@@ -32,6 +34,7 @@ int CWinApp::Run() {
         BOOL r;
         while ((r = ::GetMessageA(&msg, nullptr, 0, 0)) != 0) {
             if (r == -1) break;
+            loopcount::Count(msg);
             ::TranslateMessage(&msg);
             ::DispatchMessageA(&msg);
         }

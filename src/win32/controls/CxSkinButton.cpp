@@ -12,11 +12,6 @@ POINT PointFrom(LPARAM lp) {
     return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
 }
 
-HBITMAP LoadFace(const char* path) {
-    return static_cast<HBITMAP>(::LoadImageA(AfxGetInstanceHandle(), path, IMAGE_BITMAP, 0, 0,
-                                             LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-}
-
 }  // namespace
 
 CxSkinButton::CxSkinButton() : m_text_colour(::GetSysColor(COLOR_BTNTEXT)) {}
@@ -40,23 +35,31 @@ void CxSkinButton::PreSubclassWindow() {
     ModifyStyle(0, BS_OWNERDRAW);
 }
 
-void CxSkinButton::SetSkinImages(const char* normal, const char* down, const char* over) {
+void CxSkinButton::SetSkinImages(const char* normal, const char* down, const char* over,
+                                 SkinImageSource& source) {
     FreeImages();
-    if (normal) m_normal.Reset(LoadFace(normal));
-    if (down) m_down.Reset(LoadFace(down));
-    if (over) m_over.Reset(LoadFace(over));
+    if (normal) m_normal.Reset(source.Bitmap(normal));
+    if (down) m_down.Reset(source.Bitmap(down));
+    if (over) m_over.Reset(source.Bitmap(over));
     // A disabled face only exists as a bitmap resource named like the normal face's path.
     if (normal) m_disabled.Reset(::LoadBitmapA(AfxGetInstanceHandle(), normal));
 }
 
 void CxSkinButton::SetTipText(const char* text) {
     if (!m_hWnd) return;
-    if (!m_tip.m_hWnd) {
-        if (!m_tip.Create(this, 0)) return;  // the next call tries again
-        if (m_tip.AddTool(this, text, nullptr, 0)) m_tip.Activate(TRUE);
-    } else {
-        m_tip.UpdateTipText(text, this, 0);
-    }
+    m_tip_text = text ? text : "";
+    m_tip_wanted = true;
+    if (m_tip.m_hWnd) m_tip.UpdateTipText(m_tip_text.c_str(), this, 0);
+}
+
+// A window per tip costs a good part of a window's start under Wine (the game window has
+// nine), and no tip shows before the pointer is over its button, so each is made then.
+bool CxSkinButton::EnsureTip() {
+    if (m_tip.m_hWnd) return true;
+    if (!m_tip_wanted || !m_hWnd) return false;
+    if (!m_tip.Create(this, 0)) return false;  // the next pointer event tries again
+    if (m_tip.AddTool(this, m_tip_text.c_str(), nullptr, 0)) m_tip.Activate(TRUE);
+    return true;
 }
 
 bool CxSkinButton::IsOverControl(POINT client_pt) const {
@@ -66,7 +69,7 @@ bool CxSkinButton::IsOverControl(POINT client_pt) const {
 }
 
 void CxSkinButton::RelayToTip(UINT msg, WPARAM keys, POINT pt) {
-    if (!m_tip.m_hWnd) return;
+    if (!EnsureTip()) return;
     MSG record{};
     record.hwnd = m_hWnd;
     record.message = msg;

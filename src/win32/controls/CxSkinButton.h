@@ -7,7 +7,10 @@
 #include "core/controls/ButtonFace.h"
 #include "win32/controls/CButton.h"
 #include "win32/controls/CToolTipCtrl.h"
+#include "win32/controls/SkinImageSource.h"
 #include "win32/windows/GdiObject.h"
+
+#include <string>
 
 // Posted to the other radios of a group when one turns on.
 constexpr UINT WM_SKINBTN_UNCHECK = WM_USER + 0x100;
@@ -18,9 +21,12 @@ public:
     ~CxSkinButton() override;
 
     // File paths as given (relative ones resolve against the current directory); each may be
-    // null. Replaces every image; does not repaint.
-    void SetSkinImages(const char* normal, const char* down, const char* over);
-    // The first call creates the tip window and its one tool; later calls change its text.
+    // null. Replaces every image; does not repaint. The faces come from `source`, by default
+    // the files themselves.
+    void SetSkinImages(const char* normal, const char* down, const char* over,
+                       SkinImageSource& source = SkinImageSource::Files());
+    // Sets the tip's text. The tip window and its one tool are made when the pointer first
+    // reaches the button; later calls change the text.
     void SetTipText(const char* text);
 
     // What the control shows and tracks, for the windows' tests.
@@ -29,6 +35,8 @@ public:
     bool Checked() const { return m_checked; }
     gs::ButtonKind Kind() const { return m_kind; }
     CToolTipCtrl& Tip() { return m_tip; }
+    // The text the tip shows, whether or not its window has been made yet.
+    const std::string& TipText() const { return m_tip_text; }
 
 protected:
     void PreSubclassWindow() override;
@@ -46,6 +54,8 @@ private:
     void Apply(const gs::ButtonStep& step);
     LRESULT OnSetCheck(WPARAM wp);
     void RelayToTip(UINT msg, WPARAM keys, POINT pt);
+    // Makes the tip window once a text is set; false while there is none.
+    bool EnsureTip();
     // Over the control means the window under the screen point is this very window.
     bool IsOverControl(POINT client_pt) const;
     // True when painting must wait for the pushed state to follow the cursor.
@@ -58,6 +68,8 @@ private:
     gs::ButtonKind m_kind = gs::ButtonKind::Push;
     gs::ButtonTrack m_track;
     CToolTipCtrl m_tip;
+    std::string m_tip_text;
+    bool m_tip_wanted = false;
     // Faces are drawn 1:1 without mask, border, focus image or focus rectangle: nothing in
     // the shell sets those, so they are not carried.
     GdiBitmap m_normal;

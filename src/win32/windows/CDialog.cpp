@@ -1,6 +1,7 @@
 #include "win32/windows/CDialog.h"
 
 #include "win32/app/CWinApp.h"
+#include "win32/windows/MessageLoopCount.h"
 
 #include <cstdint>
 #include <cstring>
@@ -98,10 +99,12 @@ INT_PTR CDialog::DoModal() {
                 show_when_idle = false;
                 ::ShowWindow(hwnd, SW_SHOWNORMAL);
                 ::UpdateWindow(hwnd);
+                if (m_hWnd == hwnd) OnShownByLoop();
                 continue;
             }
             const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
             if (got == -1) break;
+            loopcount::Count(msg);
             if (got == 0) {
                 // Ours ends here; the enclosing loops must see the quit as well.
                 ::PostQuitMessage(static_cast<int>(msg.wParam));

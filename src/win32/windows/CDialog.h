@@ -24,6 +24,8 @@ public:
 
 protected:
     virtual BOOL OnInitDialog();
+    // The modal loop has shown and painted the dialog (once, when its queue first ran dry).
+    virtual void OnShownByLoop() {}
     virtual void DoDataExchange() {}
     virtual void OnOK() { EndDialog(IDOK); }
     virtual void OnCancel() { EndDialog(IDCANCEL); }

@@ -16,12 +16,6 @@ namespace {
 
 ConfigStore& Config() { return *ConfigStore::Instance(); }
 
-HBITMAP LoadSkinBitmap(const std::string& value) {
-    const std::string path = gs::SkinPath(value);
-    return static_cast<HBITMAP>(::LoadImageA(AfxGetInstanceHandle(), path.c_str(), IMAGE_BITMAP, 0, 0,
-                                             LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-}
-
 // Stretches the whole of `bmp` onto `box` of `dc`; nothing when the image did not load.
 void StretchWhole(HDC dc, HBITMAP bmp, const gs::Box& box) {
     if (!bmp) return;
@@ -38,8 +32,9 @@ void MoveTo(CWnd& wnd, const gs::Box& box) {
 
 }  // namespace
 
-CEnterGameDlg::CEnterGameDlg() : CDialog(IDD_GAME) {
-    m_hIcon.Reset(static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
+CEnterGameDlg::CEnterGameDlg(std::unique_ptr<SkinImageSource> preloaded)
+    : CDialog(IDD_GAME), m_preloaded(std::move(preloaded)) {
+    m_hIcon.Reset(Images().Icon(gs::kIconPath));
 }
 
 CEnterGameDlg::~CEnterGameDlg() {
@@ -74,7 +69,7 @@ BOOL CEnterGameDlg::OnInitDialog() {
     m_skin = gs::ReadGameSkin(Config());
     ::RegisterHotKey(m_hWnd, corewin::kHotKeyId, 0, corewin::VirtualKeyOf(gs::kHotKey));
     m_bReady = true;
-    m_bmpBackground.Reset(LoadSkinBitmap(m_skin.background));
+    m_bmpBackground.Reset(Images().Bitmap(gs::SkinPath(m_skin.background)));
     SkinTitle();
     SkinPicture();
 
@@ -103,7 +98,7 @@ void CEnterGameDlg::SkinTitle() {
 void CEnterGameDlg::SkinPicture() {
     MoveTo(m_picture, gs::PictureBox(m_skin));
     const std::string& value = m_skin.picture;
-    m_bmpCorner.Reset(LoadSkinBitmap(value));
+    m_bmpCorner.Reset(Images().Bitmap(gs::SkinPath(value)));
     if (!m_picture.m_hWnd) return;
     m_picture.LoadFromFile(gs::SkinPath(value).c_str());
     m_picture.Play();
@@ -120,10 +115,12 @@ void CEnterGameDlg::SkinButtons() {
         const std::string normal = gs::SkinPath(skin.normal);
         const std::string down = gs::SkinPath(skin.down);
         const std::string over = gs::SkinPath(skin.over);
-        button.SetSkinImages(normal.c_str(), down.c_str(), over.c_str());
+        button.SetSkinImages(normal.c_str(), down.c_str(), over.c_str(), Images());
         if (info.has_tip) button.SetTipText(skin.tips.c_str());
         if (info.hidden) button.ShowWindow(SW_HIDE);
     }
+    // Every image is taken; what is left over (nothing, unless the skin changed) goes.
+    m_preloaded.reset();
 }
 
 void CEnterGameDlg::SetTitleText(const char* text) {

@@ -12,15 +12,19 @@
 #include "win32/controls/CPictureEx.h"
 #include "win32/controls/CxSkinButton.h"
 #include "win32/controls/CxStatic.h"
+#include "win32/controls/SkinImageSource.h"
 #include "win32/windows/CDialog.h"
 #include "win32/windows/CTrayIcon.h"
 #include "win32/windows/GdiObject.h"
 
+#include <memory>
 #include <string>
 
 class CEnterGameDlg : public CDialog, public IBridgeWindow {
 public:
-    CEnterGameDlg();
+    // `preloaded`, when given, has the skin's images read ahead; it is let go once the
+    // window has taken them.
+    explicit CEnterGameDlg(std::unique_ptr<SkinImageSource> preloaded = nullptr);
     ~CEnterGameDlg() override;
 
     // Places the window by m_bFillWorkArea: the work area, or 1000 x 800.
@@ -82,6 +86,9 @@ private:
     LRESULT OnTrayNotify(WPARAM wp, LPARAM lp);
     void OnTrayEvent(gs::TrayEvent event);
 
+    SkinImageSource& Images() { return m_preloaded ? *m_preloaded : SkinImageSource::Files(); }
+
+    std::unique_ptr<SkinImageSource> m_preloaded;
     WINDOWPLACEMENT m_wpSaved{};
     gs::GameSkin m_skin;  // read once at initialisation
     GdiBitmap m_bmpBackground;

@@ -26,6 +26,8 @@ public:
     INT_PTR DoModal() override;
 
     CTranslucentDialog* Background() const { return m_background.get(); }
+    // The background window's loop has shown the pair.
+    virtual void OnPairShown() {}
 
 protected:
     // Derived dialogs begin their own initialisation with this.

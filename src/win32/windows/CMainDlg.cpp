@@ -95,9 +95,20 @@ void CMainDlg::ShowBackground(int show_cmd) {
     if (background && background->m_hWnd) background->ShowWindow(show_cmd);
 }
 
+// The game window's images are read while the player is at the login page, after the pair
+// is on the screen so that the start is not slowed; the game window then takes them instead of
+// reading some thirty files while the player waits for it.
+void CMainDlg::OnPairShown() {
+    if (m_gameImages) return;
+    ConfigStore& config = *ConfigStore::Instance();
+    std::vector<std::string> bitmaps;
+    for (const std::string& value : gs::GameSkinImages(gs::ReadGameSkin(config))) bitmaps.push_back(gs::SkinPath(value));
+    m_gameImages = std::make_unique<SkinPreloader>(std::move(bitmaps), std::vector<std::string>{gs::kIconPath});
+}
+
 void CMainDlg::ShowGame(const char* url) {
     ShowBackground(SW_HIDE);
-    CEnterGameDlg game;
+    CEnterGameDlg game(std::move(m_gameImages));
     game.m_strGameUrl = url ? url : "";
     // Its end posts the quit that also ends this window's loop.
     if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = &game;

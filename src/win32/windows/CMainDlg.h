@@ -11,6 +11,9 @@
 #include "win32/controls/CxSkinButton.h"
 #include "win32/windows/CImgWnd.h"
 #include "win32/windows/GdiObject.h"
+#include "win32/windows/SkinPreloader.h"
+
+#include <memory>
 
 class CMainDlg : public CImgWnd, public IBridgeWindow {
 public:
@@ -29,6 +32,9 @@ public:
     CxSkinButton& MinimiseButton() { return m_btnMinimize; }
     CxSkinButton& CloseButton() { return m_btnClose; }
     SimpleBrowser& Browser() { return m_browser; }
+    // The game window's images, being read since the pair was shown; null before that, and
+    // once the game window has them.
+    const SkinPreloader* GameImages() const { return m_gameImages.get(); }
 
 protected:
     void DoDataExchange() override;
@@ -37,6 +43,7 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    void OnPairShown() override;
 
 private:
     void SkinButton(CxSkinButton& button, const gs::ButtonSkin& skin, const char* tip);
@@ -48,4 +55,5 @@ private:
     CxSkinButton m_btnClose;
     SimpleBrowser m_browser;
     OwnedIcon m_hIcon;
+    std::unique_ptr<SkinPreloader> m_gameImages;
 };

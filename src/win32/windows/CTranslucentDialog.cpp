@@ -1,5 +1,7 @@
 #include "win32/windows/CTranslucentDialog.h"
 
+#include "core/app/ConfigText.h"
+#include "win32/controls/SkinImageSource.h"
 #include "win32/windows/CImgWnd.h"
 #include "win32/windows/GdiObject.h"
 
@@ -37,13 +39,13 @@ private:
 
 CTranslucentDialog::CTranslucentDialog(const wchar_t* image_path, CImgWnd* controls)
     : CDialog(controls ? controls->m_nIDTemplate : 0, nullptr), m_controls(controls) {
-    m_icon.Reset(static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
+    m_icon.Reset(SkinImageSource::Files().Icon(gs::kIconPath));
     m_image = gdip::LoadImageFile(image_path);
 }
 
 CTranslucentDialog::CTranslucentDialog(std::unique_ptr<BackgroundDecoder> image, CImgWnd* controls)
     : CDialog(controls ? controls->m_nIDTemplate : 0, nullptr), m_pending(std::move(image)), m_controls(controls) {
-    m_icon.Reset(static_cast<HICON>(::LoadImageA(nullptr, "data\\main.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE)));
+    m_icon.Reset(SkinImageSource::Files().Icon(gs::kIconPath));
 }
 
 gdip::GpImage* CTranslucentDialog::Image() const {
@@ -95,6 +97,10 @@ BOOL CTranslucentDialog::OnInitDialog() {
     m_blend.AlphaFormat = AC_SRC_ALPHA;
     RenderBackground();
     return TRUE;
+}
+
+void CTranslucentDialog::OnShownByLoop() {
+    if (m_controls && m_controls->m_hWnd) m_controls->OnPairShown();
 }
 
 void CTranslucentDialog::RenderBackground() {

@@ -35,6 +35,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    void OnShownByLoop() override;
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
     // Makes the image, at its own size, the window's surface at the window's position.

@@ -120,6 +120,23 @@ TEST(GameLayout, SkinReadFromTheStore) {
     EXPECT_EQ(login.close.normal, "");
 }
 
+TEST(GameLayout, ImagesReadAtInitialisationInTheirOrder) {
+    GameSkin skin;
+    skin.background = "bg.bmp";
+    skin.picture = "corner.gif";
+    skin.buttons[static_cast<size_t>(GameButton::Refresh)] = {{}, "r1", "r2", "r3", "", ""};
+    skin.buttons[static_cast<size_t>(GameButton::Service)] = {{}, "s1", "", "bg.bmp", "", ""};
+    const std::vector<std::string> images = GameSkinImages(skin);
+    ASSERT_EQ(images.size(), 32u);
+    EXPECT_EQ(images[0], "bg.bmp");
+    EXPECT_EQ(images[1], "corner.gif");
+    // Refresh is skinned first and service last; an unset face stays in its place, empty.
+    EXPECT_EQ((std::vector<std::string>(images.begin() + 2, images.begin() + 5)),
+              (std::vector<std::string>{"r1", "r2", "r3"}));
+    EXPECT_EQ((std::vector<std::string>(images.end() - 3, images.end())),
+              (std::vector<std::string>{"s1", "", "bg.bmp"}));
+}
+
 TEST(GameGeometry, BrowserBoxes) {
     EXPECT_EQ(BrowserCreationBox(1024, 700), (Box{0, 24, 1024, 675}));
     EXPECT_EQ(BrowserLayoutBox(1024, 700), (Box{0, 31, 1024, 669}));

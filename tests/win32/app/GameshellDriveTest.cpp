@@ -129,4 +129,27 @@ TEST_F(GameshellDriveTest, BenchmarkRunsReportTheirFiguresAndCloseTheGameWindowT
     EXPECT_EQ(rounds, (std::vector<int>{0, 1, 2, 3}));
 }
 
+// Left alone, the shell has nothing of its own that fires: no timer, no message it posts to
+// itself, in the login window, the game window and the tray. Each state is watched for a
+// measured period after a second in which it took nothing (a "nothing happens for N seconds"
+// check by its nature); a ticking timer would keep the state from settling and then show in
+// the count.
+TEST_F(GameshellDriveTest, NoStateTakesAMessageWhileLeftAlone) {
+    ASSERT_TRUE(Start("--idle 2 idle.txt"));
+    EXPECT_EQ(child.WaitExit(180000), 0);
+    std::ifstream in(install + "\\idle.txt");
+    std::vector<std::string> states;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string state;
+        double seconds = 0;
+        unsigned long messages = 1;
+        ASSERT_TRUE(static_cast<bool>(fields >> state >> seconds >> messages)) << line;
+        states.push_back(state);
+        EXPECT_GE(seconds, 1.9) << line;
+        EXPECT_EQ(messages, 0ul) << line;
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"login", "game", "tray"}));
+}
+
 }  // namespace

@@ -219,15 +219,26 @@ TEST_F(SkinButtonTest, LosingFocusWhileHeldReleasesTheCapture) {
 TEST_F(SkinButtonTest, TipTextIsOneToolWhoseTextIsReplaced) {
     CxSkinButton& b = host->button;
     b.SetTipText("\xB9\xD8\xB1\xD5");  // "close" in code page 936
-    ASSERT_NE(b.Tip().m_hWnd, nullptr);
-    EXPECT_EQ(b.Tip().GetToolCount(), 1);
-    EXPECT_EQ(b.Tip().GetText(&b), "\xB9\xD8\xB1\xD5");
     b.SetTipText("minimise");
+    // No tip window until the pointer comes: the button alone costs no extra window.
+    EXPECT_EQ(b.Tip().m_hWnd, nullptr);
+    EXPECT_EQ(b.TipText(), "minimise");
+    // The tip follows the mouse: relayed moves over the button make it, with the last text.
+    MoveOverButton();
+    EXPECT_TRUE(PumpUntil([&] { return b.Tip().m_hWnd && b.Tip().IsWindowVisible() != FALSE; }));
     EXPECT_EQ(b.Tip().GetToolCount(), 1);
     EXPECT_EQ(b.Tip().GetText(&b), "minimise");
-    // The tip follows the mouse: relayed moves over the button make it appear.
+    // Once it exists, a new text replaces the one tool's text.
+    b.SetTipText("\xB9\xD8\xB1\xD5");
+    EXPECT_EQ(b.Tip().GetToolCount(), 1);
+    EXPECT_EQ(b.Tip().GetText(&b), "\xB9\xD8\xB1\xD5");
+}
+
+TEST_F(SkinButtonTest, AButtonWithoutTipTextMakesNoTipWindow) {
     MoveOverButton();
-    EXPECT_TRUE(PumpUntil([&] { return b.Tip().IsWindowVisible() != FALSE; }));
+    CxSkinButton& b = host->button;
+    EXPECT_TRUE(PumpUntil([&] { return b.Hover(); }));
+    EXPECT_EQ(b.Tip().m_hWnd, nullptr);
 }
 
 TEST_F(SkinButtonTest, TheSpaceBarPressesAndReleasingItClicks) {

@@ -81,10 +81,12 @@ TEST(GameWindowLayout, FillsTheWorkAreaAndLaysOutButtonsAtEverySize) {
                 CxSkinButton& button = dlg.Button(b.button);
                 EXPECT_EQ(button.GetStyle() & 0x0F, static_cast<DWORD>(BS_OWNERDRAW));
                 if (b.button == gs::GameButton::Tray) {
-                    EXPECT_EQ(button.Tip().m_hWnd, nullptr);
+                    EXPECT_EQ(button.TipText(), "");
                 } else {
-                    EXPECT_EQ(button.Tip().GetText(&button), std::string(b.stem) + " tip");
+                    EXPECT_EQ(button.TipText(), std::string(b.stem) + " tip");
                 }
+                // Tip windows come with the pointer, not with the window.
+                EXPECT_EQ(button.Tip().m_hWnd, nullptr);
             }
             EXPECT_EQ(dlg.Title().GetLabelText(), "Demo game");
             EXPECT_TRUE(dlg.Title().IsTransparent());

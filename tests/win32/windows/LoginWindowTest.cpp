@@ -174,8 +174,8 @@ TEST_F(LoginWindowTest, InitialisationPlacesEverythingFromTheKeys) {
     EXPECT_EQ(WaitClientPixel(login->MinimiseButton().m_hWnd, 8, 8, kMiniFace), kMiniFace);
     EXPECT_EQ(WaitClientPixel(login->CloseButton().m_hWnd, 8, 8, kCloseFace), kCloseFace);
     // Fixed tips in code page 936.
-    EXPECT_EQ(login->MinimiseButton().Tip().GetText(&login->MinimiseButton()), "\xD7\xEE\xD0\xA1\xBB\xAF");
-    EXPECT_EQ(login->CloseButton().Tip().GetText(&login->CloseButton()), "\xB9\xD8\xB1\xD5");
+    EXPECT_EQ(login->MinimiseButton().TipText(), "\xD7\xEE\xD0\xA1\xBB\xAF");
+    EXPECT_EQ(login->CloseButton().TipText(), "\xB9\xD8\xB1\xD5");
     // The pair acts as one window whose active half is the one with the page.
     EXPECT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == w; }));
 }

@@ -199,7 +199,7 @@ std::vector<SkinFinding> SkinCheck::Run() {
     Text("version");
 
     std::vector<uint8_t> icon;
-    const std::string icon_path = "data\\main.ico";
+    const std::string icon_path = kIconPath;
     if (!m_source.ReadFile(SkinRoot::Installation, icon_path, icon)) {
         Add(Kind::MissingImage, icon_path, icon_path + " does not exist; the windows and the tray icon show no icon");
     } else {
