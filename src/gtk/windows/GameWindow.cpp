@@ -81,19 +81,9 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     gtk_layout_put(GTK_LAYOUT(m_layout), m_browser.Widget(), first.x, first.y);
     m_browser.Navigate(cp936_url);
 
-    m_hosts.Start();
-    m_hosts.on_lost = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
-    // F4 from anywhere: the display's grab on X, else the desktop's shortcuts portal. F4 in
-    // our own window works on top of either (OnKey).
-    const auto toggle = [this]() {
-        m_app.Defer(this, [this]() { PreTranslate(gs::InputKind::HotKey, gs::Key::Other); });
-    };
-    const char* wayland = g_getenv("WAYLAND_DISPLAY");
-    gs::HotKeyMeans means;
-    means.x11_display = HotKey::X11Display();
-    means.wayland_session = (wayland && *wayland) || g_strcmp0(g_getenv("XDG_SESSION_TYPE"), "wayland") == 0;
-    if (gs::ChooseHotKeyRoute(means) == gs::HotKeyRoute::DisplayGrab) m_hot_key.Register(toggle);
-    else m_portal.Start(toggle);
+    // The tray's bus and the F4 grab cost the switch several ms that the page's load would
+    // wait on; they follow once the main loop has answered the engine.
+    m_app.Defer(this, [this]() { StartTrayAndHotKey(); });
     m_ready = true;
 
     m_background.Load(gs::SkinPath(m_skin.background));
@@ -149,6 +139,22 @@ GameWindow::~GameWindow() {
     m_wayland_placement.Detach();
     m_buttons = {};
     gtk_widget_destroy(m_window);
+}
+
+void GameWindow::StartTrayAndHotKey() {
+    m_hosts.Start();
+    m_hosts.on_lost = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
+    // F4 from anywhere: the display's grab on X, else the desktop's shortcuts portal. F4 in
+    // our own window works on top of either (OnKey).
+    const auto toggle = [this]() {
+        m_app.Defer(this, [this]() { PreTranslate(gs::InputKind::HotKey, gs::Key::Other); });
+    };
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    gs::HotKeyMeans means;
+    means.x11_display = HotKey::X11Display();
+    means.wayland_session = (wayland && *wayland) || g_strcmp0(g_getenv("XDG_SESSION_TYPE"), "wayland") == 0;
+    if (gs::ChooseHotKeyRoute(means) == gs::HotKeyRoute::DisplayGrab) m_hot_key.Register(toggle);
+    else m_portal.Start(toggle);
 }
 
 void GameWindow::Show() {

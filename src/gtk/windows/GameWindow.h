@@ -71,6 +71,7 @@ private:
 
     void Layout(int cx, int cy);
     void OnCommand(gs::GameButton button);
+    void StartTrayAndHotKey();
     void ApplyWindowMode();
     void PlaceOnWayland(const gs::Box& target);
     // Every move and size of the window goes through here, one request at a time.
