@@ -83,6 +83,8 @@ def measure(argv, session, cwd=None, env=None, timeout=60):
     CPU milliseconds per frame of the program's processes and the X server while counting,
     whether the scene was on the screen).
     The CPU figure depends less on what else the machine runs than the frame rate."""
+    # The window tools ask the display named in the environment: this run's one.
+    os.environ["DISPLAY"] = session.env["DISPLAY"]
     log = tempfile.TemporaryFile()
     p = subprocess.Popen(argv, cwd=cwd, env=dict(session.env, **(env or {})), stdout=log,
                          stderr=log, start_new_session=True)
