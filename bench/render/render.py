@@ -100,6 +100,11 @@ def measure(argv, session, cwd=None, env=None, timeout=60):
     finally:
         gd.stop_group(p, 10)
     if not title:
+        # What the program said, to tell a slow start from a crash.
+        log.seek(0)
+        tail = log.read().decode("utf-8", "replace").strip().splitlines()[-5:]
+        print("  %s: no result in %d s%s" % (os.path.basename(argv[0]), timeout,
+                                            "".join("\n    " + line for line in tail)), flush=True)
         return None, None, None, False
     parts = title.split(":")
     try:
