@@ -175,7 +175,11 @@ def main():
                 for name, argv, cwd, env, where in runs:
                     for attempt in range(3):
                         fps, size, ms, shown = measure(argv(), where, cwd, dict(fresh_home(), **env))
-                        if size == page_size or name != "chromium --app" or not size or "x" not in size:
+                        if fps is None:
+                            # A start that failed (seen: a display not yet taking clients) is
+                            # tried again; its lines above say why.
+                            continue
+                        if size == page_size or name != "chromium --app" or "x" not in size:
                             break
                         # Its window size counts its bar: again with the page's size.
                         chrome_extra += PAGE[1] - int(size.split("x")[1])
