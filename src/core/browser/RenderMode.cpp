@@ -32,8 +32,10 @@ RenderSettings SettingsOf(RenderMode mode) {
     switch (mode) {
     case RenderMode::Accelerated: return {false, true};
     case RenderMode::AcceleratedNoDmabuf: return {true, true};
-    // Without a GPU the DMA-BUF renderer's copies are what is slow; compositing (and WebGL
-    // with it) stays as the engine has it.
+    // Without a GPU the DMA-BUF renderer is what is slow: it puts every frame through
+    // software GL (four times the CPU per 2-D canvas frame). Without it, the "never" policy
+    // and the engine's own CPU-painting switches changed nothing measurable, so compositing
+    // (and WebGL with it) stays as the engine has it.
     case RenderMode::Software: return {true, true};
     case RenderMode::Safe: return {true, false};
     }
