@@ -207,33 +207,6 @@ class Server:
         self.httpd.shutdown()
 
 
-def parents():
-    out = {}
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % pid) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        out[int(pid)] = int(stat[stat.rfind(")") + 2:].split()[1])
-    return out
-
-
-def tree(root):
-    par = parents()
-    found = {root}
-    grew = True
-    while grew:
-        grew = False
-        for pid, ppid in par.items():
-            if ppid in found and pid not in found:
-                found.add(pid)
-                grew = True
-    return found
-
-
 def command(pid):
     try:
         with open("/proc/%d/cmdline" % pid, "rb") as f:
@@ -245,7 +218,7 @@ def command(pid):
 def memory(root):
     """PSS, USS and RSS (KiB) summed over the process tree, and the web processes in it."""
     total = {"pss": 0, "uss": 0, "rss": 0, "web": 0, "procs": 0}
-    for pid in tree(root):
+    for pid in gd.process_tree(root):
         try:
             with open("/proc/%d/smaps_rollup" % pid) as f:
                 text = f.read()
@@ -272,7 +245,7 @@ class Program:
                                      stderr=subprocess.DEVNULL, start_new_session=True)
 
     def stop(self):
-        members = tree(self.proc.pid)
+        members = gd.process_tree(self.proc.pid)
         gd.stop_group(self.proc, 5)
         for pid in members:
             try:
@@ -284,7 +257,7 @@ class Program:
 def engine_variables(root):
     """The engine variables (WEBKIT_*) in the environment of the first web process under
     root: what the shell chose for its engine on this machine."""
-    for pid in sorted(tree(root)):
+    for pid in sorted(gd.process_tree(root)):
         if command(pid) != "WebKitWebProcess":
             continue
         try:

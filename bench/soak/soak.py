@@ -105,26 +105,6 @@ def damaged_gif(source, dest):
 
 # --- measurements ---------------------------------------------------------------------------
 
-def tree(pid):
-    """The process and all its descendants."""
-    children = {}
-    for d in os.listdir("/proc"):
-        if not d.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % d) as f:
-                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        children.setdefault(ppid, []).append(int(d))
-    out, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        out.append(p)
-        todo.extend(children.get(p, []))
-    return out
-
-
 def rollup(p):
     """(PSS, RSS, USS, anonymous) in KiB of one process, or None once it is gone. Anonymous
     memory (heaps, stacks, the engine's own pages) is where a leak shows; unlike USS and PSS
@@ -191,7 +171,7 @@ def memory(pid):
     'footprint' the tree's resident pages counted once (see footprint()). PSS moves with
     other users' processes on a shared machine; USS and the footprint do not."""
     tree_sum, by, shell, procs = [0, 0, 0, 0], {}, (0, 0, 0, 0), 0
-    pids = tree(pid)
+    pids = gd.process_tree(pid)
     for p in pids:
         r = rollup(p)
         if r is None:

@@ -24,21 +24,8 @@ GAME_BACKGROUND = [(0x0e, 0x1a, 0x2c), (0x16, 0x31, 0x52)]  # demo/server/game.h
 
 def web_processes(parent):
     """Process ids of the engine's web processes started by the shell."""
-    out = []
-    for pid in os.listdir("/proc"):
-        if not pid.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % pid) as f:
-                stat = f.read()
-            with open("/proc/%s/cmdline" % pid, "rb") as f:
-                cmd = f.read().split(b"\0")[0]
-        except OSError:
-            continue
-        fields = stat[stat.rfind(")") + 2:].split()
-        if fields[0] != "Z" and int(fields[1]) == parent and cmd.endswith(b"WebKitWebProcess"):
-            out.append(int(pid))
-    return sorted(out)
+    return [pid for pid, (ppid, state, program) in gd.processes().items()
+            if ppid == parent and state != "Z" and program.endswith("WebKitWebProcess")]
 
 
 def alive(pid):

@@ -129,6 +129,37 @@ def holds(fn, seconds):
     return bool(fn()) and not wait_for(lambda: not fn(), seconds)
 
 
+def processes():
+    """{pid: (parent pid, state, program path)} of every process /proc lists now."""
+    out = {}
+    for d in os.listdir("/proc"):
+        if not d.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % d) as f:
+                stat = f.read()
+            with open("/proc/%s/cmdline" % d, "rb") as f:
+                program = f.read().split(b"\0")[0].decode(errors="replace")
+        except OSError:
+            continue
+        fields = stat[stat.rfind(")") + 2:].split()
+        out[int(d)] = (int(fields[1]), fields[0], program)
+    return out
+
+
+def process_tree(root):
+    """The process and all its descendants, root first."""
+    children = {}
+    for pid, (ppid, _, _) in processes().items():
+        children.setdefault(ppid, []).append(pid)
+    out, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        out.append(pid)
+        todo.extend(children.get(pid, []))
+    return out
+
+
 def wait_still(sample, timeout=10.0, repeats=3, step=0.15):
     """The value of sample() once it came out the same `repeats` times in a row (a window
     that has stopped moving, a picture that has stopped changing); at the timeout, the last
