@@ -48,6 +48,14 @@ wine32_bin() {
 }
 
 # Environment every Wine run of ours uses: a prefix of its own, code page 936, quiet.
+# The benches' third program; only they want it, so the project's set-up does not install it.
+chromium_install() {
+  command -v chromium >/dev/null && return 0
+  local sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends chromium >/dev/null
+}
+
 wine_env() {
   export WINEPREFIX=${WINEPREFIX:-$GS_ROOT/build/wineprefix}
   export WINEDEBUG=${WINEDEBUG:--all}

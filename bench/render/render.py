@@ -26,14 +26,6 @@ QUERY = "?sprites=400&seconds=8&warmup=3"
 KINDS = ("2d", "webgl")
 
 
-def chromium():
-    for name in ("chromium", "chromium-browser"):
-        path = shutil.which(name)
-        if path:
-            return path
-    return None
-
-
 HZ = os.sysconf("SC_CLK_TCK")
 
 
@@ -125,7 +117,7 @@ def main():
     scene = "file://" + os.path.join(server, "scene.htm") + QUERY
     home = os.path.join(work, "home")
     page_size = "%dx%d" % PAGE
-    chrome = chromium()
+    chrome = gd.chromium()
     # No window manager: the shell's game window fills the screen, so that screen is the page
     # plus the band. Chromium shows a bar above its page (its warning about --no-sandbox) and,
     # in a window as tall as the screen, sometimes not (a bigger page): it gets a taller

@@ -33,21 +33,13 @@ def probe(build, argv, cwd=None):
     return {k: float(v) for k, v in (f.split("=") for f in out.split())}
 
 
-def chromium():
-    for name in ("chromium", "chromium-browser"):
-        path = shutil.which(name)
-        if path:
-            return path
-    return None
-
-
 def main():
     build, stage, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
     inst = gd.stage(stage, os.path.join(build, "gameshell"))
     page = "file://" + os.path.join(stage, "server", "index.htm")
     # The shell opens the local page itself (login_url empty in the demo); make sure.
     gd.write_config(inst, {"login_url": ""})
-    chrome = chromium()
+    chrome = gd.chromium()
     session = gd.XSession(wm=False, tray=False).start()
     results = {"shell": [], "bare": [], "chromium": []}
     rows = []

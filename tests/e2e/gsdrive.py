@@ -129,6 +129,15 @@ def holds(fn, seconds):
     return bool(fn()) and not wait_for(lambda: not fn(), seconds)
 
 
+def chromium():
+    """Path of the chromium the benches compare against, or None."""
+    for name in ("chromium", "chromium-browser"):
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
 def processes():
     """{pid: (parent pid, state, program path)} of every process /proc lists now."""
     out = {}
