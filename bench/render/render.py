@@ -23,7 +23,9 @@ import gsdrive as gd  # noqa: E402
 PAGE = (1280, 745)          # the page area of every program
 BAND = 31                   # the game window's band above its page
 QUERY = "?sprites=400&seconds=8&warmup=3"
-KINDS = ("2d", "webgl")
+# WebGL twice: as most games ask for it (antialiased, which the shell declines where the CPU
+# draws GL and chromium grants), and asking for no antialiasing, the same work everywhere.
+KINDS = ("2d", "webgl", "webgl-aa0")
 
 
 HZ = os.sysconf("SC_CLK_TCK")
@@ -178,7 +180,7 @@ def main():
                     ok = size == page_size and shown
                     table[(name, kind)].append(fps if ok else None)
                     cpu[(name, kind)].append(ms if ok else None)
-                    print("round %d %-6s %-16s %s fps, %s CPU ms/frame (page %s%s%s)" % (
+                    print("round %d %-9s %-16s %s fps, %s CPU ms/frame (page %s%s%s)" % (
                         r + 1, kind, name, fps, "%.1f" % ms if ms else "-", size,
                         "" if size == page_size else ", not %s: not counted" % page_size,
                         "" if shown else ", scene not on the screen: not counted"), flush=True)
@@ -193,18 +195,18 @@ def main():
 
     print()
     print("load average at the end: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
-    print("%-6s %-16s %8s %14s" % ("scene", "program", "fps", "CPU ms/frame"))
+    print("%-9s %-16s %8s %14s" % ("scene", "program", "fps", "CPU ms/frame"))
     for kind in KINDS:
         for n in names:
             m, c = med(table[(n, kind)]), med(cpu[(n, kind)])
-            print("%-6s %-16s %8s %14s" % (kind, n, "%.1f" % m if m else "-", "%.1f" % c if c else "-"))
+            print("%-9s %-16s %8s %14s" % (kind, n, "%.1f" % m if m else "-", "%.1f" % c if c else "-"))
     print()
     for kind in KINDS:
         shell = table[("game window", kind)]
         for other in names[1:]:
             ratios = [a / b for a, b in zip(shell, table[(other, kind)]) if a and b]
             m = med(ratios)
-            print("%-6s game window / %-16s %s" % (kind, other, "%.2fx" % m if m else "-"))
+            print("%-9s game window / %-16s %s" % (kind, other, "%.2fx" % m if m else "-"))
     return 0
 
 

@@ -1291,6 +1291,44 @@ def scenario_scale2(t, session, exe, source, env):
         r.stop()
 
 
+def scenario_webgl(t, session, exe, source, env):
+    """Where software GL draws (forced here, as a machine without a GPU has it), a WebGL page
+    that asks for antialiasing gets a context without it and keeps everything else it asked
+    for, read through its own object; 2-D canvases and a second request are untouched."""
+    page = ("<!DOCTYPE html><html><head><title>gs:webgl:start</title></head><body>"
+            "<canvas id=a></canvas><canvas id=b></canvas><canvas id=c></canvas><script>\n"
+            "function attrs(gl) { if (!gl) return 'none'; var a = gl.getContextAttributes();\n"
+            "  return [a.antialias, a.alpha, a.preserveDrawingBuffer, a.premultipliedAlpha].join(','); }\n"
+            "var own = { alpha: false, preserveDrawingBuffer: true };\n"
+            "var base = { premultipliedAlpha: false };\n"
+            "var derived = Object.create(base); Object.defineProperty(derived, 'antialias',"
+            " { get: function () { return true; } });\n"
+            "var a = document.getElementById('a').getContext('webgl', own);\n"
+            "var again = document.getElementById('a').getContext('webgl', { antialias: true });\n"
+            "var b = document.getElementById('b').getContext('webgl2', derived);\n"
+            "var c = document.getElementById('c').getContext('2d', { alpha: false });\n"
+            "document.title = 'gs:webgl:' + attrs(a) + '|' + (again === a) + '|' + attrs(b) + '|' +"
+            " (c instanceof CanvasRenderingContext2D) + '|' + own.antialias;\n"
+            "</script></body></html>\n")
+    page_file = os.path.join(t.work, "webgl.htm")
+    with open(page_file, "w", encoding="utf-8") as f:
+        f.write(page)
+    r = Run(t, session, exe, source, dict(env, LIBGL_ALWAYS_SOFTWARE="1"), "webgl",
+            config={"login_url": page_file})
+    try:
+        login = r.shell.window("login", timeout=25)
+        done = login is not None and gd.wait_for(lambda: gd.title(login).startswith("gs:webgl:") and
+                                                 gd.title(login) != "gs:webgl:start", 20)
+        got = gd.title(login) if login else None
+        # antialias, alpha, preserveDrawingBuffer, premultipliedAlpha of each context; the same
+        # context on a second request; a 2-D context as asked; the page's object untouched.
+        t.check("software GL: WebGL contexts come without antialiasing and with the page's "
+                "other attributes", done and got == "gs:webgl:false,false,true,true|true|"
+                "false,true,false,false|true|undefined", "title %r" % got)
+    finally:
+        r.stop()
+
+
 def main():
     args = sys.argv[1:]
     only = None
@@ -1318,6 +1356,7 @@ def main():
         ("client", lambda: scenario_client(t, session, exe, source, env, launched)),
         ("handover_table", lambda: scenario_handover_table(t, session, exe, source, env, launched)),
         ("bad_input", lambda: scenario_bad_input(t, session, exe, source, env)),
+        ("webgl", lambda: scenario_webgl(t, session, exe, source, env)),
     )
     names = [n for n, _ in scenarios]
     unknown = [n for n in only or () if n not in names]

@@ -16,17 +16,24 @@ bool FailsWithDmabuf(const std::string& driver) {
     return driver == "nvidia" || driver == "nvidia-drm";
 }
 
+// The node the engine renders on: the first usable one with a GPU behind it.
+const std::string* GpuDriver(const RenderProbe& probe) {
+    if (probe.software_gl_forced) return nullptr;
+    const auto gpu = std::find_if(probe.render_drivers.begin(), probe.render_drivers.end(),
+                                  [](const std::string& d) { return !NoGpu(d); });
+    return gpu == probe.render_drivers.end() ? nullptr : &*gpu;
+}
+
 }  // namespace
 
 RenderMode ChooseRenderMode(const RenderProbe& probe) {
     if (probe.fell_back_before) return RenderMode::Safe;
-    if (probe.software_gl_forced) return RenderMode::Software;
-    // The engine renders on the first usable node.
-    const auto gpu = std::find_if(probe.render_drivers.begin(), probe.render_drivers.end(),
-                                  [](const std::string& d) { return !NoGpu(d); });
-    if (gpu == probe.render_drivers.end()) return RenderMode::Software;
+    const std::string* gpu = GpuDriver(probe);
+    if (!gpu) return RenderMode::Software;
     return FailsWithDmabuf(*gpu) ? RenderMode::AcceleratedNoDmabuf : RenderMode::Accelerated;
 }
+
+bool GlDrawnByCpu(const RenderProbe& probe) { return GpuDriver(probe) == nullptr; }
 
 RenderSettings SettingsOf(RenderMode mode) {
     switch (mode) {
@@ -35,7 +42,7 @@ RenderSettings SettingsOf(RenderMode mode) {
     // Without a GPU the DMA-BUF renderer is what is slow: it puts every frame through
     // software GL (four times the CPU per 2-D canvas frame). Without it, the "never" policy
     // and the engine's own CPU-painting switches changed nothing measurable, so compositing
-    // (and WebGL with it) stays as the engine has it.
+    // stays as the engine has it (WebGL's cost there is its antialiasing: GlDrawnByCpu).
     case RenderMode::Software: return {true, true};
     case RenderMode::Safe: return {true, false};
     }

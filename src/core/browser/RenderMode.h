@@ -32,6 +32,11 @@ struct RenderSettings {
 };
 
 RenderMode ChooseRenderMode(const RenderProbe& probe);
+// True when the engine's GL is drawn by the CPU (no GPU node, or software GL forced). There a
+// WebGL page's request for antialiasing is declined: multisampling on the CPU cost more than
+// the rest of a sprite scene's frame together, and a WebGL context is free to grant less than
+// it was asked (the page sees what it got in its context's attributes).
+bool GlDrawnByCpu(const RenderProbe& probe);
 RenderSettings SettingsOf(RenderMode mode);
 // The mode a failure moves to; Safe stays Safe (the fallback happens once).
 RenderMode FallbackOf(RenderMode mode);

@@ -8,6 +8,36 @@ namespace {
 
 constexpr char kMemoryName[] = "render-fallback";
 
+// Asks every WebGL context for no antialiasing, keeping the page's other attributes (read
+// through the page's own object, getters included). Anything the engine would refuse is
+// passed on untouched, so it refuses it as before.
+constexpr char kNoWebGlAntialias[] = R"JS((function () {
+  'use strict';
+  var kinds = { 'webgl': true, 'webgl2': true, 'experimental-webgl': true };
+  function patch(proto) {
+    var d = proto && Object.getOwnPropertyDescriptor(proto, 'getContext');
+    if (!d || typeof d.value !== 'function') return;
+    var original = d.value;
+    d.value = {
+      getContext: function (type) {
+        var attributes = arguments[1];
+        if (typeof type !== 'string' || kinds[type] !== true ||
+            (attributes !== undefined && attributes !== null && typeof attributes !== 'object' &&
+             typeof attributes !== 'function'))
+          return original.apply(this, arguments);
+        var asked = Object.create(attributes || null,
+                                  { antialias: { value: false, enumerable: true } });
+        var args = Array.prototype.slice.call(arguments);
+        args[1] = asked;
+        return original.apply(this, args);
+      }
+    }.getContext;
+    Object.defineProperty(proto, 'getContext', d);
+  }
+  patch(typeof HTMLCanvasElement === 'function' && HTMLCanvasElement.prototype);
+  patch(typeof OffscreenCanvas === 'function' && OffscreenCanvas.prototype);
+})();)JS";
+
 gs::RenderProbe Probe(const std::string& memory) {
     gs::RenderProbe probe;
     if (GDir* dri = g_dir_open("/dev/dri", 0, nullptr)) {
@@ -43,7 +73,9 @@ RenderSetup::RenderSetup(const std::string& cache_folder) {
     char* memory = g_build_filename(cache_folder.c_str(), kMemoryName, nullptr);
     m_memory = memory;
     g_free(memory);
-    m_mode = gs::ChooseRenderMode(Probe(m_memory));
+    const gs::RenderProbe probe = Probe(m_memory);
+    m_mode = gs::ChooseRenderMode(probe);
+    m_gl_drawn_by_cpu = gs::GlDrawnByCpu(probe);
     // Read by the engine when it starts; a value the user set stays (overwrite false).
     if (gs::SettingsOf(m_mode).disable_dmabuf_renderer)
         g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
@@ -53,6 +85,15 @@ void RenderSetup::ApplyTo(WebKitWebView* view) const {
     if (gs::SettingsOf(m_mode).hardware_acceleration) return;  // the engine's default stays
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+void RenderSetup::PrepareContent(WebKitUserContentManager* content) const {
+    if (!m_gl_drawn_by_cpu) return;
+    WebKitUserScript* script = webkit_user_script_new(
+        kNoWebGlAntialias, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
 }
 
 bool RenderSetup::FallBack() {

@@ -61,6 +61,7 @@ WebHost::WebHost(ShellApp& app, gs::BridgePort& port) : m_app(app), m_port(port)
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(m_content, script);
     webkit_user_script_unref(script);
+    m_app.Render().PrepareContent(m_content);
     g_signal_connect(m_content, (std::string("script-message-received::") + kBridgeHandlerName).c_str(),
                      G_CALLBACK(OnScriptMessage), this);
     webkit_user_content_manager_register_script_message_handler(m_content, kBridgeHandlerName);
