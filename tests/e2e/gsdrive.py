@@ -443,7 +443,8 @@ CHECK = os.environ.get("GS_CHECK") or os.path.join(ROOT, "build", "linux", "game
 
 def _check(*args):
     try:
-        p = subprocess.run([CHECK] + list(args), capture_output=True, timeout=60)
+        # A hostile 50 MB config.xml takes the checker over a minute on a loaded machine.
+        p = subprocess.run([CHECK] + list(args), capture_output=True, timeout=600)
     except (OSError, subprocess.TimeoutExpired) as e:
         raise RuntimeError("%s: %s" % (CHECK, e))
     if p.returncode != 0:

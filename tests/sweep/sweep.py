@@ -198,13 +198,27 @@ def write_pages(server, case):
                     '<script>GS.start(%r, %r);</script></body></html>\n' % (case, role, case, role))
 
 
+_layouts = {}
+
+
 def placed(inst, width):
     """What the shell places for a game window `width` pixels wide, as the product says
-    (gameshell-check --print-layout); empty when there is no installation to read."""
+    (gameshell-check --print-layout); empty when there is no installation to read. Asked once
+    per installation state and width: reading a huge config.xml takes the checker a minute."""
     try:
-        return gd.layout(inst, max(width, 1))
+        st = os.stat(os.path.join(inst, "config.xml"))
+        key = (inst, max(width, 1), st.st_mtime_ns, st.st_size)
+    except OSError:
+        key = None
+    if key in _layouts:
+        return _layouts[key]
+    try:
+        boxes = gd.layout(inst, max(width, 1))
     except RuntimeError:
-        return {}
+        boxes = {}
+    if key and boxes:
+        _layouts[key] = boxes
+    return boxes
 
 
 # --- the Linux shell ------------------------------------------------------------------------
@@ -284,7 +298,10 @@ def win_button(inst, window):
 
 def click_button(window, inst, name):
     g = settled(window)
-    p = placed(inst, g[2])[name]
+    boxes = placed(inst, g[2])
+    if name not in boxes:
+        raise RuntimeError("the checker placed no %s at width %d" % (name, g[2]))
+    p = boxes[name]
     gd.click(g[0] + p.x + p.w // 2, g[1] + p.y + p.h // 2)
 
 
