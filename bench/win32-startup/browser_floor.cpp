@@ -6,12 +6,21 @@
 //
 //   browser_floor.exe                  shows the dialog with one control, as gameshell.exe's
 //                                      login window
-//   browser_floor.exe --switch FILE    the floor of the switch to the game: once the first
-//                                      dialog is up, opens a second dialog with a second control
-//                                      on the same page and writes to FILE the milliseconds from
-//                                      that start to the second dialog shown ("switch_ms N"),
-//                                      seen by the same 1 ms thread timer gameshell-drive uses;
-//                                      then ends
+//   browser_floor.exe --switch-work-area FILE
+//                                      the floor of the switch to the game: once the first
+//                                      dialog is up, opens a second, plain dialog (no caption,
+//                                      nothing in it but the control) over the work area, where
+//                                      the game window goes, with a second control that fills it
+//                                      and navigates to the game page ("..\server\game.htm"),
+//                                      shows and paints it, and writes to FILE the milliseconds
+//                                      from that start to the second dialog shown ("switch_ms
+//                                      N"), seen by the same 1 ms thread timer gameshell-drive
+//                                      uses; then ends. A game window covers the work area, and
+//                                      Wine's time to map and first paint a window grows with
+//                                      its size, so only a window of that size is a fair floor.
+//   browser_floor.exe --switch FILE    the same with the earlier, smaller floor: a 300 x 200
+//                                      unit captioned dialog (about 450 x 330 pixels), centred,
+//                                      whose control opens the login page again
 // It runs until it is told to close.
 #include "win32/Win32.h"
 #include "win32/app/ComPtr.h"
@@ -36,11 +45,12 @@ struct Host {
     IWebBrowser2* browser = nullptr;
 };
 
-std::wstring LocalPage() {
+// `name` in the shell's page folder beside the current directory.
+std::wstring LocalPage(const wchar_t* name = L"index.htm") {
     wchar_t cwd[MAX_PATH] = {};
     const DWORD n = ::GetCurrentDirectoryW(MAX_PATH, cwd);
     if (n == 0 || n >= MAX_PATH) return {};
-    return std::wstring(cwd, n) + L"\\..\\server\\index.htm";
+    return std::wstring(cwd, n) + L"\\..\\server\\" + name;
 }
 
 bool OpenControl(HWND dialog, Host& host, const std::wstring& page) {
@@ -73,14 +83,25 @@ Host g_second;
 HWND g_first_dialog = nullptr;
 HWND g_second_dialog = nullptr;
 std::wstring g_switch_report;
+bool g_work_area = false;  // the second dialog goes over the work area, as a game window
 LARGE_INTEGER g_switch_start{};
 UINT_PTR g_probe = 0;
 
 alignas(4) WORD g_template[32] = {};
+alignas(4) WORD g_plain_template[32] = {};
 
 const DLGTEMPLATE* Template() {
     auto* t = reinterpret_cast<DLGTEMPLATE*>(g_template);
     t->style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER;
+    t->cx = 300;
+    t->cy = 200;
+    return t;
+}
+
+// Border-less and hidden until placed, as the game window's template.
+const DLGTEMPLATE* PlainTemplate() {
+    auto* t = reinterpret_cast<DLGTEMPLATE*>(g_plain_template);
+    t->style = WS_POPUP | WS_CLIPCHILDREN;
     t->cx = 300;
     t->cy = 200;
     return t;
@@ -94,12 +115,33 @@ INT_PTR CALLBACK SecondProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
     return FALSE;
 }
 
+INT_PTR CALLBACK WorkAreaProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        RECT area{};
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        ::MoveWindow(hwnd, area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
+        OpenControl(hwnd, g_second, LocalPage(L"game.htm"));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+HWND OpenSecondDialog() {
+    const HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    if (!g_work_area) return ::CreateDialogIndirectParamA(instance, Template(), nullptr, &SecondProc, 0);
+    HWND dialog = ::CreateDialogIndirectParamA(instance, PlainTemplate(), nullptr, &WorkAreaProc, 0);
+    if (dialog) {
+        ::ShowWindow(dialog, SW_SHOWNORMAL);
+        ::UpdateWindow(dialog);
+    }
+    return dialog;
+}
+
 void CALLBACK OnProbe(HWND, UINT, UINT_PTR, DWORD) {
     if (!g_second_dialog) {
         if (!g_first_dialog || !::IsWindowVisible(g_first_dialog)) return;
         ::QueryPerformanceCounter(&g_switch_start);
-        g_second_dialog =
-            ::CreateDialogIndirectParamA(::GetModuleHandleA(nullptr), Template(), nullptr, &SecondProc, 0);
+        g_second_dialog = OpenSecondDialog();
         return;
     }
     if (!::IsWindowVisible(g_second_dialog) || !g_second.browser) return;
@@ -133,7 +175,10 @@ INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     int argc = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
-    if (argv && argc == 3 && std::wcscmp(argv[1], L"--switch") == 0) g_switch_report = argv[2];
+    if (argv && argc == 3 && (std::wcscmp(argv[1], L"--switch") == 0 || std::wcscmp(argv[1], L"--switch-work-area") == 0)) {
+        g_switch_report = argv[2];
+        g_work_area = std::wcscmp(argv[1], L"--switch-work-area") == 0;
+    }
     if (argv) ::LocalFree(argv);
     // What a container of in-place controls needs on its thread, and nothing more.
     ::OleInitialize(nullptr);

@@ -23,12 +23,21 @@ CxStatic::CxStatic()
       m_crBack(::GetSysColor(COLOR_BTNFACE)),
       m_crGradientEnd(m_crBack),
       m_crGradientStart(m_crBack),
-      m_backBrush(::CreateSolidBrush(m_crBack)) {
-    m_hMsimg32 = ::LoadLibraryA("msimg32.dll");
-    if (m_hMsimg32) {
-        m_pGradientFill = reinterpret_cast<GradientFillFn>(
-            reinterpret_cast<void*>(::GetProcAddress(m_hMsimg32, "GradientFill")));
+      m_backBrush(::CreateSolidBrush(m_crBack)) {}
+
+CxStatic::GradientFillFn CxStatic::GradientFunction() const {
+    // Loaded when a gradient is first wanted: most labels never draw one, and loading the
+    // library is a good part of a label's creation (the game window's title is made while
+    // the player waits for that window).
+    if (!m_bGradientLookedUp) {
+        m_bGradientLookedUp = true;
+        m_hMsimg32 = ::LoadLibraryA("msimg32.dll");
+        if (m_hMsimg32) {
+            m_pGradientFill = reinterpret_cast<GradientFillFn>(
+                reinterpret_cast<void*>(::GetProcAddress(m_hMsimg32, "GradientFill")));
+        }
     }
+    return m_pGradientFill;
 }
 
 CxStatic::~CxStatic() {
@@ -105,6 +114,8 @@ void CxStatic::SetBackgroundColor(COLORREF colour) {
 
 void CxStatic::SetGradient(int mode, COLORREF start, COLORREF end) {
     m_nGradientMode = mode;
+    // Looked up here, not in the paint that draws it.
+    if (mode != 0) GradientFunction();
     m_crGradientStart = start;
     m_crGradientEnd = end;
     Refresh();

@@ -32,7 +32,7 @@ public:
 
     bool IsTransparent() const { return m_bTransparent != FALSE; }
     bool HasBackgroundImage() const { return m_bImageBackground != FALSE; }
-    bool HasGradientFunction() const { return m_pGradientFill != nullptr; }
+    bool HasGradientFunction() const { return GradientFunction() != nullptr; }
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -42,6 +42,8 @@ protected:
 private:
     using GradientFillFn = BOOL(WINAPI*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
 
+    // The gradient fill of msimg32.dll, loaded on the first call; null when it is missing.
+    GradientFillFn GradientFunction() const;
     // Invalidates the label, and for a transparent one first repaints the parent beneath it.
     void Refresh();
     void PaintBackground(HDC dc, const RECT& r);
@@ -59,8 +61,9 @@ private:
     COLORREF m_crGradientStart;
     GdiBrush m_backBrush;
     DWORD m_dwInitialStyle = 0;
-    HMODULE m_hMsimg32 = nullptr;
-    GradientFillFn m_pGradientFill = nullptr;
+    mutable bool m_bGradientLookedUp = false;
+    mutable HMODULE m_hMsimg32 = nullptr;
+    mutable GradientFillFn m_pGradientFill = nullptr;
     BOOL m_bImageBackground = FALSE;
     GdiBitmap m_backImage;
     int m_nImageWidth = 0;

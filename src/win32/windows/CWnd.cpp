@@ -2,14 +2,26 @@
 
 #include "win32/app/CWinApp.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-const char kObjectProp[] = "gs.CWnd";
 const char kPlainClass[] = "GsWnd";
 
 thread_local CWnd* t_pending = nullptr;
+// The hook that waits for t_pending's window.
+thread_local HHOOK* t_pending_hook = nullptr;
+
+// Which object each window has, kept in the process rather than in a window property: under
+// Wine every property read is a round trip to the window server, and the lookup runs for every
+// message (a game window's creation and first paint made some 250 of them).
+SRWLOCK g_objects_lock = SRWLOCK_INIT;
+// Never destroyed: window objects with static lifetime may detach during the process's exit.
+std::unordered_map<HWND, CWnd*>& Objects() {
+    static auto* objects = new std::unordered_map<HWND, CWnd*>;
+    return *objects;
+}
 
 LPCSTR PlainClass() {
     static ATOM s_atom = 0;
@@ -39,17 +51,28 @@ CWnd::~CWnd() {
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
     if (!hwnd) return nullptr;
-    return static_cast<CWnd*>(::GetPropA(hwnd, kObjectProp));
+    ::AcquireSRWLockShared(&g_objects_lock);
+    const auto it = Objects().find(hwnd);
+    CWnd* wnd = it == Objects().end() ? nullptr : it->second;
+    ::ReleaseSRWLockShared(&g_objects_lock);
+    return wnd;
 }
 
 void CWnd::Attach(HWND hwnd, WNDPROC super) {
     m_hWnd = hwnd;
     m_super = super;
-    ::SetPropA(hwnd, kObjectProp, this);
+    ::AcquireSRWLockExclusive(&g_objects_lock);
+    Objects()[hwnd] = this;
+    ::ReleaseSRWLockExclusive(&g_objects_lock);
 }
 
 void CWnd::Detach() {
-    if (m_hWnd) ::RemovePropA(m_hWnd, kObjectProp);
+    if (m_hWnd) {
+        ::AcquireSRWLockExclusive(&g_objects_lock);
+        const auto it = Objects().find(m_hWnd);
+        if (it != Objects().end() && it->second == this) Objects().erase(it);
+        ::ReleaseSRWLockExclusive(&g_objects_lock);
+    }
     m_hWnd = nullptr;
     m_super = nullptr;
 }
@@ -80,14 +103,16 @@ HWND CWnd::UnsubclassWindow() {
     return hwnd;
 }
 
-CWnd::PendingAttach::PendingAttach(CWnd* wnd) : m_previous(t_pending) {
+CWnd::PendingAttach::PendingAttach(CWnd* wnd) : m_previous(t_pending), m_previous_hook(t_pending_hook) {
     t_pending = wnd;
     m_hook = ::SetWindowsHookExA(WH_CBT, &CWnd::CbtHook, nullptr, ::GetCurrentThreadId());
+    t_pending_hook = &m_hook;
 }
 
 CWnd::PendingAttach::~PendingAttach() {
     if (m_hook) ::UnhookWindowsHookEx(m_hook);
     t_pending = m_previous;
+    t_pending_hook = m_previous_hook;
 }
 
 LRESULT CALLBACK CWnd::CbtHook(int code, WPARAM wp, LPARAM lp) {
@@ -99,6 +124,11 @@ LRESULT CALLBACK CWnd::CbtHook(int code, WPARAM wp, LPARAM lp) {
         const auto super = reinterpret_cast<WNDPROC>(
             ::SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::StdWndProc)));
         wnd->Attach(hwnd, super);
+        // Its work is done: a dialog's controls, created next, need not pass through it.
+        if (t_pending_hook && *t_pending_hook) {
+            ::UnhookWindowsHookEx(*t_pending_hook);
+            *t_pending_hook = nullptr;
+        }
     }
     return ::CallNextHookEx(nullptr, code, wp, lp);
 }

@@ -103,6 +103,7 @@ protected:
         PendingAttach(const PendingAttach&) = delete;
         PendingAttach& operator=(const PendingAttach&) = delete;
         CWnd* m_previous;
+        HHOOK* m_previous_hook;
         HHOOK m_hook;
     };
 

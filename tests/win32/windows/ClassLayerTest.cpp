@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -295,6 +296,65 @@ TEST(ClassLayer, UnownedDialogAtOriginIsCentredInTheWorkArea) {
             EXPECT_EQ(r.left, owner_rect.left);  // where the template put it
         }
     }
+}
+
+// A window whose creation makes a child window of its own object, as a browser host makes its
+// control's window.
+class NestingWnd : public CWnd {
+public:
+    CWnd child;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_CREATE) child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 20}, this, 5);
+        return CWnd::WindowProc(msg, wp, lp);
+    }
+};
+
+DWORD WINAPI LookUpFromAnotherThread(void* arg) {
+    auto* io = static_cast<std::pair<HWND, CWnd*>*>(arg);
+    io->second = CWnd::FromHandle(io->first);
+    return 0;
+}
+
+TEST(ClassLayer, EveryWindowFindsItsOwnObjectAndNoOtherWindowFindsOne) {
+    NestingWnd outer;
+    ASSERT_TRUE(outer.Create(nullptr, "outer", WS_POPUP, RECT{0, 0, 100, 100}, nullptr, 0));
+    ASSERT_NE(outer.child.m_hWnd, nullptr);
+    // Made by the dialog manager or by hand, with no object bound: nothing.
+    StepDialog dlg;
+    HWND unbound = nullptr;
+    CWnd* unbound_object = &outer;
+    dlg.step = [&](StepDialog& d) {
+        unbound = d.GetDlgItem(IDC_LOGIN_CLOSE);
+        unbound_object = CWnd::FromHandle(unbound);
+        d.EndDialog(0);
+    };
+    dlg.DoModal();
+    HWND plain = ::CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 5, 5, outer.m_hWnd, nullptr, nullptr, nullptr);
+    struct Case {
+        const char* name;
+        HWND hwnd;
+        CWnd* want;
+    };
+    for (const Case& c : {Case{"outer", outer.m_hWnd, &outer}, Case{"child made during its creation", outer.child.m_hWnd, &outer.child},
+                          Case{"plain window made later", plain, nullptr}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CWnd::FromHandle(c.hwnd), c.want);
+        // The same answer on a thread that owns no window.
+        std::pair<HWND, CWnd*> io{c.hwnd, &outer};
+        HANDLE thread = ::CreateThread(nullptr, 0, &LookUpFromAnotherThread, &io, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        ::WaitForSingleObject(thread, INFINITE);
+        ::CloseHandle(thread);
+        EXPECT_EQ(io.second, c.want);
+    }
+    ASSERT_NE(unbound, nullptr);
+    EXPECT_EQ(unbound_object, nullptr) << "a dialog control nobody bound";
+    HWND child = outer.child.m_hWnd;
+    outer.DestroyWindow();
+    EXPECT_EQ(CWnd::FromHandle(child), nullptr) << "gone with its parent";
+    EXPECT_EQ(outer.child.m_hWnd, nullptr);
 }
 
 }  // namespace
