@@ -130,8 +130,11 @@ TEST_F(GameshellExeTest, CancelKeepsItRunningAndItsOwnCloseRequestsChangeNothing
     ::PostMessageA(login, WM_CLOSE, 0, 0);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);
     ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
-    ::SendMessageA(login, WM_NULL, 0, 0);  // all of them handled by now
-    Settle(5);
+    // Nothing of another process shows when it has taken what was posted to it, so for a
+    // second nothing may end or hide: that second of watching is itself the check.
+    EXPECT_TRUE(NeverWithin([&] {
+        return !child.Running() || !::IsWindowVisible(login) || !::IsWindowVisible(background);
+    }, 1000)) << "a close request ended or hid it";
     EXPECT_TRUE(child.Running());
     EXPECT_TRUE(::IsWindowVisible(login));
     EXPECT_TRUE(::IsWindowVisible(background));
