@@ -119,6 +119,8 @@ TEST_F(GameshellExeTest, CancelKeepsItRunningAndItsOwnCloseRequestsChangeNothing
     HWND login = WaitLogin();
     ASSERT_NE(login, nullptr);
     HWND background = ::GetWindow(login, GW_OWNER);
+    // The pair's loop shows the background once it is idle: shown before anything can hide it.
+    ASSERT_TRUE(Await("the background shown", [&] { return ::IsWindowVisible(background) != FALSE; }));
 
     ClickClose(login);
     HWND box = WaitCloseQuestion();
