@@ -100,6 +100,49 @@ wine_prefix_init() {
   fi
 }
 
+# Starts this prefix's Wine session (one server for every program that follows) for the
+# display $DISPLAY of size $1 (WxH), and, given the 64-bit display_check.exe as $2, waits
+# until Wine sees that display: its screen that size and its cursor where the display's
+# pointer is. A session whose desktop process could not reach the display (one started
+# without it, or on a display that has gone) keeps a screen of 1024 x 768 that no pointer
+# moves for every later program, so a session that was already running for the prefix is
+# ended first, and one that does not see the display is ended and started again, twice at
+# most. Prints what it found when that fails, and returns non-zero.
+wine_session_start() {  # WxH [display_check.exe]
+  local w; w=$(wine64_bin) || { echo "no 64-bit Wine loader"; return 1; }
+  local server; server="$(dirname "$w")/wineserver"
+  local size=$1 check=${2:-} sw sh try seen rc
+  sw=${size%%x*}; sh=${size#*x}; sh=${sh%%x*}
+  for try in 1 2 3; do
+    if ! "$server" -p 2>/dev/null; then
+      echo "note: a Wine session of $WINEPREFIX was running already; it is ended so this one is on $DISPLAY"
+      "$server" -k 2>/dev/null; "$server" -w 2>/dev/null
+      "$server" -p 2>/dev/null || { echo "wineserver -p failed (try $try)"; continue; }
+    fi
+    [ -n "$check" ] || return 0
+    # Into a file: the session's helper processes, started by this first program, inherit its
+    # output and would hold a pipe open until the session ends.
+    seen=$(mktemp)
+    wine_run "$w" "$check" "$sw" "$sh" 321 123 60 >"$seen" 2>&1; rc=$?
+    if [ $rc = 0 ]; then
+      [ "$try" = 1 ] || echo "Wine sees display $DISPLAY (try $try): $(tr -d '\r' <"$seen")"
+      rm -f "$seen"; return 0
+    fi
+    echo "Wine does not see display $DISPLAY (try $try): $(tr -d '\r' <"$seen")"
+    rm -f "$seen"
+    "$server" -k 2>/dev/null; "$server" -w 2>/dev/null
+  done
+  return 1
+}
+
+# Ends this prefix's Wine session and waits until it has gone, so that no program of it
+# outlives the display it was started on.
+wine_session_stop() {
+  local server; server="$(dirname "$(wine64_bin)")/wineserver"
+  "$server" -k 2>/dev/null; "$server" -w 2>/dev/null
+  return 0
+}
+
 # The one reader of a summary line. Prints "P F" from the last line "P passed, F failed" of
 # the file $1, given the exit code $2 of what wrote it: no such line counts as one failure,
 # and so does a non-zero exit code that came with no failure counted.

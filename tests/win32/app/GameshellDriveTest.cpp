@@ -56,13 +56,13 @@ TEST_F(GameshellDriveTest, CallsShowGameOnceTheCueFileExistsAndEndsWithTheGameWi
     ASSERT_TRUE(Start("--wait-for cue"));
     HWND login = child.WaitWindow(IsLogin, 60000);
     ASSERT_NE(login, nullptr);
-    // Everything the login window sends and posts has been handled, and still no game window:
-    // the call waits for its cue.
-    for (int i = 0; i < 5; ++i) {
-        ::SendMessageTimeoutA(login, WM_NULL, 0, 0, SMTO_NORMAL, 60000, nullptr);
-        Settle(2);
-    }
-    for (HWND h : child.Windows()) EXPECT_FALSE(IsGame(h));
+    // For a second (the drive looks for its cue every 50 ms) no game window comes: the call
+    // waits for its cue. That second of watching is itself the check.
+    EXPECT_TRUE(NeverWithin([&] {
+        for (HWND h : child.Windows())
+            if (IsGame(h)) return true;
+        return false;
+    }, 1000)) << "a game window before the cue";
     EXPECT_TRUE(::IsWindowVisible(login));
 
     std::FILE* cue = std::fopen((install + "\\cue").c_str(), "wb");

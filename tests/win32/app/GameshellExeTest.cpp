@@ -119,6 +119,8 @@ TEST_F(GameshellExeTest, CancelKeepsItRunningAndItsOwnCloseRequestsChangeNothing
     HWND login = WaitLogin();
     ASSERT_NE(login, nullptr);
     HWND background = ::GetWindow(login, GW_OWNER);
+    // The pair's loop shows the background once it is idle: shown before anything can hide it.
+    ASSERT_TRUE(Await("the background shown", [&] { return ::IsWindowVisible(background) != FALSE; }));
 
     ClickClose(login);
     HWND box = WaitCloseQuestion();
@@ -130,8 +132,11 @@ TEST_F(GameshellExeTest, CancelKeepsItRunningAndItsOwnCloseRequestsChangeNothing
     ::PostMessageA(login, WM_CLOSE, 0, 0);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);
     ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
-    ::SendMessageA(login, WM_NULL, 0, 0);  // all of them handled by now
-    Settle(5);
+    // Nothing of another process shows when it has taken what was posted to it, so for a
+    // second nothing may end or hide: that second of watching is itself the check.
+    EXPECT_TRUE(NeverWithin([&] {
+        return !child.Running() || !::IsWindowVisible(login) || !::IsWindowVisible(background);
+    }, 1000)) << "a close request ended or hid it";
     EXPECT_TRUE(child.Running());
     EXPECT_TRUE(::IsWindowVisible(login));
     EXPECT_TRUE(::IsWindowVisible(background));

@@ -47,7 +47,7 @@ protected:
             return std::any_of(dlg.notes.begin(), dlg.notes.end(),
                                [](const Note& n) { return n.code == kBrowserNotifyDownloadComplete; });
         }, 20000);
-        uitest::Settle(2);
+        EXPECT_TRUE(uitest::Drain());
         dlg.notes.clear();
         dlg.browser.before_navigate.clear();
     }

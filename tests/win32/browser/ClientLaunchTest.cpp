@@ -11,6 +11,7 @@
 #include "../../common/HandOverCases.h"
 
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <fstream>
@@ -38,6 +39,19 @@ std::string ReadFile(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// Whether a process of this prefix runs from a file of that name.
+bool ProcessRunning(const char* file_name) {
+    HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = ::Process32First(snap, &entry); more && !found; more = ::Process32Next(snap, &entry))
+        found = ::lstrcmpiA(entry.szExeFile, file_name) == 0;
+    ::CloseHandle(snap);
+    return found;
 }
 
 int g_exit_calls = 0;
@@ -181,7 +195,9 @@ TEST_F(ClientLaunch, OtherNavigationsGoThroughUntouched) {
     EXPECT_EQ(dlg.browser.LaunchArgs(), "");
     EXPECT_EQ(g_exit_calls, 0);
     EXPECT_EQ(dlg.browser.before_navigate.size(), std::size(cases));
-    uitest::Settle(5);
+    // The shell starts the client before the event returns: one started by any of these would
+    // run now, or would have left its record already.
+    EXPECT_FALSE(ProcessRunning("jvkwebgame.exe"));
     EXPECT_FALSE(client.Started());
 }
 

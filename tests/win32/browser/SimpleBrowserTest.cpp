@@ -155,8 +155,10 @@ TEST_F(SimpleBrowserTest, TheControlIsAskedForTheAddressesWeNavigate) {
     dlg.browser.Navigate(nullptr);
     const std::vector<std::string> want = {CurrentDirectory() + "\\..\\server\\index.htm",
                                            "http://127.0.0.1:9/login.htm?user=1#top"};
-    EXPECT_TRUE(uitest::PumpUntil([&] { return dlg.browser.before_navigate.size() >= want.size(); }));
-    uitest::Settle(5);
+    EXPECT_TRUE(uitest::Await("both navigations asked about",
+                              [&] { return dlg.browser.before_navigate.size() >= want.size(); }));
+    // Whatever the control had queued by then has come through: no third one hides behind.
+    EXPECT_TRUE(uitest::Drain());
     EXPECT_EQ(dlg.browser.before_navigate, want);
     dlg.DestroyWindow();
 }
@@ -184,8 +186,8 @@ TEST_F(SimpleBrowserTest, LocalPageOfADeepDirectoryIsNotCutOff) {
     ::SetCurrentDirectoryA(saved.c_str());
     const std::string page = deep + "\\..\\server\\index.htm";
     EXPECT_GT(page.size(), 260u);
-    EXPECT_TRUE(uitest::PumpUntil([&] { return dlg.browser.before_navigate.size() >= 2; }));
-    uitest::Settle(5);
+    EXPECT_TRUE(uitest::Await("both navigations asked about", [&] { return dlg.browser.before_navigate.size() >= 2; }));
+    EXPECT_TRUE(uitest::Drain());
     EXPECT_EQ(dlg.browser.before_navigate, (std::vector<std::string>{"http://127.0.0.1:9/first", page}));
     dlg.DestroyWindow();
     for (auto it = made.rbegin(); it != made.rend(); ++it) ::RemoveDirectoryA(it->c_str());
@@ -208,7 +210,7 @@ TEST_F(SimpleBrowserTest, DestroyingTheWindowReleasesTheControlButNotTheBridge) 
     const size_t seen = dlg.browser.before_navigate.size();
     dlg.browser.Navigate("http://127.0.0.1:9/after");
     dlg.browser.Refresh();
-    uitest::Settle(5);
+    EXPECT_TRUE(uitest::Drain());
     EXPECT_EQ(dlg.browser.before_navigate.size(), seen);
 
     // The page's window.external still answers, for a document that outlives its host.

@@ -84,7 +84,7 @@ protected:
         host->button.SetSkinImages(normal ? n.c_str() : nullptr, down ? d.c_str() : nullptr,
                                    over ? o.c_str() : nullptr);
         host->button.Invalidate();
-        Settle(2);
+        host->button.UpdateWindow();  // painted with the new faces before the test goes on
     }
     COLORREF WaitFace(COLORREF want) { return WaitClientPixel(host->button.m_hWnd, kFace / 2, kFace / 2, want); }
     void MoveOverButton(int dx = 0) {
@@ -209,7 +209,7 @@ TEST_F(SkinButtonTest, LosingFocusWhileHeldReleasesTheCapture) {
     MouseDown();
     ASSERT_EQ(::GetCapture(), host->button.m_hWnd);
     ::SetFocus(host->m_hWnd);
-    Settle(2);
+    ASSERT_TRUE(Drain());
     EXPECT_EQ(::GetCapture(), nullptr);
     EXPECT_FALSE(host->button.Pressed());
     MouseUp();

@@ -24,13 +24,57 @@ bool PumpUntil(const std::function<bool()>& cond, DWORD deadline_ms) {
     }
 }
 
-void Settle(int rounds) {
-    for (int i = 0; i < rounds; ++i) {
-        Pump();
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    Pump();
+::testing::AssertionResult Await(const std::string& what, const std::function<bool()>& cond, DWORD deadline_ms) {
+    const DWORD start = ::GetTickCount();
+    if (PumpUntil(cond, deadline_ms)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited " << (::GetTickCount() - start) << " ms for " << what
+                                         << ", in vain";
 }
+
+namespace {
+
+constexpr UINT kDrainMarker = WM_APP + 0x3D1;
+thread_local unsigned t_marker_seen = 0;
+
+LRESULT CALLBACK MarkerProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kDrainMarker) {
+        t_marker_seen = static_cast<unsigned>(wp);
+        return 0;
+    }
+    return ::DefWindowProcA(wnd, msg, wp, lp);
+}
+
+// A message-only window of the calling thread, made on first use.
+HWND MarkerWindow() {
+    static const ATOM s_class = [] {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = MarkerProc;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.lpszClassName = "uitest drain marker";
+        return ::RegisterClassA(&wc);
+    }();
+    thread_local HWND t_window = nullptr;
+    if (s_class && (!t_window || !::IsWindow(t_window)))
+        t_window = ::CreateWindowExA(0, "uitest drain marker", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     ::GetModuleHandleA(nullptr), nullptr);
+    return t_window;
+}
+
+std::atomic<unsigned> g_marker_serial{0};
+
+}  // namespace
+
+::testing::AssertionResult Drain(DWORD deadline_ms) {
+    HWND marker = MarkerWindow();
+    if (!marker) return ::testing::AssertionFailure() << "no window to post the drain marker to";
+    const unsigned serial = ++g_marker_serial;
+    if (!::PostMessageA(marker, kDrainMarker, serial, 0))
+        return ::testing::AssertionFailure() << "the drain marker could not be posted";
+    return Await("this thread's queue to come to drain marker " + std::to_string(serial),
+                 [&] { return t_marker_seen == serial; }, deadline_ms);
+}
+
+bool NeverWithin(const std::function<bool()>& cond, DWORD ms) { return !PumpUntil(cond, ms); }
 
 void SendMouse(DWORD flags, int x, int y) {
     INPUT in{};
@@ -46,27 +90,30 @@ void SendMouse(DWORD flags, int x, int y) {
     ::SendInput(1, &in, sizeof in);
 }
 
+// The system queues a mouse message when it takes the input, so once this thread sees its
+// effect the message has been dispatched here (when it was for a window of this thread); what
+// the window posted in turn is handled by the drain.
 void MouseMoveTo(int x, int y) {
     SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y);
-    PumpUntil([&] {
+    EXPECT_TRUE(Await("the pointer at " + std::to_string(x) + "," + std::to_string(y), [&] {
         POINT p;
         return ::GetCursorPos(&p) && p.x == x && p.y == y;
-    }, 10000);
-    Settle(3);
+    }));
+    EXPECT_TRUE(Drain());
 }
 
 bool LeftButtonSeenDown() { return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0; }
 
 void MouseDown() {
     SendMouse(MOUSEEVENTF_LEFTDOWN);
-    PumpUntil([] { return LeftButtonSeenDown(); }, 10000);
-    Settle(3);
+    EXPECT_TRUE(Await("this thread to take the left button's press", [] { return LeftButtonSeenDown(); }));
+    EXPECT_TRUE(Drain());
 }
 
 void MouseUp() {
     SendMouse(MOUSEEVENTF_LEFTUP);
-    PumpUntil([] { return !LeftButtonSeenDown(); }, 10000);
-    Settle(3);
+    EXPECT_TRUE(Await("this thread to take the left button's release", [] { return !LeftButtonSeenDown(); }));
+    EXPECT_TRUE(Drain());
 }
 
 int XDoTool(const std::string& args) {
@@ -103,7 +150,6 @@ int XDoTool(const std::string& args) {
         return got;
     }, 60000);
     ::DeleteFileA(dos_marker.c_str());
-    Settle(3);
     return code;
 }
 
@@ -153,7 +199,9 @@ int XDrag(POINT from, POINT to) {
     });
     PumpUntil([&] { return done.load(); }, 10 * kGenerousMs);
     hand.join();
-    Settle(3);
+    // The release has been taken (nothing holds the mouse); what the windows posted on it is
+    // handled now.
+    EXPECT_TRUE(Drain());
     return result;
 }
 

@@ -4,6 +4,8 @@
 
 #include "win32/Win32.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -23,8 +25,18 @@ void Pump();
 constexpr DWORD kGenerousMs = 30000;
 bool PumpUntil(const std::function<bool()>& cond, DWORD deadline_ms = kGenerousMs);
 
-// Lets timers and the display catch up for a few rounds.
-void Settle(int rounds = 10);
+// PumpUntil for a check: on expiry the failure says what was waited for and how long.
+::testing::AssertionResult Await(const std::string& what, const std::function<bool()>& cond,
+                                 DWORD deadline_ms = kGenerousMs);
+
+// Every message posted to this thread before the call has been handled: a marker posted after
+// them, to a window of this thread, comes out of the queue last. Whatever loop runs (a move
+// loop, a message box) dispatches it, so a nested loop does not hide it.
+::testing::AssertionResult Drain(DWORD deadline_ms = kGenerousMs);
+
+// For a check that something does NOT happen within `ms` (the watch itself is under test):
+// pumps all the while; true when `cond` stayed false throughout.
+bool NeverWithin(const std::function<bool()>& cond, DWORD ms);
 
 void SendMouse(DWORD flags, int x = 0, int y = 0);
 
@@ -40,7 +52,9 @@ void MouseUp();
 // The X display's own pointer and keyboard (xdotool, run by the host's shell): input that
 // the display routes by what it shows, so the transparent parts of layered windows pass it
 // on to the windows beneath, as on a desktop. This thread keeps dispatching meanwhile, so a
-// move loop or a message box started by the input runs. Returns xdotool's exit code, or -1.
+// move loop or a message box started by the input runs. Returns xdotool's exit code, or -1,
+// once xdotool has ended: its events reach the windows after that, so the caller waits for
+// their effect.
 int XDoTool(const std::string& args);
 
 // Whether GUI thread `thread` holds the mouse: a window of it has the capture, or it runs the

@@ -105,7 +105,7 @@ protected:
         login = std::make_unique<TestLogin>();
         ASSERT_TRUE(login->Background()->Create(IDD_LOGIN));
         login->Background()->ShowWindow(SW_SHOWNORMAL);
-        Settle(5);
+        ASSERT_TRUE(Drain());  // what showing it posted (the pair passing activation on)
     }
     void TearDown() override {
         login.reset();
@@ -236,7 +236,7 @@ TEST_F(LoginWindowTest, CloseQuestionAnsweredCancelChangesNothing) {
     EXPECT_TRUE(answered);
     EXPECT_EQ(caption, kPromptCaption);
     EXPECT_EQ(text, kCloseQuestion);
-    Settle(2);
+    ASSERT_TRUE(Drain());  // what the answer posted has been handled too
     EXPECT_TRUE(login->IsWindowVisible());
     EXPECT_TRUE(::IsWindowVisible(Bg()));
 }
@@ -250,7 +250,7 @@ TEST_F(LoginWindowTest, KeysAndCloseRequestsNeverEndIt) {
     login->PostMessage(WM_COMMAND, IDOK);
     login->PostMessage(WM_COMMAND, IDCANCEL);
     ::PostMessageA(login->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    Settle(3);
+    ASSERT_TRUE(Drain());  // all four handled by now
     ASSERT_TRUE(::IsWindow(login->m_hWnd));
     EXPECT_TRUE(login->IsWindowVisible());
     EXPECT_TRUE(::IsWindowVisible(Bg()));

@@ -95,7 +95,8 @@ protected:
         ASSERT_TRUE(WriteSolidBmp(dir.File("face.bmp"), 24, 24, kFace));
         ASSERT_TRUE(WriteSolidBmp(dir.File("key.bmp"), 12, 24, RGB(0, 255, 0)));
         backdrop = std::make_unique<Backdrop>();
-        Settle(2);
+        // On screen before anything is laid over it: the transparent parts show it.
+        ASSERT_TRUE(Await("the backdrop on screen", [] { return ScreenPixel(40, 40) == kBackdrop; }));
     }
     void TearDown() override {
         MouseMoveTo(2, 2);
@@ -109,7 +110,7 @@ protected:
         pair->face = dir.File("face.bmp");
         ASSERT_TRUE(pair->Background()->Create(IDD_LOGIN));
         pair->Background()->ShowWindow(SW_SHOWNORMAL);
-        Settle(5);
+        ASSERT_TRUE(Drain());  // what showing it posted (the pair passing activation on)
     }
     HWND Bg() const { return pair->Background()->m_hWnd; }
     HWND Controls() const { return pair->m_hWnd; }
@@ -192,7 +193,7 @@ TEST_F(SkinnedDialogTest, ControlsWindowFollowsMovesMinimiseAndRestore) {
     for (const Move& m : {Move{100, 200}, Move{-40, 30}, Move{700, 500}}) {
         SCOPED_TRACE(m.x);
         pair->Background()->SetWindowPos(nullptr, m.x, m.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        Settle(1);
+        ASSERT_TRUE(Drain());
         const RECT b = WindowRectOf(Bg());
         EXPECT_EQ(b.left, m.x);
         EXPECT_EQ(b.top, m.y);
@@ -207,7 +208,7 @@ TEST_F(SkinnedDialogTest, ControlsWindowFollowsMovesMinimiseAndRestore) {
 
     // Hiding the background leaves the controls window as it is.
     pair->Background()->ShowWindow(SW_HIDE);
-    Settle(2);
+    ASSERT_TRUE(Drain());
     EXPECT_FALSE(pair->Background()->IsWindowVisible());
     EXPECT_TRUE(pair->IsWindowVisible());
 }
