@@ -50,8 +50,8 @@ void OnOpen(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer 
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri);
     // The window is shown once the page has committed. A new view drawn for the first time
     // while its page's load is starting can hold this thread in the engine's 500 ms wait for
-    // the web process, and the page's response waits with it until then: a third to a half
-    // of the rounds on a loaded 2-core machine took ~560 ms instead of ~60.
+    // the web process, and the page's response waits with it until then: 14 of 55 rounds on
+    // a loaded 2-core machine (up to half in some runs) took ~560 ms instead of ~60.
     gtk_widget_show(view);
     g_signal_connect(view, "load-changed", G_CALLBACK(ShowOnCommit), window);
     g_signal_connect(view, "load-failed", G_CALLBACK(ShowOnFailure), window);
