@@ -77,7 +77,8 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     gtk_container_add(GTK_CONTAINER(m_window), m_layout);
 
     // The client area the window will have once it fills the work area.
-    const gs::Box target = gs::WindowModeTarget(true, WorkArea());
+    m_creation_work_area = WorkArea();
+    const gs::Box target = gs::WindowModeTarget(true, m_creation_work_area);
     const gs::Box first = gs::BrowserCreationBox(target.width, target.height);
     gtk_widget_set_size_request(m_browser.Widget(), std::max(first.width, 0),
                                 std::max(first.height, 0));
@@ -161,7 +162,9 @@ void GameWindow::StartTrayAndHotKey() {
 
 void GameWindow::Show() {
     m_fill_work_area = true;
-    ApplyWindowMode();
+    // The work area the constructor has just read: each read is a round trip to the display,
+    // and the page's load waits for this thread.
+    ApplyWindowMode(m_creation_work_area);
     gtk_widget_show_all(m_window);
     gtk_window_present(GTK_WINDOW(m_window));
 }
@@ -178,8 +181,10 @@ gs::Rect GameWindow::ScreenArea() const {
     return ToRect(area);
 }
 
-void GameWindow::ApplyWindowMode() {
-    const gs::Box target = gs::WindowModeTarget(m_fill_work_area, WorkArea());
+void GameWindow::ApplyWindowMode() { ApplyWindowMode(WorkArea()); }
+
+void GameWindow::ApplyWindowMode(const gs::Rect& work_area) {
+    const gs::Box target = gs::WindowModeTarget(m_fill_work_area, work_area);
     if (OnWaylandDisplay(m_window)) {
         PlaceOnWayland(target);
         return;
