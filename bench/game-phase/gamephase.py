@@ -14,12 +14,16 @@ then the memory of its whole process tree (UI, web and network processes) is sum
 smaps_rollup. After that the game page reloads itself once and reports how long that took.
 
     gamephase.py BUILD_DIR STAGE_DIR [--cross-site] [--assets N] [--shell PATH]
-                 [ROUNDS [SETTLE_SECONDS]]
+                 [--trace-views] [ROUNDS [SETTLE_SECONDS]]
 
 --cross-site serves the game page from another site (localhost) than the login page
 (127.0.0.1), to see whether the engine then splits the views into two processes. --shell
 runs another build of gameshell (a before/after comparison). --assets N adds N images of
 noise (512x512, cacheable) to the game page, a heavier page for the engine's caches.
+--trace-views preloads a tracer (bench_view_trace) into the shell and the bare window alike
+and prints, for each switch, the longest draw of the game page's view on the UI thread before
+its page finished loading: the engine can hold that thread there for up to 500 ms waiting for
+its web process, and the page's load waits with it.
 """
 
 import http.server
@@ -269,7 +273,36 @@ def engine_variables(root):
     return None
 
 
-def run_one(server, argv, cwd, session, kind, settle, extra_env=None, chosen=None):
+def longest_draw(path):
+    """The longest draw (ms) of the view that loaded the game page with its switch stamp,
+    from that load to the page's load finishing, in a view_trace file; None without one."""
+    try:
+        with open(path) as f:
+            lines = [line.split(" ", 3) for line in f.read().splitlines()]
+    except OSError:
+        return None
+    view, began, longest = None, None, 0.0
+    for line in lines:
+        if len(line) < 3:
+            continue
+        ms, who, what = float(line[0]), line[1], line[2]
+        if view is None:
+            if what == "load" and len(line) > 3 and "game.htm?t0=" in line[3]:
+                view = who
+            continue
+        if who != view:
+            continue
+        if what == "draw":
+            began = ms
+        elif what == "drawn" and began is not None:
+            longest = max(longest, ms - began)
+            began = None
+        elif what == "finished":
+            break
+    return longest if view is not None else None
+
+
+def run_one(server, argv, cwd, session, kind, settle, extra_env=None, chosen=None, tracer=None):
     """Starts a program, waits for the game page's report, settles, measures, asks the page to
     reload and waits for that. Returns the figures, or None when the page never came."""
     server.drain()
@@ -281,11 +314,16 @@ def run_one(server, argv, cwd, session, kind, settle, extra_env=None, chosen=Non
     env["XDG_DATA_HOME"] = os.path.join(home, "data")
     env["XDG_CONFIG_HOME"] = os.path.join(home, "config")
     env.update(extra_env or {})
+    trace = os.path.join(home, "views.trace")
+    if tracer:
+        env["LD_PRELOAD"] = tracer
+        env["GS_VIEW_TRACE"] = trace
     p = Program(argv, cwd, env)
     try:
         got = server.wait(kind, 60)
         if not got:
             return None
+        held = longest_draw(trace) if tracer else None
         if chosen is not None:
             chosen.update(engine_variables(p.proc.pid) or {})
         time.sleep(settle)
@@ -296,6 +334,7 @@ def run_one(server, argv, cwd, session, kind, settle, extra_env=None, chosen=Non
         if kind == "switch":
             out["load"] = float(got["load"])
             out["frame"] = float(got["frame"])
+            out["held"] = float("nan") if held is None else held
         return out
     finally:
         p.stop()
@@ -317,6 +356,10 @@ def main():
         at = args.index("--shell")
         shell = os.path.abspath(args[at + 1])
         del args[at:at + 2]
+    tracer = None
+    if "--trace-views" in args:
+        args.remove("--trace-views")
+        tracer = os.path.join(build, "bench", "libbench_view_trace.so")
     rounds = int(args[0]) if args else 5
     settle = float(args[1]) if len(args) > 1 else 8.0
 
@@ -333,12 +376,13 @@ def main():
     # the same engine on the same path.
     chosen = {}
     programs = [
-        ("shell", lambda: run_one(server, ["./gameshell"], inst, session, "switch", settle)),
+        ("shell", lambda: run_one(server, ["./gameshell"], inst, session, "switch", settle,
+                                  tracer=tracer)),
         ("alone", lambda: run_one(server, [bare, server.game_url, page], None, session,
                                   "loaded", settle, chosen)),
         ("switch", lambda: run_one(server, [bare, server.login_url, login_page,
                                             "--open-views", page], None, session, "switch",
-                                   settle, chosen)),
+                                   settle, chosen, tracer=tracer)),
     ]
     rows = []
     try:
@@ -357,7 +401,9 @@ def main():
             print("round %d: shell %.0f MiB PSS (%d web) switch %.0f ms | alone %.0f MiB PSS | "
                   "bare switch %.0f ms (%d web)" % (
                       r + 1, row["shell"]["pss"] / 1024, row["shell"]["web"], row["shell"]["load"],
-                      row["alone"]["pss"] / 1024, row["switch"]["load"], row["switch"]["web"]),
+                      row["alone"]["pss"] / 1024, row["switch"]["load"], row["switch"]["web"])
+                  + ("; longest draw of the game view: shell %.0f ms, bare %.0f ms" % (
+                      row["shell"]["held"], row["switch"]["held"]) if tracer else ""),
                   flush=True)
     finally:
         session.stop()
@@ -386,6 +432,12 @@ def main():
     print("%-34s %9s %9s" % ("program", "load ms", "frame ms"))
     for name, label in (("shell", "gameshell"), ("switch", "bare window, related view")):
         print("%-34s %9.1f %9.1f" % (label, med(name, "load"), med(name, "frame")))
+    if tracer:
+        print("longest draw of the game view on the UI thread before its load finished "
+              "(median / max, ms; --trace-views)")
+        for name, label in (("shell", "gameshell"), ("switch", "bare window, related view")):
+            held = [r[name]["held"] for r in rows]
+            print("%-34s %9.1f %9.1f" % (label, statistics.median(held), max(held)))
     print()
     print("game page reloaded by itself after the measurement, to its load event (medians)")
     for name, label in (("shell", "gameshell"), ("alone", "bare window, game page alone")):

@@ -3,8 +3,8 @@
 // login window does. Nothing else: no skin, no configuration, no bridge. Also the baseline of
 // the rendering bench, at a given size, and of the game-phase bench: with --open-views, the
 // page may post an address to the "open" message handler, and a second window opens on it
-// with a view related to the first (one web process for both), as the shell's game window
-// opens on show_game.
+// with a view related to the first (one web process for both; the window shows once its
+// page has committed), as the shell's game window opens on show_game.
 //
 //     bench_bare_webkit URL [WIDTHxHEIGHT] [--open-views WIDTHxHEIGHT]
 #include <gtk/gtk.h>
@@ -33,13 +33,28 @@ GtkWidget* NewWindow(GtkWidget* view, int width, int height) {
     return window;
 }
 
+void ShowOnCommit(WebKitWebView*, WebKitLoadEvent event, gpointer window) {
+    if (event == WEBKIT_LOAD_COMMITTED) gtk_widget_show(GTK_WIDGET(window));
+}
+
+gboolean ShowOnFailure(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer window) {
+    gtk_widget_show(GTK_WIDGET(window));
+    return FALSE;
+}
+
 void OnOpen(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     auto* opener = static_cast<Opener*>(data);
     char* uri = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
     GtkWidget* view = webkit_web_view_new_with_related_view(opener->first);
     GtkWidget* window = NewWindow(view, opener->width, opener->height);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri);
-    gtk_widget_show_all(window);
+    // The window is shown once the page has committed. A new view drawn for the first time
+    // while its page's load is starting can hold this thread in the engine's 500 ms wait for
+    // the web process, and the page's response waits with it until then: 14 of 55 rounds on
+    // a loaded 2-core machine (up to half in some runs) took ~560 ms instead of ~60.
+    gtk_widget_show(view);
+    g_signal_connect(view, "load-changed", G_CALLBACK(ShowOnCommit), window);
+    g_signal_connect(view, "load-failed", G_CALLBACK(ShowOnFailure), window);
     g_free(uri);
 }
 

@@ -44,6 +44,14 @@ int64_t NowMs() { return g_get_monotonic_time() / 1000; }
 
 GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     : m_app(app), m_browser(app, *this), m_skin(gs::ReadGameSkin(app.Config())) {
+    // The page first: its load runs while the window, the tray, the hot key and the skin are
+    // set up (the work area alone is a round trip to the display).
+    m_browser.SetRightButtonAsLeft(true);
+    m_browser.on_title = [this](const std::string& title) {
+        if (m_window) gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
+    };
+    m_browser.Navigate(cp936_url);
+
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(m_window, "gameshell-game");
     gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
@@ -68,18 +76,13 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     g_signal_connect(m_layout, "button-release-event", G_CALLBACK(OnButtonRelease), this);
     gtk_container_add(GTK_CONTAINER(m_window), m_layout);
 
-    // The page first: its load runs while the tray, the hot key and the skin are set up.
-    m_browser.SetRightButtonAsLeft(true);
-    m_browser.on_title = [this](const std::string& title) {
-        gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
-    };
     // The client area the window will have once it fills the work area.
-    const gs::Box target = gs::WindowModeTarget(true, WorkArea());
+    m_creation_work_area = WorkArea();
+    const gs::Box target = gs::WindowModeTarget(true, m_creation_work_area);
     const gs::Box first = gs::BrowserCreationBox(target.width, target.height);
     gtk_widget_set_size_request(m_browser.Widget(), std::max(first.width, 0),
                                 std::max(first.height, 0));
     gtk_layout_put(GTK_LAYOUT(m_layout), m_browser.Widget(), first.x, first.y);
-    m_browser.Navigate(cp936_url);
 
     // The tray's bus and the F4 grab cost the switch several ms that the page's load would
     // wait on; they follow once the main loop has answered the engine.
@@ -159,7 +162,9 @@ void GameWindow::StartTrayAndHotKey() {
 
 void GameWindow::Show() {
     m_fill_work_area = true;
-    ApplyWindowMode();
+    // The work area the constructor has just read: each read is a round trip to the display,
+    // and the page's load waits for this thread.
+    ApplyWindowMode(m_creation_work_area);
     gtk_widget_show_all(m_window);
     gtk_window_present(GTK_WINDOW(m_window));
 }
@@ -176,8 +181,10 @@ gs::Rect GameWindow::ScreenArea() const {
     return ToRect(area);
 }
 
-void GameWindow::ApplyWindowMode() {
-    const gs::Box target = gs::WindowModeTarget(m_fill_work_area, WorkArea());
+void GameWindow::ApplyWindowMode() { ApplyWindowMode(WorkArea()); }
+
+void GameWindow::ApplyWindowMode(const gs::Rect& work_area) {
+    const gs::Box target = gs::WindowModeTarget(m_fill_work_area, work_area);
     if (OnWaylandDisplay(m_window)) {
         PlaceOnWayland(target);
         return;

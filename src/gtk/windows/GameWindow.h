@@ -73,6 +73,7 @@ private:
     void OnCommand(gs::GameButton button);
     void StartTrayAndHotKey();
     void ApplyWindowMode();
+    void ApplyWindowMode(const gs::Rect& work_area);
     void PlaceOnWayland(const gs::Box& target);
     // Every move and size of the window goes through here, one request at a time.
     void Place(const gs::Box& box);
@@ -92,6 +93,7 @@ private:
 
     ShellApp& m_app;
     GtkWidget* m_window = nullptr;
+    gs::Rect m_creation_work_area{};  // read once for the first placement
     GtkWidget* m_layout = nullptr;
     WebHost m_browser;
     const gs::GameSkin m_skin;  // read once, before anything is skinned
