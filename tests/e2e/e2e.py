@@ -680,7 +680,7 @@ def quiet_stretch(pid, stretch, within):
         now = time.time()
         if now - last_change >= stretch:
             return True
-        time.sleep(0.2)
+        time.sleep(0.2)  # the sampling interval of the quiet stretch being measured
         v = gui_thread_switches(pid)
         if v != last:
             last, last_change = v, time.time()
