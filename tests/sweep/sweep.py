@@ -513,17 +513,17 @@ class WindowsSweep:
         self.server("-w")  # the registry is on disk once the server has ended
         self.registry = [os.path.join(self.prefix, n) for n in self.REGISTRY]
         self.registry_before = {p: registry_sections(p) for p in self.registry}
-        # One server for every run, its helper programs (services, device manager, desktop)
-        # started by a program of their own: their output, crashes included, is not the shell's.
-        # Started in the background, the server's launcher returns once the server listens.
-        self.persistent = subprocess.Popen(
-            [os.path.join(os.path.dirname(self.loader), "wineserver"), "-p"],
-            env=wine_env(self.prefix), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            if self.persistent.wait(timeout=60) != 0:
-                return False
-        except subprocess.TimeoutExpired:
+        # One session for every run, started on this sweep's display the way every layer
+        # starts one (a session left running for the prefix is ended first). Its server runs
+        # on after the launcher returns: its output goes to a file, not a pipe to wait on.
+        with open(os.path.join(self.work, "wine-session.log"), "wb") as log:
+            p = subprocess.run(["bash", "-c", '. "$1/scripts/lib.sh"; wine_session_start "$2"', "_",
+                                gd.ROOT, "%dx%d" % SCREEN], env=wine_env(self.prefix), stdout=log,
+                               stderr=log, timeout=120)
+        if p.returncode != 0:
             return False
+        # Its helper programs (services, device manager, desktop) started by a program of their
+        # own: their output, crashes included, is not the shell's.
         warm = open(os.path.join(self.work, "wine-helpers.log"), "wb")
         subprocess.run([self.loader, "cmd", "/c", "exit"], env=wine_env(self.prefix), stdout=warm,
                        stderr=warm, timeout=120)
@@ -531,14 +531,8 @@ class WindowsSweep:
         return True
 
     def stop(self):
-        self.server("-k")
-        self.server("-w")
-        if getattr(self, "persistent", None):
-            try:
-                self.persistent.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                self.persistent.kill()
-                self.persistent.wait()
+        subprocess.run(["bash", "-c", '. "$1/scripts/lib.sh"; wine_session_stop', "_", gd.ROOT],
+                       env=wine_env(self.prefix), capture_output=True, timeout=120)
         if self.session:
             self.session.stop()
         if getattr(self, "registry", None):
