@@ -820,6 +820,11 @@ def scenario_handover_table(t, session, exe, source, env, launched):
         server.server_close()
 
 
+def minimised(w):
+    """Shown by the window manager and then minimised by it (not merely not mapped yet)."""
+    return "_NET_WM_STATE_HIDDEN" in gd.net_wm_state(w) and not gd.is_viewable(w)
+
+
 def scenario_bad_input(t, session, exe, source, env):
     r = Run(t, session, exe, source, env, "bad", config={"login_bg": "missing.png",
                                                          "login_url": "..\\server\\hostile.htm"},
@@ -831,10 +836,13 @@ def scenario_bad_input(t, session, exe, source, env):
             if name:
                 with open(os.path.join(r.inst, "data", name), "wb") as f:
                     f.write(b"BM\x00\x01garbage" * 7)
-        login = r.shell.window("login", timeout=25)
+        # The page minimises the window as soon as it runs, which may be before a poll has
+        # seen it shown: the window is looked for shown or not, and the window manager's
+        # hidden state is what says it was minimised.
+        login = r.shell.window("login", timeout=25, viewable=False)
         if not t.check("without login_bg the login window still opens", login is not None, "none"):
             return
-        hidden = gd.wait_for(lambda: not gd.is_viewable(login), 15)
+        hidden = gd.wait_for(lambda: minimised(login), 15)
         t.check("close_login minimises the plain login window", hidden, "never hidden")
         done = gd.wait_for(lambda: gd.title(login) if gd.title(login) != "gs:hostile:start" else None, 30)
         t.check("a page calling methods wrongly and in loops gets errors and the shell runs on",

@@ -236,22 +236,33 @@ class XSession:
             # Trayer shows its window only once it holds an icon; it is ready when it owns the
             # tray selection. One that never gets there (seen once in many starts on a loaded
             # machine) is stopped and started again.
+            said = []
             for attempt in range(3):
-                tray = self.spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
-                                   "--width", "120", "--heighttype", "pixel", "--height", "24",
-                                   "--SetDockType", "true", "--SetPartialStrut", "true",
-                                   "--transparent", "false", "--tint", "0x303030", "--expand", "false"])
-                if wait_for(lambda: selection_owner(self.display, "_NET_SYSTEM_TRAY_S0") or
-                            tray.poll() is not None, 30) and tray.poll() is None:
-                    break
+                log = os.path.join("/tmp", "gs-trayer-%s-%d.log" % (self.display.lstrip(":"), os.getpid()))
+                with open(log, "wb") as out:
+                    tray = subprocess.Popen(
+                        ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                         "--width", "120", "--heighttype", "pixel", "--height", "24",
+                         "--SetDockType", "true", "--SetPartialStrut", "true",
+                         "--transparent", "false", "--tint", "0x303030", "--expand", "false"],
+                        stdout=out, stderr=out, env=self.env, start_new_session=True)
+                self.procs.append(tray)
+                up = wait_for(lambda: selection_owner(self.display, "_NET_SYSTEM_TRAY_S0") or
+                              tray.poll() is not None, 30) and tray.poll() is None
                 code = tray.poll()
-                if code is None:
+                if not up and code is None:
                     tray.kill()
                     tray.wait()
+                lines = open(log, errors="replace").read().splitlines()
+                os.unlink(log)
+                if up:
+                    break
+                self.procs.remove(tray)
+                said.append("%s%s" % ("exited with code %s" % code if code is not None else "hung",
+                                      ", saying: " + " | ".join(lines[-4:]) if lines else ", saying nothing"))
             else:
-                raise WaitTimeout("waited 3 x 30 s for trayer to own the tray of display %s "
-                                  "(the last one %s)" % (self.display, "exited with code %s" % code
-                                                         if code is not None else "hung"))
+                raise WaitTimeout("waited 3 x 30 s for trayer to own the tray of display %s: %s"
+                                  % (self.display, "; ".join(said)))
         # Set last: the window manager clears the root when it starts. xsetroot's colour
         # comes out black on Xvfb's default visual; an image set as the background is exact.
         tile = os.path.join("/tmp", "gs-root-%d.png" % os.getpid())
@@ -637,16 +648,32 @@ def focused():
     return run("xdotool", "getwindowfocus").strip()
 
 
-def wait_focus(w, timeout=10):
-    """Waits until window w has the keyboard focus, so keys sent now reach it."""
-    return expect(lambda: focused() == str(w), "the keyboard focus on window %s (it is on %r)"
-                  % (w, focused()), timeout)
+def wait_focus(w, timeout=10, nudge=None):
+    """Waits until window w has the keyboard focus, so keys sent now reach it. nudge, when
+    given, is called every 2 s of the wait."""
+    last = [time.monotonic()]
+
+    def there():
+        if focused() == str(w):
+            return True
+        if nudge and time.monotonic() - last[0] >= 2:
+            last[0] = time.monotonic()
+            nudge()
+        return False
+    if wait_for(there, timeout):
+        return True
+    raise WaitTimeout("waited %g s for the keyboard focus on window %s (it is on %r)"
+                      % (timeout, w, focused()))
 
 
 def activate(w, timeout=10):
-    """Brings w forward as a task bar would and waits until it has the keyboard focus."""
-    run("xdotool", "windowactivate", str(w))
-    return wait_focus(w, timeout)
+    """Brings w forward as a task bar would and waits until it has the keyboard focus. The
+    request is sent again while it has not arrived, as a person clicks the task bar again: a
+    window manager busy with another window's focus may pass over one."""
+    def ask():
+        run("xdotool", "windowactivate", str(w))
+    ask()
+    return wait_focus(w, timeout, nudge=ask)
 
 
 def drag(x, y, dx, dy, arrived, steps=10, timeout=10):
