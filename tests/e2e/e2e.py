@@ -657,14 +657,13 @@ def scenario_idle_tray(t, session, exe, source, env):
             return
         away(640, 1010)
         pid = r.shell.proc.pid
-        # What the hiding itself set off settles: a second without a wake-up.
-        gd.wait_still(lambda: gui_thread_switches(pid), 30, repeats=3, step=0.5)
-        before = gui_thread_switches(pid)
-        time.sleep(10)  # the idle period measured: the time itself is what is checked
-        woke = gui_thread_switches(pid) - before
-        # A picture that kept its frame timer would wake the thread at least ten times here.
-        t.check("in the tray the hidden animated picture wakes nobody (10 s)", woke <= 3,
-                "%d wake-ups" % woke)
+        # The engine's own one-shot work after its views are hidden (replies to its requests on
+        # the display connection the GUI thread polls) ends within about 30 s; from then on
+        # nothing may wake the thread. A picture that kept its frame timer wakes it ten times a
+        # second.
+        t.check("in the tray the GUI thread sleeps 30 s at a stretch, the hidden animated "
+                "picture included", quiet_stretch(pid, 30.0, 90.0),
+                "woken at least every 30 s for 90 s")
     finally:
         r.stop()
 
