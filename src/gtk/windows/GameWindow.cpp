@@ -90,10 +90,12 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     };
     m_tray.on_failed = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
 
-    // From images read while the player was at the login page.
-    PlaceBrowser();
-    PaintBand();
-    for (gs::GameButton b : gs::kInitOrder) AddButton(b);
+    // The rest is made from images read while the player was at the login page, a step per
+    // turn of the main loop, so that the engine's messages about the page's load are answered
+    // between the steps rather than after all of them; the page's own calls queue behind.
+    m_app.Defer(this, [this]() { PlaceBrowser(); });
+    m_app.Defer(this, [this]() { PaintBand(); });
+    for (gs::GameButton b : gs::kInitOrder) m_app.Defer(this, [this, b]() { AddButton(b); });
     // The tray's bus and the F4 grab would hold this thread in the middle of the page's load
     // (without a session bus, looking for one takes it 5-10 ms): they follow the page's first
     // load, or a bound for a page that takes long.
@@ -220,7 +222,7 @@ void GameWindow::ShowWhenReady() {
     m_show_queued = true;
     if (m_show_timer) g_source_remove(m_show_timer);
     m_show_timer = 0;
-    // From the main loop: the engine may be telling of the commit.
+    // After the steps the constructor has queued: the band is complete when it first shows.
     m_app.Defer(this, [this]() { ShowNow(); });
 }
 

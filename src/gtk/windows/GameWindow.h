@@ -70,7 +70,7 @@ private:
     void ReportPlacement();
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
 
-    // The parts of the window made after the page's load has started.
+    // The steps that make the window after the page's load has started.
     void PlaceBrowser();
     void PaintBand();
     void AddButton(gs::GameButton button);
