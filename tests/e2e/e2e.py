@@ -733,6 +733,51 @@ def scenario_login_close(t, session, exe, source, env):
         r.stop()
 
 
+def scenario_silent_game(t, session, exe, source, env):
+    # The game page's server takes the connection and never answers: the page never commits,
+    # and the game window must come all the same, complete, filling the work area.
+    import http.server
+    import socket
+    import threading
+    silent = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    silent.bind(("127.0.0.1", 0))
+    silent.listen(8)
+    page = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>gs:silent</title></head><body>"
+            "<script>window.onload = function () { setTimeout(function () {"
+            " window.external.show_game('http://127.0.0.1:%d/game.htm'); }, 200); };</script>"
+            "</body></html>" % silent.getsockname()[1]).encode()
+
+    class Login(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(page)))
+            self.end_headers()
+            self.wfile.write(page)
+
+        def log_message(self, *args):
+            pass
+
+    login = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Login)
+    threading.Thread(target=login.serve_forever, daemon=True).start()
+    r = Run(t, session, exe, source, env, "silent-game",
+            config={"login_url": "http://127.0.0.1:%d/login.htm" % login.server_address[1]})
+    try:
+        game = r.shell.window("game", timeout=25)
+        if not t.check("the game window opens on a page whose server never answers", game is not None,
+                       "no game window; windows %s" % r.shell.windows()):
+            return
+        wa = session.work_area()
+        t.check("the unanswered game window fills the work area",
+                gd.wait_for(lambda: tuple(gd.geometry(game)) == wa, 10),
+                "geometry %s work area %s" % (gd.geometry(game), wa))
+        band_matches(t, r, game, "silent")
+    finally:
+        r.stop()
+        login.shutdown()
+        silent.close()
+
+
 def scenario_client(t, session, exe, source, env, launched):
     r = Run(t, session, exe, source, env, "client", config={"login_url": "..\\server\\launch.htm"},
             pages=("launch.htm",))
@@ -1360,6 +1405,7 @@ def main():
         ("cache", lambda: scenario_cache(t, session, exe, source, env)),
         ("scale2", lambda: scenario_scale2(t, session, exe, source, env)),
         ("login_close", lambda: scenario_login_close(t, session, exe, source, env)),
+        ("silent_game", lambda: scenario_silent_game(t, session, exe, source, env)),
         ("client", lambda: scenario_client(t, session, exe, source, env, launched)),
         ("handover_table", lambda: scenario_handover_table(t, session, exe, source, env, launched)),
         ("bad_input", lambda: scenario_bad_input(t, session, exe, source, env)),

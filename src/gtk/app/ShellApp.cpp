@@ -1,11 +1,14 @@
 #include "gtk/app/ShellApp.h"
 
+#include "core/app/ConfigText.h"
+#include "core/windows/GameLayout.h"
 #include "gtk/app/TextCodec.h"
 #include "gtk/windows/GameWindow.h"
 #include "gtk/windows/LoginWindow.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace gsgtk {
@@ -62,6 +65,7 @@ ShellApp::~ShellApp() {
     m_login.reset();
     if (m_deferred_source) g_source_remove(m_deferred_source);
     if (m_first_page_timer) g_source_remove(m_first_page_timer);
+    if (m_read_ahead_source) g_source_remove(m_read_ahead_source);
     // A clear still running completes into a cancelled result and touches nothing of ours.
     g_cancellable_cancel(m_clear_cancel);
     g_object_unref(m_clear_cancel);
@@ -191,12 +195,40 @@ void ShellApp::LoginPageLoaded(const std::string& uri) {
         g_source_remove(m_first_page_timer);
         m_first_page_timer = 0;
     }
+    // Once, behind everything else the loop has to do: one image per turn.
+    if (!m_game_skin && !m_game && !m_read_ahead_source)
+        m_read_ahead_source = g_idle_add_full(G_PRIORITY_LOW, ReadGameSkinAhead, this, nullptr);
     if (m_ready_fd < 0) return;
     const std::string line = "loaded " + uri + "\n";
     if (write(m_ready_fd, line.data(), line.size()) < 0) {
         close(m_ready_fd);
         m_ready_fd = -1;
     }
+}
+
+const gs::GameSkin& ShellApp::GameSkin() {
+    if (!m_game_skin) m_game_skin = gs::ReadGameSkin(Config());
+    return *m_game_skin;
+}
+
+gboolean ShellApp::ReadGameSkinAhead(gpointer data) noexcept {
+    auto* self = static_cast<ShellApp*>(data);
+    if (!self->m_game_skin) {
+        for (const std::string& value : gs::GameSkinImages(self->GameSkin()))
+            self->m_game_images_ahead.push_back(gs::SkinPath(value));
+        self->m_game_images_ahead.push_back(gs::kIconPath);
+        std::reverse(self->m_game_images_ahead.begin(), self->m_game_images_ahead.end());
+        return G_SOURCE_CONTINUE;
+    }
+    // The game window has taken what was ready and read the rest itself.
+    if (self->m_game || self->m_game_images_ahead.empty()) {
+        self->m_game_images_ahead.clear();
+        self->m_read_ahead_source = 0;
+        return G_SOURCE_REMOVE;
+    }
+    self->m_game_images.Read(self->m_game_images_ahead.back());
+    self->m_game_images_ahead.pop_back();
+    return G_SOURCE_CONTINUE;
 }
 
 }  // namespace gsgtk

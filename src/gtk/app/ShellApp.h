@@ -5,8 +5,10 @@
 // the process at once with exit(0).
 
 #include "core/app/ConfigStore.h"
+#include "core/app/SkinSettings.h"
 #include "core/browser/NavigationRule.h"
 #include "gtk/app/RenderSetup.h"
+#include "gtk/controls/SkinImageCache.h"
 
 #include <webkit2/webkit2.h>
 
@@ -15,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gsgtk {
 
@@ -62,12 +65,17 @@ public:
     // cancelled its calls by then.
     void ClearCache(std::function<void()> done, const void* owner = nullptr);
 
-    // The login page finished loading (for GAMESHELL_READY_FD).
+    // The login page finished loading (for GAMESHELL_READY_FD); the game window's skin is
+    // then read ahead while the player is at the login page.
     void LoginPageLoaded(const std::string& uri);
+    // The game window's skin and its images: as read ahead, or read now.
+    const gs::GameSkin& GameSkin();
+    const SkinImageCache& GameImages() const { return m_game_images; }
 
 private:
     static gboolean RunDeferred(gpointer self) noexcept;
     static gboolean OnFirstPageLate(gpointer self) noexcept;
+    static gboolean ReadGameSkinAhead(gpointer self) noexcept;
     std::optional<std::string> ProgramFilesFolder() const;
 
     RenderSetup m_render;  // first: it sets what the engine reads when it starts
@@ -85,6 +93,10 @@ private:
     bool m_clear_again = false;
     // Cancels the engine's clear when the application goes first.
     GCancellable* m_clear_cancel = nullptr;
+    std::optional<gs::GameSkin> m_game_skin;
+    SkinImageCache m_game_images;
+    std::vector<std::string> m_game_images_ahead;  // still to read, last first
+    guint m_read_ahead_source = 0;
 };
 
 }  // namespace gsgtk

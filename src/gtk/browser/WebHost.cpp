@@ -194,6 +194,7 @@ void WebHost::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer
     auto* self = static_cast<WebHost*>(data);
     if (event == WEBKIT_LOAD_COMMITTED) {
         self->m_table.RegisterStandardMethods();
+        if (self->on_committed) self->on_committed();
         return;
     }
     if (event != WEBKIT_LOAD_FINISHED) return;

@@ -44,6 +44,8 @@ public:
     // The game window hands right-button presses to its page as left ones.
     void SetRightButtonAsLeft(bool on) { m_right_as_left = on; }
 
+    // The page's load has committed: its document replaces the one before.
+    std::function<void()> on_committed;
     // Top-level document finished loading (UTF-8 address).
     std::function<void(const std::string&)> on_loaded;
     // The page title changed (UTF-8).

@@ -3,6 +3,8 @@
 #include "gtk/app/CoreEvents.h"
 #include "gtk/app/TextCodec.h"
 
+#include <utility>
+
 namespace gsgtk {
 
 SkinButton::SkinButton() {
@@ -28,6 +30,12 @@ void SkinButton::SetSkinImages(std::string_view normal, std::string_view down,
     m_normal.Load(normal);
     m_down.Load(down);
     m_over.Load(over);
+}
+
+void SkinButton::SetSkinImages(SkinImage normal, SkinImage down, SkinImage over) {
+    m_normal = std::move(normal);
+    m_down = std::move(down);
+    m_over = std::move(over);
 }
 
 void SkinButton::SetTipText(std::string_view cp936_text) {

@@ -25,6 +25,8 @@ public:
 
     // CP936 paths; a file that does not load leaves that face empty. Does not repaint.
     void SetSkinImages(std::string_view normal, std::string_view down, std::string_view over);
+    // Faces already read.
+    void SetSkinImages(SkinImage normal, SkinImage down, SkinImage over);
     void SetTipText(std::string_view cp936_text);
     void SetName(const char* name) { gtk_widget_set_name(m_widget, name); }
     // Inside the game window the right button presses it as the left one does.

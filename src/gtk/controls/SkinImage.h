@@ -11,6 +11,12 @@ class SkinImage {
 public:
     SkinImage() = default;
     explicit SkinImage(std::string_view cp936_path) { Load(cp936_path); }
+    // Another holder of an image already read (a pixbuf is never changed once read).
+    static SkinImage Shared(GdkPixbuf* pixbuf) {
+        SkinImage image;
+        image.m_pixbuf = pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
+        return image;
+    }
     ~SkinImage() { Reset(); }
     SkinImage(const SkinImage&) = delete;
     SkinImage& operator=(const SkinImage&) = delete;

@@ -40,12 +40,16 @@ void MoveTo(GtkWindow* window, const gs::Box& box) {
 
 int64_t NowMs() { return g_get_monotonic_time() / 1000; }
 
+// The longest the window waits for its page to commit before it shows.
+constexpr guint kShowBoundMs = 500;
+// The longest the tray and the hot key wait for the game page's first load.
+constexpr guint kTrayStartBoundMs = 2000;
+
 }  // namespace
 
 GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
-    : m_app(app), m_browser(app, *this), m_skin(gs::ReadGameSkin(app.Config())) {
-    // The page first: its load runs while the window, the tray, the hot key and the skin are
-    // set up (the work area alone is a round trip to the display).
+    : m_app(app), m_browser(app, *this), m_skin(app.GameSkin()) {
+    // The page first: its load runs while the window and the band are made.
     m_browser.SetRightButtonAsLeft(true);
     m_browser.on_title = [this](const std::string& title) {
         if (m_window) gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
@@ -76,50 +80,6 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     g_signal_connect(m_layout, "button-release-event", G_CALLBACK(OnButtonRelease), this);
     gtk_container_add(GTK_CONTAINER(m_window), m_layout);
 
-    // The client area the window will have once it fills the work area.
-    m_creation_work_area = WorkArea();
-    const gs::Box target = gs::WindowModeTarget(true, m_creation_work_area);
-    const gs::Box first = gs::BrowserCreationBox(target.width, target.height);
-    gtk_widget_set_size_request(m_browser.Widget(), std::max(first.width, 0),
-                                std::max(first.height, 0));
-    gtk_layout_put(GTK_LAYOUT(m_layout), m_browser.Widget(), first.x, first.y);
-
-    // The tray's bus and the F4 grab cost the switch several ms that the page's load would
-    // wait on; they follow once the main loop has answered the engine.
-    m_app.Defer(this, [this]() { StartTrayAndHotKey(); });
-    m_ready = true;
-
-    m_background.Load(gs::SkinPath(m_skin.background));
-    m_title.SetText(m_skin.title);
-    const gs::Rgb colour = m_skin.title_colour;
-    m_title.SetColour(colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
-    m_title.SetBox(gs::TitleBox(m_skin));
-    m_corner.Load(gs::SkinPath(m_skin.picture));
-    // The picture control animates out of sight: the band shows the still corner image.
-    const gs::Box picture = gs::PictureBox(m_skin);
-    gtk_widget_set_size_request(m_picture.Widget(), picture.width, picture.height);
-    gtk_layout_put(GTK_LAYOUT(m_layout), m_picture.Widget(), picture.x, picture.y);
-    m_picture.LoadFromFile(gs::SkinPath(m_skin.picture));
-    m_picture.Play();
-    gtk_widget_set_no_show_all(m_picture.Widget(), TRUE);
-    gtk_widget_hide(m_picture.Widget());
-    m_icon.Load("data\\main.ico");
-    if (!m_icon.Empty()) gtk_window_set_icon(GTK_WINDOW(m_window), m_icon.Pixbuf());
-
-    for (gs::GameButton b : gs::kInitOrder) {
-        const gs::GameButtonInfo& info = gs::InfoOf(b);
-        auto button = std::make_unique<SkinButton>();
-        const gs::ButtonSkin& skin = gs::SkinOf(m_skin, b);
-        button->SetName(info.key_prefix);
-        button->SetRightButtonAsLeft(true);
-        button->SetSkinImages(gs::SkinPath(skin.normal), gs::SkinPath(skin.down), gs::SkinPath(skin.over));
-        if (info.has_tip) button->SetTipText(skin.tips);
-        button->on_click = [this, b]() { m_app.Defer(this, [this, b]() { OnCommand(b); }); };
-        gtk_layout_put(GTK_LAYOUT(m_layout), button->Widget(), 0, 0);
-        gtk_widget_set_no_show_all(button->Widget(), info.hidden);
-        m_buttons[IndexOf(b)] = std::move(button);
-    }
-
     // Tray callbacks can come from another process in the middle of anything: each runs
     // from the main loop, and not at all once the window is gone.
     m_tray.on_double_click = [this]() {
@@ -129,12 +89,84 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
         m_app.Defer(this, [this, command]() { OnTrayMenu(command); });
     };
     m_tray.on_failed = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
+
+    // The rest is made from images read while the player was at the login page, a step per
+    // turn of the main loop, so that the engine's messages about the page's load are answered
+    // between the steps rather than after all of them; the page's own calls queue behind.
+    m_app.Defer(this, [this]() { PlaceBrowser(); });
+    m_app.Defer(this, [this]() { PaintBand(); });
+    for (gs::GameButton b : gs::kInitOrder) m_app.Defer(this, [this, b]() { AddButton(b); });
+    // The tray's bus and the F4 grab would hold this thread in the middle of the page's load
+    // (without a session bus, looking for one takes it 5-10 ms): they follow the page's first
+    // load, or a bound for a page that takes long.
+    m_browser.on_committed = [this]() { PageReady(); };
+    m_browser.on_loaded = [this](const std::string&) {
+        PageReady();  // a load that failed never commits
+        if (!m_tray_started) m_app.Defer(this, [this]() { StartTrayAndHotKey(); });
+    };
+    m_tray_start_timer = g_timeout_add(kTrayStartBoundMs, OnTrayStartTimer, this);
+}
+
+gboolean GameWindow::OnTrayStartTimer(gpointer data) noexcept {
+    auto* self = static_cast<GameWindow*>(data);
+    self->m_tray_start_timer = 0;
+    self->StartTrayAndHotKey();
+    return G_SOURCE_REMOVE;
+}
+
+void GameWindow::PlaceBrowser() {
+    // The client area the window will have once it fills the work area (a round trip to the
+    // display, read once for the first placement too).
+    m_creation_work_area = WorkArea();
+    const gs::Box target = gs::WindowModeTarget(true, m_creation_work_area);
+    const gs::Box first = gs::BrowserCreationBox(target.width, target.height);
+    gtk_widget_set_size_request(m_browser.Widget(), std::max(first.width, 0),
+                                std::max(first.height, 0));
+    gtk_layout_put(GTK_LAYOUT(m_layout), m_browser.Widget(), first.x, first.y);
+}
+
+void GameWindow::PaintBand() {
+    const SkinImageCache& images = m_app.GameImages();
+    m_background = images.Image(gs::SkinPath(m_skin.background));
+    m_title.SetText(m_skin.title);
+    const gs::Rgb colour = m_skin.title_colour;
+    m_title.SetColour(colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
+    m_title.SetBox(gs::TitleBox(m_skin));
+    m_corner = images.Image(gs::SkinPath(m_skin.picture));
+    // The picture control animates out of sight: the band shows the still corner image.
+    const gs::Box picture = gs::PictureBox(m_skin);
+    gtk_widget_set_size_request(m_picture.Widget(), picture.width, picture.height);
+    gtk_layout_put(GTK_LAYOUT(m_layout), m_picture.Widget(), picture.x, picture.y);
+    m_picture.LoadFromFile(gs::SkinPath(m_skin.picture));
+    m_picture.Play();
+    gtk_widget_set_no_show_all(m_picture.Widget(), TRUE);
+    gtk_widget_hide(m_picture.Widget());
+    m_icon = images.Image(gs::kIconPath);
+    if (!m_icon.Empty()) gtk_window_set_icon(GTK_WINDOW(m_window), m_icon.Pixbuf());
+}
+
+void GameWindow::AddButton(gs::GameButton b) {
+    const SkinImageCache& images = m_app.GameImages();
+    const gs::GameButtonInfo& info = gs::InfoOf(b);
+    auto button = std::make_unique<SkinButton>();
+    const gs::ButtonSkin& skin = gs::SkinOf(m_skin, b);
+    button->SetName(info.key_prefix);
+    button->SetRightButtonAsLeft(true);
+    button->SetSkinImages(images.Image(gs::SkinPath(skin.normal)), images.Image(gs::SkinPath(skin.down)),
+                          images.Image(gs::SkinPath(skin.over)));
+    if (info.has_tip) button->SetTipText(skin.tips);
+    button->on_click = [this, b]() { m_app.Defer(this, [this, b]() { OnCommand(b); }); };
+    gtk_layout_put(GTK_LAYOUT(m_layout), button->Widget(), 0, 0);
+    gtk_widget_set_no_show_all(button->Widget(), info.hidden);
+    m_buttons[IndexOf(b)] = std::move(button);
 }
 
 GameWindow::~GameWindow() {
     m_app.CancelDeferred(this);
     if (m_layout_source) g_source_remove(m_layout_source);
     if (m_placement_timer) g_source_remove(m_placement_timer);
+    if (m_tray_start_timer) g_source_remove(m_tray_start_timer);
+    if (m_show_timer) g_source_remove(m_show_timer);
     m_hot_key.Unregister();
     m_tray.Remove();
     g_signal_handlers_disconnect_by_data(m_window, this);
@@ -145,6 +177,10 @@ GameWindow::~GameWindow() {
 }
 
 void GameWindow::StartTrayAndHotKey() {
+    if (m_tray_started) return;
+    m_tray_started = true;
+    if (m_tray_start_timer) g_source_remove(m_tray_start_timer);
+    m_tray_start_timer = 0;
     m_hosts.Start();
     m_hosts.on_lost = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
     // F4 from anywhere: the display's grab on X, else the desktop's shortcuts portal. F4 in
@@ -161,9 +197,39 @@ void GameWindow::StartTrayAndHotKey() {
 }
 
 void GameWindow::Show() {
+    // Shown before its page has committed, the window's first frames (the view's first
+    // among them) keep the UI thread from the engine's questions about the load, and the
+    // load waits: the window shows once the page has committed or failed, or after a bound.
+    m_show_asked = true;
+    if (!m_page_ready) m_show_timer = g_timeout_add(kShowBoundMs, OnShowTimer, this);
+    ShowWhenReady();
+}
+
+gboolean GameWindow::OnShowTimer(gpointer data) noexcept {
+    auto* self = static_cast<GameWindow*>(data);
+    self->m_show_timer = 0;
+    self->PageReady();
+    return G_SOURCE_REMOVE;
+}
+
+void GameWindow::PageReady() {
+    m_page_ready = true;
+    ShowWhenReady();
+}
+
+void GameWindow::ShowWhenReady() {
+    if (!m_show_asked || !m_page_ready || m_show_queued) return;
+    m_show_queued = true;
+    if (m_show_timer) g_source_remove(m_show_timer);
+    m_show_timer = 0;
+    // After the steps the constructor has queued: the band is complete when it first shows.
+    m_app.Defer(this, [this]() { ShowNow(); });
+}
+
+void GameWindow::ShowNow() {
+    m_ready = true;
     m_fill_work_area = true;
-    // The work area the constructor has just read: each read is a round trip to the display,
-    // and the page's load waits for this thread.
+    // The work area read for the page's first box: each read is a round trip to the display.
     ApplyWindowMode(m_creation_work_area);
     gtk_widget_show_all(m_window);
     gtk_window_present(GTK_WINDOW(m_window));

@@ -39,6 +39,7 @@ public:
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
+    // The window shows once its page has committed or failed, or after a bound.
     void Show();
 
     // Script bridge.
@@ -69,9 +70,18 @@ private:
     void ReportPlacement();
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) noexcept;
 
+    // The steps that make the window after the page's load has started.
+    void PlaceBrowser();
+    void PaintBand();
+    void AddButton(gs::GameButton button);
+    void ShowNow();
+    void PageReady();
+    void ShowWhenReady();
+    static gboolean OnShowTimer(gpointer self) noexcept;
     void Layout(int cx, int cy);
     void OnCommand(gs::GameButton button);
     void StartTrayAndHotKey();
+    static gboolean OnTrayStartTimer(gpointer self) noexcept;
     void ApplyWindowMode();
     void ApplyWindowMode(const gs::Rect& work_area);
     void PlaceOnWayland(const gs::Box& target);
@@ -128,6 +138,12 @@ private:
     guint m_placement_timer = 0;
     int m_cx = -1, m_cy = -1;
     guint m_layout_source = 0;
+    guint m_tray_start_timer = 0;
+    guint m_show_timer = 0;
+    bool m_show_asked = false;
+    bool m_page_ready = false;
+    bool m_show_queued = false;
+    bool m_tray_started = false;
 };
 
 }  // namespace gsgtk
