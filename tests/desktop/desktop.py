@@ -30,8 +30,10 @@ def num(cfg, k):
 class Run:
     """One shell on a fresh copy of the demo installation, on the private bus."""
 
-    def __init__(self, work, name, session, bus, exe, env=None):
+    def __init__(self, work, name, session, bus, exe, env=None, config=None):
         self.inst = gd.stage(os.path.join(work, name), exe)
+        if config:
+            gd.write_config(self.inst, config)
         self.cfg = gd.read_config(self.inst)
         e = {"DBUS_SESSION_BUS_ADDRESS": bus.address, "NO_AT_BRIDGE": "1",
              "XDG_CACHE_HOME": os.path.join(work, name, "cache"),
@@ -261,6 +263,55 @@ def scenario_host_gone(t, work, session, exe):
         bus.stop()
 
 
+def scenario_early_tray(t, work, session, exe):
+    """The tray button pressed while the game page is still loading, before the shell has asked
+    the bus which tray the desktop offers (it asks after the page's load, or 2 s): the window
+    still goes into the desktop's tray, not to the task bar."""
+    import http.server
+    import socket
+    import threading
+    silent = socket.socket()  # takes the game page's connection and never answers
+    silent.bind(("127.0.0.1", 0))
+    silent.listen(8)
+    page = ("<!DOCTYPE html><title>gs:early</title><script>window.onload = function () {"
+            " window.external.show_game('http://127.0.0.1:%d/game.htm'); };</script>"
+            % silent.getsockname()[1]).encode()
+
+    class Login(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(page)))
+            self.end_headers()
+            self.wfile.write(page)
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Login)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    bus = peers.PrivateBus()
+    run = None
+    try:
+        watcher = peers.Watcher(bus)
+        peers.Host(bus)
+        run = Run(work, "early", session, bus, exe,
+                  config={"login_url": "http://127.0.0.1:%d/login.htm" % server.server_address[1]})
+        run.game = run.shell.window("game", timeout=25)
+        if not t.check("game window on a page still loading", run.game, "no game window"):
+            return
+        run.click_button("game_traybtn_")
+        t.check("the tray button before the page has loaded hides the window into the desktop's tray",
+                wait(watcher.registered) and wait(lambda: not run.viewable()) and not run.iconic(),
+                (watcher.registered(), gd.run("xprop", "-id", run.game, "WM_STATE")))
+    finally:
+        if run:
+            run.stop()
+        bus.stop()
+        server.shutdown()
+        silent.close()
+
+
 def scenario_no_host(t, work, session, exe):
     """A watcher nobody shows (no host) and no X tray: the task bar stands in for the tray."""
     bus = peers.PrivateBus()
@@ -414,7 +465,7 @@ def main():
     session = gd.XSession(size=(1280, 1024), wm=True, tray=False).start()
     try:
         for name, scenario in (("sni", scenario_status_notifier), ("refused", scenario_refused_item),
-                               ("gone", scenario_host_gone),
+                               ("gone", scenario_host_gone), ("early", scenario_early_tray),
                                ("nohost", scenario_no_host), ("portal", scenario_portal),
                                ("unhelpful", scenario_portal_unhelpful)):
             if only and name not in only:

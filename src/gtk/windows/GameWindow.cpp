@@ -44,6 +44,8 @@ int64_t NowMs() { return g_get_monotonic_time() / 1000; }
 constexpr guint kShowBoundMs = 500;
 // The longest the tray and the hot key wait for the game page's first load.
 constexpr guint kTrayStartBoundMs = 2000;
+// The longest a tray event waits for the desktop to say which tray it offers.
+constexpr guint kTrayWaitBoundMs = 1000;
 
 }  // namespace
 
@@ -166,6 +168,7 @@ GameWindow::~GameWindow() {
     if (m_layout_source) g_source_remove(m_layout_source);
     if (m_placement_timer) g_source_remove(m_placement_timer);
     if (m_tray_start_timer) g_source_remove(m_tray_start_timer);
+    if (m_tray_wait_timer) g_source_remove(m_tray_wait_timer);
     if (m_show_timer) g_source_remove(m_show_timer);
     m_hot_key.Unregister();
     m_tray.Remove();
@@ -181,6 +184,7 @@ void GameWindow::StartTrayAndHotKey() {
     m_tray_started = true;
     if (m_tray_start_timer) g_source_remove(m_tray_start_timer);
     m_tray_start_timer = 0;
+    m_hosts.on_settled = [this]() { m_app.Defer(this, [this]() { RunWaitingTrayEvents(); }); };
     m_hosts.Start();
     m_hosts.on_lost = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
     // F4 from anywhere: the display's grab on X, else the desktop's shortcuts portal. F4 in
@@ -516,6 +520,15 @@ void GameWindow::OpenPage(const char* url_key) {
 
 void GameWindow::Tray(gs::TrayEvent event) {
     if (m_ended) return;
+    // The desktop is asked which tray it offers only after the game page's load: an event
+    // before its answer waits for it (or a bound, for a bus that never answers), so that the
+    // window goes where the desktop's tray would take it and not to the task bar.
+    if (!m_tray.Present() && !m_hosts.Settled() && !m_tray_wait_over) {
+        m_tray_waiting.push_back(event);
+        if (!m_tray_wait_timer) m_tray_wait_timer = g_timeout_add(kTrayWaitBoundMs, OnTrayWaitOver, this);
+        StartTrayAndHotKey();
+        return;
+    }
     const gs::TrayStep step = gs::Next(m_tray_state, event);
     m_tray_state = step.state;
     // An icon in place keeps its kind; otherwise the desktop as it is now decides.
@@ -535,6 +548,22 @@ void GameWindow::Tray(gs::TrayEvent event) {
         gtk_window_present(GTK_WINDOW(m_window));
     }
     if (effects & gs::kRemoveIcon) m_tray.Remove();
+}
+
+gboolean GameWindow::OnTrayWaitOver(gpointer data) noexcept {
+    auto* self = static_cast<GameWindow*>(data);
+    self->m_tray_wait_timer = 0;
+    self->RunWaitingTrayEvents();
+    return G_SOURCE_REMOVE;
+}
+
+void GameWindow::RunWaitingTrayEvents() {
+    if (m_tray_wait_timer) g_source_remove(m_tray_wait_timer);
+    m_tray_wait_timer = 0;
+    m_tray_wait_over = true;
+    std::vector<gs::TrayEvent> events;
+    events.swap(m_tray_waiting);
+    for (gs::TrayEvent event : events) Tray(event);
 }
 
 void GameWindow::TrayLost() {

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gsgtk {
 
@@ -90,6 +91,8 @@ private:
     void WatchPlacement();
     void ToggleWindowMode();
     void Tray(gs::TrayEvent event);
+    static gboolean OnTrayWaitOver(gpointer self) noexcept;
+    void RunWaitingTrayEvents();
     // The tray that held the hidden window is gone: the window goes to the task bar.
     void TrayLost();
     void OnTrayMenu(gs::TrayCommand command);
@@ -144,6 +147,10 @@ private:
     bool m_page_ready = false;
     bool m_show_queued = false;
     bool m_tray_started = false;
+    // Tray events that came before the desktop said which tray it offers.
+    std::vector<gs::TrayEvent> m_tray_waiting;
+    guint m_tray_wait_timer = 0;
+    bool m_tray_wait_over = false;
 };
 
 }  // namespace gsgtk

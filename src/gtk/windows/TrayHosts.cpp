@@ -48,9 +48,17 @@ gs::TrayHosts TrayHosts::Now() const {
 void TrayHosts::OnBus(GObject*, GAsyncResult* result, gpointer data) noexcept {
     GError* error = nullptr;
     GDBusConnection* bus = g_bus_get_finish(result, &error);
+    const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     if (error) g_error_free(error);
-    if (!bus) return;  // no session bus (or we are gone): only an X tray can serve
+    if (cancelled) {
+        if (bus) g_object_unref(bus);
+        return;  // we are gone
+    }
     auto* self = static_cast<TrayHosts*>(data);
+    if (!bus) {  // no session bus: only an X tray can serve
+        self->Settle();
+        return;
+    }
     self->m_bus = bus;
     // The process outlives neither its window nor its bus: a lost bus must not end it.
     g_dbus_connection_set_exit_on_close(bus, FALSE);
@@ -73,6 +81,7 @@ void TrayHosts::OnVanished(GDBusConnection*, const char*, gpointer data) noexcep
     self->m_watcher = false;
     self->m_has_host = false;
     if (had && self->on_lost) self->on_lost();
+    self->Settle();
 }
 
 void TrayHosts::OnSignal(GDBusConnection*, const char*, const char*, const char*,
@@ -107,6 +116,13 @@ void TrayHosts::OnHostAnswer(GObject* bus, GAsyncResult* result, gpointer data) 
         g_variant_unref(reply);
     }
     self->SetHost(self->m_watcher && has_host);
+    self->Settle();
+}
+
+void TrayHosts::Settle() {
+    if (m_settled) return;
+    m_settled = true;
+    if (on_settled) on_settled();
 }
 
 void TrayHosts::SetHost(bool has_host) {

@@ -20,6 +20,10 @@ public:
     // Connects to the session bus and follows the watcher; nothing blocks.
     void Start();
     gs::TrayHosts Now() const;
+    // Whether the bus has said what it offers (a watcher with or without a host, none, or no
+    // bus at all); on_settled is called once when it first has.
+    bool Settled() const { return m_settled; }
+    std::function<void()> on_settled;
     // The session bus, once connected (null before, or without one).
     GDBusConnection* Bus() const { return m_bus; }
 
@@ -35,6 +39,7 @@ private:
     static void OnHostAnswer(GObject*, GAsyncResult* result, gpointer self) noexcept;
     void AskHost();
     void SetHost(bool has_host);
+    void Settle();
 
     GCancellable* m_cancel = g_cancellable_new();
     GDBusConnection* m_bus = nullptr;
@@ -42,6 +47,7 @@ private:
     guint m_signals = 0;
     bool m_watcher = false;
     bool m_has_host = false;
+    bool m_settled = false;
 };
 
 // True when an X system tray owns its selection on the default display.
