@@ -126,6 +126,18 @@ def main():
     return t.total()
 
 
+def focus_hidden_login(w):
+    """Keyboard focus on the login window in the game phase, to press its page's buttons. That
+    window has no visible pixel then (its background is hidden): no person reaches it, and the
+    window manager now and then passes over a request to activate it. The manager is asked
+    first; when it has not acted, the focus is set directly."""
+    try:
+        return gd.activate(w, timeout=6)
+    except gd.WaitTimeout:
+        gd.run("xdotool", "windowfocus", str(w))
+        return gd.wait_focus(w, 10)
+
+
 class GamePhase:
     """A shell run taken to its game window: both windows, their page boxes, and the one web
     process both pages share."""
@@ -197,7 +209,7 @@ def game_phase_dies_once(t, session, exe, work):
                                                                gd.title(gp.game)))
         # The page's title counts its loads again once it is back.
         login_again = page_loaded(gp.login, 15)
-        gd.activate(gp.login)
+        focus_hidden_login(gp.login)
         login_bridge = call_version(gp.login, gp.index, gp.lfocus, gp.ver)
         now = web_processes(gp.pid)
         t.check("the login page is reloaded with it, in a new process, with a working bridge",
@@ -242,7 +254,7 @@ def game_phase_dies_twice(t, session, exe, work):
                 "without another reload", not quiet and not gp.r.shell.exited() and ok
                 and gd.is_viewable(gp.game),
                 "new processes %s, %s, exited=%s" % (quiet, saw, gp.r.shell.exited()))
-        gd.activate(gp.login)
+        focus_hidden_login(gp.login)
         ok, saw = gp.message_shown(gp.lbox, "login-message.png")
         t.check("the login page, gone twice as well, shows the same message", ok, saw)
         gd.activate(gp.game)
