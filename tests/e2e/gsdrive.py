@@ -215,7 +215,7 @@ class XSession:
             if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
                 continue
             p = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (w, h),
-                                  "-nolisten", "tcp", "-ac"],
+                                  "-nolisten", "tcp", "-ac", "-noreset"],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             # Two sessions starting at once may pick the same number: the display is ours
             # only when its lock file names our server.
@@ -258,11 +258,17 @@ class XSession:
                 if up:
                     break
                 self.procs.remove(tray)
+                # A server between clients may be resetting (seen: "cannot open display"); the
+                # next try waits until it answers again.
+                wait_for(lambda: subprocess.run(["xprop", "-root", "-display", self.display],
+                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                                env=self.env).returncode == 0, 10)
                 said.append("%s%s" % ("exited with code %s" % code if code is not None else "hung",
                                       ", saying: " + " | ".join(lines[-4:]) if lines else ", saying nothing"))
             else:
-                raise WaitTimeout("waited 3 x 30 s for trayer to own the tray of display %s: %s"
-                                  % (self.display, "; ".join(said)))
+                raise WaitTimeout("waited 3 x 30 s for trayer to own the tray of display %s: %s (%s)"
+                                  % (self.display, "; ".join(said),
+                                     self.wm_gone() or "the window manager runs"))
         # Set last: the window manager clears the root when it starts. xsetroot's colour
         # comes out black on Xvfb's default visual; an image set as the background is exact.
         tile = os.path.join("/tmp", "gs-root-%d.png" % os.getpid())
