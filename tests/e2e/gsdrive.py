@@ -266,9 +266,10 @@ class XSession:
                 said.append("%s%s" % ("exited with code %s" % code if code is not None else "hung",
                                       ", saying: " + " | ".join(lines[-4:]) if lines else ", saying nothing"))
             else:
+                gone = self.wm_gone() or "the window manager runs"
+                self.stop()  # the caller never gets the session to stop
                 raise WaitTimeout("waited 3 x 30 s for trayer to own the tray of display %s: %s (%s)"
-                                  % (self.display, "; ".join(said),
-                                     self.wm_gone() or "the window manager runs"))
+                                  % (self.display, "; ".join(said), gone))
         # Set last: the window manager clears the root when it starts. xsetroot's colour
         # comes out black on Xvfb's default visual; an image set as the background is exact.
         tile = os.path.join("/tmp", "gs-root-%d.png" % os.getpid())
