@@ -267,29 +267,14 @@ def scenario_early_tray(t, work, session, exe):
     """The tray button pressed while the game page is still loading, before the shell has asked
     the bus which tray the desktop offers (it asks after the page's load, or 2 s): the window
     still goes into the desktop's tray, not to the task bar."""
-    import http.server
     import socket
-    import threading
     silent = socket.socket()  # takes the game page's connection and never answers
     silent.bind(("127.0.0.1", 0))
     silent.listen(8)
     page = ("<!DOCTYPE html><title>gs:early</title><script>window.onload = function () {"
             " window.external.show_game('http://127.0.0.1:%d/game.htm'); };</script>"
             % silent.getsockname()[1]).encode()
-
-    class Login(http.server.BaseHTTPRequestHandler):
-        def do_GET(self):
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html; charset=utf-8")
-            self.send_header("Content-Length", str(len(page)))
-            self.end_headers()
-            self.wfile.write(page)
-
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Login)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = gd.serve_page(page)
     bus = peers.PrivateBus()
     run = None
     try:

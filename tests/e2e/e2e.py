@@ -736,9 +736,7 @@ def scenario_login_close(t, session, exe, source, env):
 def scenario_silent_game(t, session, exe, source, env):
     # The game page's server takes the connection and never answers: the page never commits,
     # and the game window must come all the same, complete, filling the work area.
-    import http.server
     import socket
-    import threading
     silent = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     silent.bind(("127.0.0.1", 0))
     silent.listen(8)
@@ -746,20 +744,7 @@ def scenario_silent_game(t, session, exe, source, env):
             "<script>window.onload = function () { setTimeout(function () {"
             " window.external.show_game('http://127.0.0.1:%d/game.htm'); }, 200); };</script>"
             "</body></html>" % silent.getsockname()[1]).encode()
-
-    class Login(http.server.BaseHTTPRequestHandler):
-        def do_GET(self):
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html; charset=utf-8")
-            self.send_header("Content-Length", str(len(page)))
-            self.end_headers()
-            self.wfile.write(page)
-
-        def log_message(self, *args):
-            pass
-
-    login = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Login)
-    threading.Thread(target=login.serve_forever, daemon=True).start()
+    login = gd.serve_page(page)
     r = Run(t, session, exe, source, env, "silent-game",
             config={"login_url": "http://127.0.0.1:%d/login.htm" % login.server_address[1]})
     try:
@@ -795,27 +780,10 @@ def scenario_client(t, session, exe, source, env, launched):
 def landing_server(port=65500):
     """A local web server on the table's port whose every page is titled gs:landed, so a
     navigation that does not hand over is seen to arrive. None when the port is taken."""
-    import http.server
-    import threading
-
-    class Landed(http.server.BaseHTTPRequestHandler):
-        def do_GET(self):
-            body = b"<!DOCTYPE html><title>gs:landed</title><p>landed</p>"
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-
-        def log_message(self, *args):
-            pass
-
     try:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Landed)
+        return gd.serve_page(b"<!DOCTYPE html><title>gs:landed</title><p>landed</p>", "text/html", port)
     except OSError:
         return None
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
 
 
 def scenario_handover_table(t, session, exe, source, env, launched):

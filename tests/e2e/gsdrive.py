@@ -34,6 +34,27 @@ def stop_group(proc, timeout):
         proc.wait()
 
 
+def serve_page(body, content_type="text/html; charset=utf-8", port=0):
+    """A local HTTP server answering every GET with body (bytes), serving from a thread of its
+    own; the caller shuts it down. Raises OSError when the port is taken."""
+    import http.server
+    import threading
+
+    class Page(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            self.send_response(200)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Page)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
 def run(*args, check=False, timeout=20, env=None):
     """Runs a tool and returns its stdout as text ('' when it failed)."""
     try:
