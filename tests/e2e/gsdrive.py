@@ -235,9 +235,13 @@ class XSession:
         for n in range(90, 251):
             if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
                 continue
-            p = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (w, h),
-                                  "-nolisten", "tcp", "-ac", "-noreset"],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # The server's own messages are kept: a client that cannot connect is reported
+            # with what the server said.
+            self.x_log = os.path.join("/tmp", "gs-xvfb-%d-%d.log" % (n, os.getpid()))
+            with open(self.x_log, "wb") as out:
+                p = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % (w, h),
+                                      "-nolisten", "tcp", "-ac", "-noreset"],
+                                     stdout=out, stderr=out)
             # Two sessions starting at once may pick the same number: the display is ours
             # only when its lock file names our server.
             if wait_for(lambda: p.poll() is not None or (_lock_pid(n) == p.pid and os.path.exists(
@@ -247,6 +251,7 @@ class XSession:
                 break
             p.kill()
             p.wait()
+            os.unlink(self.x_log)
         if not self.display:
             raise RuntimeError("no free X display")
         self.env["DISPLAY"] = self.display
@@ -288,9 +293,10 @@ class XSession:
                                       ", saying: " + " | ".join(lines[-4:]) if lines else ", saying nothing"))
             else:
                 gone = self.wm_gone() or "the window manager runs"
+                server = self.server_said()
                 self.stop()  # the caller never gets the session to stop
-                raise WaitTimeout("waited 3 x 30 s for trayer to own the tray of display %s: %s (%s)"
-                                  % (self.display, "; ".join(said), gone))
+                raise WaitTimeout("waited 3 x 30 s for trayer to own the tray of display %s: %s (%s; %s)"
+                                  % (self.display, "; ".join(said), gone, server))
         # Set last: the window manager clears the root when it starts. xsetroot's colour
         # comes out black on Xvfb's default visual; an image set as the background is exact.
         tile = os.path.join("/tmp", "gs-root-%d.png" % os.getpid())
@@ -317,6 +323,15 @@ class XSession:
                "_NET_SUPPORTING_WM_CHECK" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
                and "not found" not in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
                "openbox to manage display %s" % self.display, timeout=60)
+
+    def server_said(self):
+        """The X server's last messages, skipping its usual start-up warnings."""
+        try:
+            lines = open(self.x_log, errors="replace").read().splitlines()
+        except (OSError, AttributeError):
+            return "no server log"
+        lines = [l for l in lines if l.strip() and "Could not resolve keysym" not in l]
+        return "the server said: " + " | ".join(lines[-6:]) if lines else "the server said nothing"
 
     def wm_gone(self):
         """None while the window manager runs (or the session has none); once it has ended,
@@ -372,8 +387,9 @@ class XSession:
                     p.kill()
                     p.wait()
         self.procs = []
-        if getattr(self, "wm_log", None) and os.path.exists(self.wm_log):
-            os.unlink(self.wm_log)
+        for log in (getattr(self, "wm_log", None), getattr(self, "x_log", None)):
+            if log and os.path.exists(log):
+                os.unlink(log)
 
 
 def selection_owner(display, name):
