@@ -6,13 +6,11 @@
 #include "gtk/app/LibxmlConfigReader.h"
 
 #include "core/app/XmlDeclaration.h"
+#include "gtk/app/TextCodec.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -171,48 +169,6 @@ std::string NodeName(xmlNodePtr node) {
     default: return {};
     }
 }
-
-// UTF-8 (well-formed, as the parser hands it out) to CP936. A character the code page
-// lacks becomes '?' per UTF-16 unit, as the Windows converter's default character does.
-class Cp936Encoder {
-public:
-    Cp936Encoder() : m_cd(iconv_open("CP936", "UTF-8")) {}
-    ~Cp936Encoder() {
-        if (Ok()) iconv_close(m_cd);
-    }
-    Cp936Encoder(const Cp936Encoder&) = delete;
-    Cp936Encoder& operator=(const Cp936Encoder&) = delete;
-
-    bool Ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-
-    std::string Encode(std::string_view text) {
-        std::string out;
-        if (text.empty()) return out;
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        out.reserve(text.size());
-        char* in = const_cast<char*>(text.data());
-        size_t in_left = text.size();
-        char buffer[4096];
-        while (in_left > 0) {
-            char* o = buffer;
-            size_t o_left = sizeof buffer;
-            const size_t r = iconv(m_cd, &in, &in_left, &o, &o_left);
-            out.append(buffer, sizeof buffer - o_left);
-            if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
-            // Unmappable (or, defensively, malformed): skip one whole UTF-8 sequence.
-            const uint8_t lead = static_cast<uint8_t>(*in);
-            size_t len = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            if (len > in_left) len = in_left;
-            out.append(len == 4 ? "??" : "?");
-            in += len;
-            in_left -= len;
-        }
-        return out;
-    }
-
-private:
-    iconv_t m_cd;
-};
 
 bool ReadDocument(xmlDocPtr doc, ConfigStore& store) {
     xmlNodePtr root = xmlDocGetRootElement(doc);

@@ -1,8 +1,9 @@
 #include "gtk/app/TextCodec.h"
 
-#include <iconv.h>
+#include "core/app/check/XmlEncodingCheck.h"
 
 #include <cerrno>
+#include <cstdint>
 
 namespace gsgtk {
 namespace {
@@ -36,11 +37,55 @@ std::string Convert(const char* to, const char* from, std::string_view text) {
     return out;
 }
 
+// How many bytes of input a failed conversion steps over, and the '?'s it leaves for them.
+size_t SkipUnconverted(const char* at, size_t left, std::string& out) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(at);
+    const uint8_t lead = bytes[0];
+    const size_t len = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    // A whole, well-formed character the code page lacks: one '?' per UTF-16 unit.
+    if (lead >= 0xC2 && len <= left && gs::FirstBadUtf8(bytes, len) == len) {
+        out.append(len == 4 ? "??" : "?");
+        return len;
+    }
+    out.push_back('?');
+    return 1;
+}
+
 }  // namespace
+
+Cp936Encoder::Cp936Encoder() : m_cd(iconv_open("CP936", "UTF-8")) {}
+
+Cp936Encoder::~Cp936Encoder() {
+    if (Ok()) iconv_close(m_cd);
+}
+
+std::string Cp936Encoder::Encode(std::string_view utf8) {
+    std::string out;
+    if (utf8.empty() || !Ok()) return out;
+    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    out.reserve(utf8.size());
+    char* in = const_cast<char*>(utf8.data());
+    size_t in_left = utf8.size();
+    char buffer[4096];
+    while (in_left > 0) {
+        char* o = buffer;
+        size_t o_left = sizeof buffer;
+        const size_t r = iconv(m_cd, &in, &in_left, &o, &o_left);
+        out.append(buffer, sizeof buffer - o_left);
+        if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+        const size_t skipped = SkipUnconverted(in, in_left, out);
+        in += skipped;
+        in_left -= skipped;
+    }
+    return out;
+}
 
 std::string TextCodec::Utf8FromCp936(std::string_view text) { return Convert("UTF-8", "CP936", text); }
 
-std::string TextCodec::Cp936FromUtf8(std::string_view text) { return Convert("CP936", "UTF-8", text); }
+std::string TextCodec::Cp936FromUtf8(std::string_view text) {
+    Cp936Encoder encoder;
+    return encoder.Ok() ? encoder.Encode(text) : std::string(text);
+}
 
 std::string TextCodec::LocalPath(std::string_view cp936_path) {
     std::string path = Utf8FromCp936(cp936_path);
