@@ -10,7 +10,7 @@ BackgroundDecoder::BackgroundDecoder(std::wstring path) : m_path(std::move(path)
     if (thread) {
         m_thread = reinterpret_cast<HANDLE>(thread);
     } else {
-        m_image = gdip::LoadImageFile(m_path.c_str());
+        Decode();
     }
 }
 
@@ -30,12 +30,22 @@ gdip::ImagePtr BackgroundDecoder::Take() {
     return std::move(m_image);
 }
 
+LayeredSurface BackgroundDecoder::TakeSurface() {
+    Join();
+    return std::exchange(m_surface, LayeredSurface{});
+}
+
+void BackgroundDecoder::Decode() {
+    m_image = gdip::LoadImageFile(m_path.c_str());
+    m_surface = FilledLayeredSurface(m_image.get());
+}
+
 unsigned __stdcall BackgroundDecoder::ThreadMain(void* self) {
     // Some image decoders are COM objects; they run in any apartment, this thread's own
     // lasting as long as the decoding.
     const HRESULT hr = ::CoInitialize(nullptr);
     auto* decoder = static_cast<BackgroundDecoder*>(self);
-    decoder->m_image = gdip::LoadImageFile(decoder->m_path.c_str());
+    decoder->Decode();
     if (SUCCEEDED(hr)) ::CoUninitialize();
     return 0;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Decodes one image file on a worker thread, so a window can be built while its background
-// image is still coming in. The image belongs to the worker until Take, which waits for it
-// and hands it over; nothing is shared while the worker runs (it has its own copy of the
-// path). Where no thread can be made, the constructor decodes in place.
+// image is still coming in; the worker also fills the layered surface the window will be
+// given, so the window only hands that to the system. Image and surface belong to the worker
+// until taken (each take waits for it); nothing is shared while the worker runs (it has its
+// own copy of the path). Where no thread can be made, the constructor does it all in place.
 
 #include "win32/Win32.h"
 #include "win32/windows/GdiPlus.h"
+#include "win32/windows/LayeredSurface.h"
 
 #include <string>
 
@@ -21,12 +23,17 @@ public:
     // The decoded image, null when the file is missing or unreadable; only the first call
     // gets it.
     gdip::ImagePtr Take();
+    // The image's pixels as a layered surface at its own size; none when there is no image
+    // or it is not a bitmap. Only the first call gets it.
+    LayeredSurface TakeSurface();
 
 private:
     static unsigned __stdcall ThreadMain(void* self);
+    void Decode();
     void Join();
 
     std::wstring m_path;
     HANDLE m_thread = nullptr;
     gdip::ImagePtr m_image;
+    LayeredSurface m_surface;
 };

@@ -5,7 +5,6 @@
 #include "win32/windows/CImgWnd.h"
 #include "win32/windows/GdiObject.h"
 
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -51,6 +50,7 @@ CTranslucentDialog::CTranslucentDialog(std::unique_ptr<BackgroundDecoder> image,
 gdip::GpImage* CTranslucentDialog::Image() const {
     if (m_pending) {
         m_image = m_pending->Take();
+        m_prepared = m_pending->TakeSurface();
         m_pending.reset();
     }
     return m_image.get();
@@ -115,31 +115,22 @@ void CTranslucentDialog::RenderBackground() {
     GetWindowRect(&rect);
     POINT position{rect.left, rect.top};
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;  // bottom-up rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    // Rows of w 32-bit pixels; sums in 64 bits, so a huge image fails here instead of wrapping.
-    const uint64_t bytes = ((static_cast<uint64_t>(w) * 32 + 31) >> 3 & ~uint64_t{3}) * static_cast<uint64_t>(h);
-    const bool usable = w > 0 && h > 0 && bytes <= 0x7FFFFFFF;
-    info.bmiHeader.biSizeImage = usable ? static_cast<DWORD>(bytes) : 0;
-    void* bits = nullptr;
-    // No bitmap for an empty (or impossible) image: the window then never gets a surface
-    // and stays unseen.
-    GdiBitmap bitmap(usable ? ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr);
-    if (!bitmap || !bits) return;
+    // The decoder's surface when it holds this image at this size, else a new one. None for
+    // an empty (or impossible) image: the window then never gets a surface and stays unseen.
+    LayeredSurface surface = m_prepared.Fits(w, h) ? std::move(m_prepared) : NewLayeredSurface(w, h);
+    m_prepared = LayeredSurface{};
+    if (!surface) return;
 
-    SelectGuard select(mem, bitmap);
+    SelectGuard select(mem, surface.bitmap);
     // A bitmap's pixels go straight in; only a metafile needs drawing.
-    if (!gdip::CopyPremultipliedBottomUp(Image(), w, h, bits) && !DrawImage(mem, bits, w, h)) return;
+    if (!surface.filled && !gdip::CopyPremultipliedBottomUp(Image(), w, h, surface.bits) &&
+        !DrawImage(mem, surface.bits, w, h))
+        return;
     const User32Ref user32;
     if (UpdateLayeredWindowFn update = user32.UpdateLayeredWindow()) {
-        SIZE surface{w, h};
+        SIZE extent{w, h};
         POINT source{0, 0};
-        if (update(m_hWnd, window_dc, &position, &surface, mem, &source, 0, &m_blend, ULW_ALPHA)) {
+        if (update(m_hWnd, window_dc, &position, &extent, mem, &source, 0, &m_blend, ULW_ALPHA)) {
             // Not every system reports the new size with WM_SIZE (Wine does not); the
             // controls window takes it here as well, which changes nothing where it did.
             RECT client;

@@ -10,6 +10,7 @@
 #include "win32/windows/GdiObject.h"
 #include "win32/windows/GdiPlus.h"
 #include "win32/windows/IRenderListener.h"
+#include "win32/windows/LayeredSurface.h"
 
 #include <memory>
 
@@ -42,7 +43,8 @@ protected:
     void RenderBackground();
 
 private:
-    // The image drawn at (0, 0) onto the cleared w x h surface `bits` selected into `dc`.
+    // The image drawn at (0, 0) onto the w x h surface `bits`, cleared first, selected into
+    // `dc`.
     bool DrawImage(HDC dc, void* bits, int w, int h) const;
 
     static constexpr UINT kPassActivation = WM_APP + 0x3A0;
@@ -54,12 +56,15 @@ private:
     // The controls window takes the size of this window's client area.
     void FollowSize(int cx, int cy);
 
-    // The image, taken from the decoder at its first use.
+    // The image, taken from the decoder at its first use, with the surface the decoder
+    // filled from it.
     gdip::GpImage* Image() const;
 
     OwnedIcon m_icon;
     mutable std::unique_ptr<BackgroundDecoder> m_pending;
     mutable gdip::ImagePtr m_image;
+    // Used by the first render only.
+    mutable LayeredSurface m_prepared;
     BLENDFUNCTION m_blend{};
     bool m_drag_enabled = true;
     CImgWnd* m_controls = nullptr;

@@ -1,6 +1,7 @@
-// The login background decoded on a worker while the windows are built: handed over whole
-// at the first take, nothing for a file that does not decode, and a decoder dropped untaken
-// waits for its worker instead of leaving it running.
+// The login background decoded on a worker while the windows are built: the image and the
+// layered surface filled from it handed over whole at the first take, nothing for a file that
+// does not decode, and a decoder dropped untaken waits for its worker instead of leaving it
+// running.
 #include "win32/windows/BackgroundDecoder.h"
 
 #include "../support/SkinImages.h"
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,7 +38,7 @@ protected:
     GdiplusSession gdiplus;
 };
 
-TEST_P(BackgroundDecoderTest, HandsTheImageOverOnceAtTheFirstTake) {
+TEST_P(BackgroundDecoderTest, HandsTheImageAndItsSurfaceOverOnceAtTheFirstTake) {
     const DecodeCase& c = GetParam();
     const std::string path = dir.File("bg.png");
     if (std::string(c.file) == "png") {
@@ -48,8 +51,11 @@ TEST_P(BackgroundDecoderTest, HandsTheImageOverOnceAtTheFirstTake) {
     BackgroundDecoder decoder(c.empty_path ? std::wstring() : Wide(path));
     gdip::ImagePtr image = decoder.Take();
     EXPECT_FALSE(decoder.Take());
+    LayeredSurface surface = decoder.TakeSurface();
+    EXPECT_FALSE(decoder.TakeSurface());
     if (c.width == 0) {
         EXPECT_FALSE(image);
+        EXPECT_FALSE(surface);
         return;
     }
     ASSERT_TRUE(image);
@@ -64,6 +70,13 @@ TEST_P(BackgroundDecoderTest, HandsTheImageOverOnceAtTheFirstTake) {
     gdip::GdipBitmapGetPixel(static_cast<gdip::GpBitmap*>(image.get()), 30, 5, &right);
     EXPECT_EQ(left, 0x80FF0000u);
     EXPECT_EQ(right, 0xFF0000FFu);
+
+    // The surface holds exactly the image's own pixels as the window would have copied them.
+    ASSERT_TRUE(surface.Fits(37, 23));
+    EXPECT_TRUE(surface.filled);
+    std::vector<uint8_t> copied(37 * 23 * 4, 0xEE);
+    ASSERT_TRUE(gdip::CopyPremultipliedBottomUp(image.get(), 37, 23, copied.data()));
+    EXPECT_EQ(std::memcmp(surface.bits, copied.data(), copied.size()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BackgroundDecoderTest,

@@ -1,11 +1,13 @@
 // The login background's surface: a bitmap's pixels copied straight into the layered surface
 // must be exactly what drawing the image at its own size onto a cleared surface gives
-// (premultiplied, bottom-up), for every alpha and colour.
+// (premultiplied, bottom-up), for every alpha and colour; the surface itself is the bottom-up
+// 32-bit section the window hands over, and only a bitmap gets one filled in advance.
 #include "win32/windows/GdiPlus.h"
 
 #include "../support/SkinImages.h"
 #include "../support/UiDriver.h"
 #include "win32/windows/GdiObject.h"
+#include "win32/windows/LayeredSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -140,6 +143,73 @@ TEST(LayeredSurface, DISABLED_CopyAgainstDrawingTheDemoBackground) {
     const double draw = median_us([&] { Drawn(image.get(), static_cast<int>(w), static_cast<int>(h)); });
     std::printf("[ figures  ] %ux%u surface made and filled: pixels copied %.0f us, drawn through GDI+ %.0f us\n", w, h,
                 copy, draw);
+}
+
+}  // namespace
+
+namespace {
+
+// The bitmap behind a surface as the system sees it.
+DIBSECTION SectionOf(const LayeredSurface& surface) {
+    DIBSECTION ds{};
+    ::GetObjectA(surface.bitmap.Get(), sizeof ds, &ds);
+    return ds;
+}
+
+TEST(LayeredSurface, NewSurfaceIsABottomUp32BitSectionOrNoneForAnUnusableSize) {
+    struct SizeCase {
+        int w, h;
+        bool made;
+    };
+    // The last: 4 * 70000 * 70000 bytes does not fit the size field, and must not wrap.
+    for (const SizeCase& c : {SizeCase{37, 23, true}, SizeCase{1, 1, true}, SizeCase{0, 23, false},
+                              SizeCase{37, 0, false}, SizeCase{-37, 23, false}, SizeCase{37, -23, false},
+                              SizeCase{70000, 70000, false}}) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        const LayeredSurface surface = NewLayeredSurface(c.w, c.h);
+        ASSERT_EQ(static_cast<bool>(surface), c.made);
+        EXPECT_FALSE(surface.filled);
+        if (!c.made) continue;
+        EXPECT_TRUE(surface.Fits(c.w, c.h));
+        const DIBSECTION ds = SectionOf(surface);
+        EXPECT_EQ(ds.dsBm.bmBits, surface.bits);
+        EXPECT_EQ(ds.dsBmih.biWidth, c.w);
+        EXPECT_EQ(ds.dsBmih.biHeight, c.h);  // positive: bottom-up rows
+        EXPECT_EQ(ds.dsBmih.biBitCount, 32);
+        EXPECT_EQ(ds.dsBmih.biCompression, static_cast<DWORD>(BI_RGB));
+    }
+}
+
+TEST(LayeredSurface, FilledSurfaceHoldsABitmapsPixelsAndNothingElseGetsOne) {
+    GdiplusSession gdiplus;
+    TempDir dir;
+    const std::wstring png = Wide(dir.File("surface.png"));
+    ASSERT_TRUE(WritePng(png, kW, kH, Pattern));
+    gdip::ImagePtr image = gdip::LoadImageFile(png.c_str());
+    ASSERT_TRUE(image);
+
+    const LayeredSurface surface = FilledLayeredSurface(image.get());
+    ASSERT_TRUE(surface.Fits(kW, kH));
+    EXPECT_TRUE(surface.filled);
+    std::vector<uint8_t> copied(static_cast<size_t>(kW) * kH * 4, 0xEE);
+    ASSERT_TRUE(gdip::CopyPremultipliedBottomUp(image.get(), kW, kH, copied.data()));
+    EXPECT_EQ(std::memcmp(surface.bits, copied.data(), copied.size()), 0);
+
+    EXPECT_FALSE(FilledLayeredSurface(nullptr));
+    // A metafile has no pixels to copy: the window draws it instead.
+    const std::string emf = dir.File("surface.emf");
+    RECT frame{0, 0, 1000, 1000};  // hundredths of a millimetre
+    HDC recorder = ::CreateEnhMetaFileA(nullptr, emf.c_str(), &frame, nullptr);
+    ASSERT_NE(recorder, nullptr);
+    RECT fill{2, 2, 20, 20};
+    ::FillRect(recorder, &fill, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ::DeleteEnhMetaFile(::CloseEnhMetaFile(recorder));
+    gdip::ImagePtr metafile = gdip::LoadImageFile(Wide(emf).c_str());
+    ASSERT_TRUE(metafile);
+    gdip::ImageType type = gdip::ImageTypeUnknown;
+    gdip::GdipGetImageType(metafile.get(), &type);
+    ASSERT_EQ(type, gdip::ImageTypeMetafile);
+    EXPECT_FALSE(FilledLayeredSurface(metafile.get()));
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ protected:
 class TestPair : public CImgWnd {
 public:
     explicit TestPair(const std::wstring& image) : CImgWnd(image.c_str(), IDD_LOGIN) {}
+    // The image decoded, and its surface filled, on a worker, as the login window has it.
+    TestPair(const std::wstring& image, bool) : CImgWnd(std::make_unique<BackgroundDecoder>(image), IDD_LOGIN) {}
     CxSkinButton button;
     std::string face;
     int clicks = 0;
@@ -105,8 +107,9 @@ protected:
         Pump();
     }
     // Creates the pair the way its modal loop does, and shows it once idle.
-    void Open(const std::string& image_file) {
-        pair = std::make_unique<TestPair>(Wide(dir.File(image_file)));
+    void Open(const std::string& image_file, bool on_worker = false) {
+        pair = on_worker ? std::make_unique<TestPair>(Wide(dir.File(image_file)), true)
+                         : std::make_unique<TestPair>(Wide(dir.File(image_file)));
         pair->face = dir.File("face.bmp");
         ASSERT_TRUE(pair->Background()->Create(IDD_LOGIN));
         pair->Background()->ShowWindow(SW_SHOWNORMAL);
@@ -160,8 +163,11 @@ TEST_F(SkinnedDialogTest, BackgroundTakesTheImageSizeCentredAndTheControlsWindow
     EXPECT_TRUE(pair->IsWindowVisible());
 }
 
-TEST_F(SkinnedDialogTest, ScreenShowsTheImageWithItsAlphaAndOnlyTheControlsAboveIt) {
-    Open("bg.png");
+// The image read by the window itself, or decoded with its surface filled on a worker.
+class SkinnedDialogScreenTest : public SkinnedDialogTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SkinnedDialogScreenTest, ScreenShowsTheImageWithItsAlphaAndOnlyTheControlsAboveIt) {
+    Open("bg.png", GetParam());
     const RECT b = WindowRectOf(Bg());
     // Opaque: the image itself, seen through the controls window's key colour.
     EXPECT_EQ(WaitBgPixel(10, 10, kRed), kRed);
@@ -184,6 +190,11 @@ TEST_F(SkinnedDialogTest, ScreenShowsTheImageWithItsAlphaAndOnlyTheControlsAbove
     pair->button.Invalidate();
     EXPECT_EQ(WaitBgPixel(bx + 4, by + 12, kRed), kRed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Image, SkinnedDialogScreenTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "DecodedOnAWorker" : "ReadByTheWindow");
+                         });
 
 TEST_F(SkinnedDialogTest, ControlsWindowFollowsMovesMinimiseAndRestore) {
     Open("bg.png");
