@@ -415,6 +415,37 @@ def scenario_portal(t, work, session, exe):
         bus.stop()
 
 
+def scenario_portal_bind_at_create(t, work, session, exe):
+    """A portal that takes the shortcuts with the session and whose BindShortcuts binds nothing
+    but opens the desktop's shortcut settings (KDE Plasma 5.27): the shortcut is bound from
+    the session's options, without the settings window coming up at every start."""
+    bus = peers.PrivateBus()
+    run = None
+    try:
+        portal = peers.Portal(bus, mode="bind-at-create")
+        run = Run(work, "portal-create", session, bus, exe, WAYLAND_LIKE)
+        if not t.check("game window (portal binding at session creation)", run.to_game(), "no game window"):
+            return
+        listed = wait(lambda: portal.count("ListShortcuts") >= 1, 10)
+        options = next((c[2] for c in portal.calls if c[0] == "CreateSession"), {}) or {}
+        offered = dict(options.get("shortcuts", []))
+        t.check("the session is asked for with the shortcut and its preferred key",
+                offered.get(SHORTCUT, {}).get("preferred_trigger") == "F4", options)
+        # A BindShortcuts would open the settings in front of the player: the time without
+        # one is what is checked.
+        t.check("...so the shortcut is bound without BindShortcuts (no settings window)",
+                listed and gd.holds(lambda: portal.count("BindShortcuts") == 0, 1.5),
+                (portal.methods(), portal.settings_opened))
+        portal.activate(SHORTCUT)
+        t.check("the portal's activation hides the window", wait(lambda: not run.viewable()), "viewable")
+        portal.activate(SHORTCUT)
+        t.check("...and shows it again", wait(run.viewable), "not viewable")
+    finally:
+        if run:
+            run.stop()
+        bus.stop()
+
+
 def scenario_portal_unhelpful(t, work, session, exe):
     for mode in ("refuse", "silent"):
         bus = peers.PrivateBus()
@@ -452,6 +483,7 @@ def main():
         for name, scenario in (("sni", scenario_status_notifier), ("refused", scenario_refused_item),
                                ("gone", scenario_host_gone), ("early", scenario_early_tray),
                                ("nohost", scenario_no_host), ("portal", scenario_portal),
+                               ("portal-create", scenario_portal_bind_at_create),
                                ("unhelpful", scenario_portal_unhelpful)):
             if only and name not in only:
                 continue
