@@ -1,5 +1,5 @@
 """Another application's window: plain GTK, titled gs-probe, that prints each button press
-and each change of its keyboard focus as a line on stdout, and paints itself one flat colour
+and each change of its keyboard focus as a line on stdout, and is one flat green (#1ab233)
 (so a screenshot shows where it is)."""
 
 import sys
@@ -20,12 +20,10 @@ area.add_events(Gdk.EventMask.BUTTON_PRESS_MASK | Gdk.EventMask.KEY_PRESS_MASK)
 area.set_can_focus(True)
 
 
-def draw(_w, cr):
-    cr.set_source_rgb(0.1, 0.7, 0.2)
-    cr.paint()
-
-
-area.connect("draw", draw)
+css = Gtk.CssProvider()
+css.load_from_data(b"window, window * { background-color: #1ab233; }")
+Gtk.StyleContext.add_provider_for_screen(Gdk.Screen.get_default(), css,
+                                         Gtk.STYLE_PROVIDER_PRIORITY_APPLICATION)
 area.connect("button-press-event", lambda _w, e: say("press", int(e.x), int(e.y)))
 w.connect("key-press-event", lambda _w, e: say("key", Gdk.keyval_name(e.keyval)))
 w.connect("focus-in-event", lambda *_: say("focus-in"))

@@ -147,7 +147,7 @@ for (var i = 0; i < cs.length; i++) {
   out.push({caption: String(c.caption), cls: String(c.resourceClass), pid: c.pid,
             x: g.x, y: g.y, w: g.width, h: g.height, minimized: c.minimized,
             fullScreen: c.fullScreen, noBorder: c.noBorder, active: workspace.activeClient === c,
-            skipTaskbar: c.skipTaskbar, normal: c.normalWindow, x11: !c.waylandClient,
+            skipTaskbar: c.skipTaskbar, normal: c.normalWindow,
             dock: c.dock, desktop: c.desktopWindow});
 }
 callDBus("org.gs.Observer", "/", "org.gs.Observer", "Report", JSON.stringify(out));
@@ -194,7 +194,7 @@ class Kde:
         bus.set_activation_env({k: env[k] for k in ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "QT_QPA_PLATFORM",
                                                      "XDG_SESSION_TYPE", "KDE_FULL_SESSION", "XDG_RUNTIME_DIR",
                                                      "LIBGL_ALWAYS_SOFTWARE", "QT_QUICK_BACKEND",
-                                                     "KDE_SESSION_VERSION") if k in env})
+                                                     "KDE_SESSION_VERSION", "XDG_DESKTOP_PORTAL_DIR") if k in env})
         self.procs.append(start(["kded5"], env, self.log))
         self.procs.append(start(["plasmashell", "--no-respawn"], env, self.log))
         from kwinput import FakeInput
@@ -242,12 +242,15 @@ class Kde:
         os.close(w)
         try:
             reply, _ = self.bus.conn.call_with_unix_fd_list_sync(
-                "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureScreen",
-                GLib.Variant("(sa{sv}h)", ("Virtual-0", {"native-resolution": GLib.Variant("b", True)}, idx)),
+                "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureWorkspace",
+                GLib.Variant("(a{sv}h)", ({"native-resolution": GLib.Variant("b", True)}, idx)),
                 GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 15000, fdlist, None)
         except GLib.Error as e:
             os.close(r)
             return "error: " + e.message
+        finally:
+            for fd in fdlist.steal_fds():  # our copy of the write end: else no end of file
+                os.close(fd)
         meta = reply.unpack()[0]
         data = b""
         while True:
@@ -339,7 +342,7 @@ class Gnome:
         if not wait_for(lambda: self.eval("1") == "1", 90, 0.5):
             raise RuntimeError("gnome-shell did not come up with Eval")
         bus.set_activation_env({k: env[k] for k in ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE",
-                                                     "XDG_RUNTIME_DIR", "GSETTINGS_BACKEND") if k in env})
+                                                     "XDG_RUNTIME_DIR", "GSETTINGS_BACKEND", "XDG_DESKTOP_PORTAL_DIR") if k in env})
         self.eval("imports.ui.main.overview.hide(); 1")
         self.eval("global._gsKbd = imports.gi.Clutter.get_default_backend().get_default_seat()"
                   ".create_virtual_device(imports.gi.Clutter.InputDeviceType.KEYBOARD_DEVICE);"
@@ -368,6 +371,15 @@ class Gnome:
     def place(self, w, x, y):
         self.eval("%s.move_frame(true, %d, %d); 1" % (self._find(w), x, y))
 
+    def overview(self, path):
+        """The activities overview, where a minimised window is found again."""
+        self.eval("imports.ui.main.overview.show(); 1")
+        spin(2)
+        shot = self.screenshot(path)
+        self.eval("imports.ui.main.overview.hide(); 1")
+        spin(1)
+        return shot
+
     def screenshot(self, path):
         st, v = self.bus.try_call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
                                   "org.gnome.Shell.Screenshot", "Screenshot", (False, False, path),
@@ -383,6 +395,7 @@ class GnomeInput:
     """Keys and pointer through a virtual device of the shell's own input seat, made in Eval."""
 
     def __init__(self, desk):
+        sys.path.insert(0, os.path.join(ROOT, "tests", "wayland"))
         import wlinput
         self.desk = desk
         self.codes, self.aliases = wlinput._key_codes()
@@ -404,7 +417,10 @@ class GnomeInput:
         self._do("global._gsPtr.notify_absolute_motion(t, %d, %d)" % (x, y))
 
     def button(self, pressed, button=0x110):
-        self._do("global._gsPtr.notify_button(t, %d, imports.gi.Clutter.ButtonState.%s)" % (button, "PRESSED" if pressed else "RELEASED"))
+        # The seat's virtual devices count buttons as the toolkit does (1 left, 3 right).
+        number = {0x110: 1, 0x111: 3, 0x112: 2}[button]
+        self._do("global._gsPtr.notify_button(t, %d, imports.gi.Clutter.ButtonState.%s)"
+                 % (number, "PRESSED" if pressed else "RELEASED"))
 
     def click(self, x, y, button=0x110, repeat=1):
         self.move(x, y)
@@ -630,11 +646,12 @@ def tour(desk, bus, rep, exe, out, env, x11):
 
 
 
-def diff_box(a, b, top):
-    """The bounding box of the pixels that differ between two screenshots below row `top`."""
+def diff_box(a, b, top, left=0):
+    """The bounding box of the pixels that differ between two screenshots below row `top` and
+    right of column `left`."""
     xs, ys = [], []
     for y in range(top, min(a.get_height(), b.get_height()), 2):
-        for x in range(0, min(a.get_width(), b.get_width()), 2):
+        for x in range(left, min(a.get_width(), b.get_width()), 2):
             if not close(pixel(a, x, y), pixel(b, x, y), 40):
                 xs.append(x)
                 ys.append(y)
@@ -656,8 +673,14 @@ def tour_tray_and_keys(desk, bus, rep, out, env, ctx):
 
     # The icon on the panel: what changed at the bottom of the screen with the window gone.
     a, b = load(os.path.join(out, "00-desktop.png")), load(os.path.join(out, "06-tray.png"))
-    box = diff_box(a, b, a.get_height() - 70)
+    # The system tray sits at the panel's right end, left of the clock (whose minutes may
+    # change too: the right-most 150 pixels are left out).
+    box = diff_box(a, b, a.get_height() - 70, a.get_width() - 450)
+    if box and box[2] > a.get_width() - 150:
+        box = None
     rep.obs("panel area that changed once the window was hidden (icon)", box)
+    if not getattr(desk, "tray_item", None) and hasattr(desk, "overview"):
+        rep.obs("the overview with the window minimised", desk.overview(os.path.join(out, "07-overview.png")))
     if box and getattr(desk, "tray_item", None):
         cx, cy = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
         desk.input.move(cx, cy)
@@ -732,6 +755,11 @@ def tour_tray_and_keys(desk, bus, rep, out, env, ctx):
 def main():
     which, exe, out = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     x11 = "--x11" in sys.argv[4:]
+
+    def too_long(*_):
+        raise TimeoutError("the tour took over 12 minutes")
+    signal.signal(signal.SIGALRM, too_long)  # a stuck step still ends the desktop it started
+    signal.alarm(720)
     os.makedirs(out, exist_ok=True)
     rep = Report(out)
     runtime = os.path.join(out, "xdg-runtime")
@@ -746,9 +774,20 @@ def main():
     if which == "kde":
         env.update({"XDG_CURRENT_DESKTOP": "KDE", "KDE_FULL_SESSION": "true", "KDE_SESSION_VERSION": "5",
                     "QT_QPA_PLATFORM": "wayland", "QT_QUICK_BACKEND": "software",
-                    "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1"})
+                    "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1",
+                    # the observer's fake input is a privileged protocol
+                    "KWIN_WAYLAND_NO_PERMISSION_CHECKS": "1"})
     else:
         env.update({"XDG_CURRENT_DESKTOP": "GNOME"})
+    # Only this desktop's portal backends, as on a machine with one desktop (the chroot has
+    # both, and the portal would fall back to the other desktop's backend).
+    portals = os.path.join(out, "portals")
+    os.makedirs(portals, exist_ok=True)
+    for name in (["kde.portal"] if which == "kde" else ["gnome.portal", "gtk.portal", "gnome-shell.portal"]):
+        src = os.path.join("/usr/share/xdg-desktop-portal/portals", name)
+        if os.path.exists(src):
+            shutil.copy(src, portals)
+    env["XDG_DESKTOP_PORTAL_DIR"] = portals
     sys.path.insert(0, HERE)
     log = open(os.path.join(out, "desktop.log"), "wb")
     bus = Bus()
