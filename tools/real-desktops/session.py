@@ -101,6 +101,22 @@ class Bus:
         return v[0] if st == "ok" else None
 
 
+def xwayland_display():
+    """The display of the compositor's Xwayland (its command line names it), or None."""
+    def find():
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                args = open("/proc/%s/cmdline" % pid, "rb").read().split(b"\0")
+            except OSError:
+                continue
+            if args and args[0].endswith(b"Xwayland"):
+                for a in args[1:]:
+                    if a.startswith(b":"):
+                        return a.decode()
+        return None
+    return wait_for(find, 30)
+
+
 def start(cmd, env, log, **kw):
     return subprocess.Popen(cmd, env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True, **kw)
 
@@ -336,13 +352,13 @@ class Gnome:
         env["GSETTINGS_BACKEND"] = "keyfile"
         self.env["GSETTINGS_BACKEND"] = "keyfile"
         bus.own("org.gnome.Screenshot")  # the shell's screenshot service answers its own tools
+        bus.set_activation_env({k: env[k] for k in ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE",
+                                                     "XDG_RUNTIME_DIR", "GSETTINGS_BACKEND", "XDG_DESKTOP_PORTAL_DIR") if k in env})
         shell = start(["gnome-shell", "--headless", "--wayland", "--virtual-monitor", "%dx%d" % SIZE,
                        "--wayland-display", env["WAYLAND_DISPLAY"]], env, self.log)
         self.procs.append(shell)
         if not wait_for(lambda: self.eval("1") == "1", 90, 0.5):
             raise RuntimeError("gnome-shell did not come up with Eval")
-        bus.set_activation_env({k: env[k] for k in ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE",
-                                                     "XDG_RUNTIME_DIR", "GSETTINGS_BACKEND", "XDG_DESKTOP_PORTAL_DIR") if k in env})
         self.eval("imports.ui.main.overview.hide(); 1")
         self.eval("global._gsKbd = imports.gi.Clutter.get_default_backend().get_default_seat()"
                   ".create_virtual_device(imports.gi.Clutter.InputDeviceType.KEYBOARD_DEVICE);"
@@ -507,7 +523,7 @@ def tour(desk, bus, rep, exe, out, env, x11):
     os.makedirs(senv["HOME"], exist_ok=True)
     shell_log = open(os.path.join(out, "shell.log"), "wb")
     shell = start([os.path.join(inst, "gameshell")], senv, shell_log, cwd=inst)
-    ours = lambda: [w for w in desk.windows() if w["pid"] == shell.pid]  # noqa: E731
+    ours = lambda: [w for w in desk.windows() if w["pid"] == shell.pid and w["w"] > 0]  # noqa: E731
     try:
         wins = wait_for(ours, 40)
         if not wins:
@@ -646,16 +662,26 @@ def tour(desk, bus, rep, exe, out, env, x11):
 
 
 
-def diff_box(a, b, top, left=0):
-    """The bounding box of the pixels that differ between two screenshots below row `top` and
-    right of column `left`."""
-    xs, ys = [], []
+def diff_box(a, b, top, left=0, right=None):
+    """The bounding box of the left-most group of pixels that differ between two screenshots
+    below row `top`, between columns `left` and `right` (a new tray icon pushes the icons to
+    its right, or changes them: only the first group is the new one)."""
+    points = []
+    right = min(a.get_width(), b.get_width()) if right is None else right
     for y in range(top, min(a.get_height(), b.get_height()), 2):
-        for x in range(left, min(a.get_width(), b.get_width()), 2):
+        for x in range(left, right, 2):
             if not close(pixel(a, x, y), pixel(b, x, y), 40):
-                xs.append(x)
-                ys.append(y)
-    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+                points.append((x, y))
+    if not points:
+        return None
+    columns = sorted({x for x, _ in points})
+    end = columns[0]
+    for x in columns[1:]:
+        if x - end > 6:
+            break
+        end = x
+    group = [(x, y) for x, y in points if x <= end]
+    return (columns[0], min(y for _, y in group), end, max(y for _, y in group))
 
 
 def game_state(find_game, ours):
@@ -675,9 +701,7 @@ def tour_tray_and_keys(desk, bus, rep, out, env, ctx):
     a, b = load(os.path.join(out, "00-desktop.png")), load(os.path.join(out, "06-tray.png"))
     # The system tray sits at the panel's right end, left of the clock (whose minutes may
     # change too: the right-most 150 pixels are left out).
-    box = diff_box(a, b, a.get_height() - 70, a.get_width() - 450)
-    if box and box[2] > a.get_width() - 150:
-        box = None
+    box = diff_box(a, b, a.get_height() - 70, a.get_width() - 450, a.get_width() - 150)
     rep.obs("panel area that changed once the window was hidden (icon)", box)
     if not getattr(desk, "tray_item", None) and hasattr(desk, "overview"):
         rep.obs("the overview with the window minimised", desk.overview(os.path.join(out, "07-overview.png")))
@@ -796,7 +820,8 @@ def main():
     try:
         desk.start(bus)
         if x11:
-            env["DISPLAY"] = desk.x_display()
+            env["DISPLAY"] = xwayland_display()
+            rep.obs("X11 flavour: the shell on the compositor's Xwayland", env["DISPLAY"])
         rep.obs("versions", versions(which))
         spin(8)  # the panel settles: nothing to wait on that says it is drawn
         ctx = tour(desk, bus, rep, exe, out, env, x11)
