@@ -754,6 +754,7 @@ def tour_tray_and_keys(desk, bus, rep, out, env, ctx):
         if g[0]["minimized"]:
             desk.activate(g[0])
             spin(1)
+            rep.obs("restored from the task bar (the desktop's activation)", state())
         g = find_game()[0]
         desk.input.click(g["x"] + 300, g["y"] + 10)
         spin(0.5)
