@@ -102,7 +102,8 @@ class Bus:
 
 
 def xwayland_display():
-    """The display of the compositor's Xwayland (its command line names it), or None."""
+    """The display of the compositor's Xwayland and its authority file (its command line
+    names both; no file where it asks for none), or None."""
     def find():
         for pid in filter(str.isdigit, os.listdir("/proc")):
             try:
@@ -110,9 +111,10 @@ def xwayland_display():
             except OSError:
                 continue
             if args and args[0].endswith(b"Xwayland"):
-                for a in args[1:]:
-                    if a.startswith(b":"):
-                        return a.decode()
+                display = next((a.decode() for a in args[1:] if a.startswith(b":")), None)
+                auth = next((args[i + 1].decode() for i, a in enumerate(args[:-1]) if a == b"-auth"), None)
+                if display:
+                    return display, auth
         return None
     return wait_for(find, 30)
 
@@ -452,15 +454,20 @@ class GnomeInput:
 
 # --- the player's tour -------------------------------------------------------------------
 
-AUTO_GAME = """
+# Added to the staged copies only: a key with the page focused presses one of the page's own
+# buttons, so an observer with only keys and clicks can call the page methods (G show_game
+# on the login page; F full_screen and W set_window on the game page).
+PAGE_KEYS = """
 <script>
-// Added to the staged copy only: the key G with the page focused presses the page's own
-// show_game button, so an observer with only keys and clicks can go on to the game window.
 document.addEventListener('keydown', function (e) {
-  if (e.key === 'g' || e.key === 'G') document.getElementById('btn-show_game').click();
+  var ids = %s;
+  var id = ids[e.key.toLowerCase()];
+  if (id) document.getElementById(id).click();
 });
 </script>
 """
+AUTO_GAME = PAGE_KEYS % "{g: 'btn-show_game'}"
+GAME_KEYS = PAGE_KEYS % "{f: 'btn-full_screen', w: 'btn-set_window'}"
 
 
 def stage(exe, dest):
@@ -470,9 +477,10 @@ def stage(exe, dest):
     for part in ("install", "server"):
         shutil.copytree(os.path.join(ROOT, "demo", part), os.path.join(dest, part))
     shutil.copy2(exe, os.path.join(dest, "install", "gameshell"))
-    page = os.path.join(dest, "server", "index.htm")
-    text = open(page, encoding="utf-8").read()
-    open(page, "w", encoding="utf-8").write(text.replace("</body>", AUTO_GAME + "</body>"))
+    for name, keys in (("index.htm", AUTO_GAME), ("game.htm", GAME_KEYS)):
+        page = os.path.join(dest, "server", name)
+        text = open(page, encoding="utf-8").read()
+        open(page, "w", encoding="utf-8").write(text.replace("</body>", keys + "</body>"))
     return os.path.join(dest, "install")
 
 
@@ -629,6 +637,20 @@ def tour(desk, bus, rep, exe, out, env, x11):
         spin(2.5)
         rep.obs("after the window-mode button again at %s" % (pos,), find_game())
         rep.obs("back to full screen screenshot", shots("05-game-full.png"))
+
+        # Full screen from the page (full_screen), and back (set_window).
+        g = find_game()[0]
+        desk.input.click(g["x"] + 700, g["y"] + 300)  # the game page, clear of its controls
+        spin(0.5)
+        desk.input.key("f")
+        wait_for(lambda: find_game() and find_game()[0]["fullScreen"], 6)
+        spin(1.5)
+        rep.obs("the page's full_screen", find_game())
+        rep.obs("full screen screenshot", shots("05a-page-full-screen.png"))
+        desk.input.key("w")
+        wait_for(lambda: find_game() and not find_game()[0]["fullScreen"], 6)
+        spin(1.5)
+        rep.obs("the page's set_window", find_game())
 
         # The tray button.
         pos = click_btn("game_traybtn_")
@@ -821,8 +843,10 @@ def main():
     try:
         desk.start(bus)
         if x11:
-            env["DISPLAY"] = xwayland_display()
-            rep.obs("X11 flavour: the shell on the compositor's Xwayland", env["DISPLAY"])
+            env["DISPLAY"], auth = xwayland_display()
+            if auth:
+                env["XAUTHORITY"] = auth
+            rep.obs("X11 flavour: the shell on the compositor's Xwayland", [env["DISPLAY"], auth])
         rep.obs("versions", versions(which))
         spin(8)  # the panel settles: nothing to wait on that says it is drawn
         ctx = tour(desk, bus, rep, exe, out, env, x11)
