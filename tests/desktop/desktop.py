@@ -335,6 +335,47 @@ def scenario_no_host(t, work, session, exe):
         bus.stop()
 
 
+# --- window mode -----------------------------------------------------------------------------
+
+def scenario_maximised(t, work, session, exe):
+    """The window manager maximised the game window (as KWin and Mutter do with a window that
+    fills the work area, or the player's maximise shortcut): the window button still gives
+    the 1000x800 window, and gives the work area back."""
+    bus = peers.PrivateBus()
+    run = None
+    try:
+        run = Run(work, "maximised", session, bus, exe)
+        if not t.check("game window (maximised by the window manager)", run.to_game(), "no game window"):
+            return
+        if not t.check("the window manager maximises it on request",
+                       gd.ask_maximise(session.display, run.game) and
+                       wait(lambda: "MAXIMIZED_HORZ" in gd.net_wm_state(run.game)),
+                       gd.net_wm_state(run.game)):
+            return
+        run.click_button("game_winbtn_")
+        t.check("the window button on a maximised window gives the 1000x800 window",
+                wait(lambda: tuple(gd.geometry(run.game)[2:]) == (1000, 800)),
+                (gd.geometry(run.game), gd.net_wm_state(run.game)))
+        run.click_button("game_winbtn_")
+        wa = session.work_area()
+        t.check("...and the next press gives the work area back",
+                wait(lambda: tuple(gd.geometry(run.game)) == tuple(wa)),
+                (gd.geometry(run.game), wa))
+        # The page's full_screen on a maximised window covers the whole screen.
+        gd.ask_maximise(session.display, run.game)
+        wait(lambda: "MAXIMIZED_HORZ" in gd.net_wm_state(run.game))
+        g = gd.geometry(run.game)
+        page = os.path.join(run.inst, "..", "server", "game.htm")
+        gd.press_page_button(page, "btn-full_screen", (g[0] + 4, g[1] + 35))
+        t.check("the page's full_screen on a maximised window covers the screen",
+                wait(lambda: tuple(gd.geometry(run.game)[2:]) == tuple(session.size)),
+                (gd.geometry(run.game), session.size, gd.net_wm_state(run.game)))
+    finally:
+        if run:
+            run.stop()
+        bus.stop()
+
+
 # --- F4 through the portal -------------------------------------------------------------------
 
 WAYLAND_LIKE = {"WAYLAND_DISPLAY": "gs-no-such-wayland", "GDK_BACKEND": "x11"}
@@ -482,7 +523,8 @@ def main():
     try:
         for name, scenario in (("sni", scenario_status_notifier), ("refused", scenario_refused_item),
                                ("gone", scenario_host_gone), ("early", scenario_early_tray),
-                               ("nohost", scenario_no_host), ("portal", scenario_portal),
+                               ("nohost", scenario_no_host), ("maximised", scenario_maximised),
+                               ("portal", scenario_portal),
                                ("portal-create", scenario_portal_bind_at_create),
                                ("unhelpful", scenario_portal_unhelpful)):
             if only and name not in only:

@@ -274,6 +274,9 @@ void GameWindow::PlaceOnWayland(const gs::Box& target) {
 }
 
 void GameWindow::Place(const gs::Box& box) {
+    // A window manager keeps a maximised window's size whatever the window asks for; KWin and
+    // Mutter maximise a window that fills the work area by themselves.
+    if (gtk_window_is_maximized(GTK_WINDOW(m_window))) gtk_window_unmaximize(GTK_WINDOW(m_window));
     if (const std::optional<gs::Box> send = m_placement.Request(box, NowMs()))
         MoveTo(GTK_WINDOW(m_window), *send);
     WatchPlacement();
