@@ -380,8 +380,10 @@ class Gnome:
         return [w for w in json.loads(json.loads(r))] if r else []
 
     def _find(self, w):
+        # The caption as last seen: a page may have changed the title since (as KWin's match).
         return ("global.get_window_actors().map(a => a.meta_window).find(w => w.get_pid() == %d && "
-                "String(w.get_title()) == %s)" % (w["pid"], json.dumps(w["caption"])))
+                "String(w.get_title()).includes(%s) && w.get_frame_rect().width == %d)"
+                % (w["pid"], json.dumps(w["caption"]), w["w"]))
 
     def activate(self, w):
         self.eval("%s.activate(global.get_current_time()); 1" % self._find(w))
@@ -562,8 +564,11 @@ def tour(desk, bus, rep, exe, out, env, x11):
         pw = wait_for(lambda: [w for w in desk.windows() if w["pid"] == probe_p.pid], 20)
         if pw:
             desk.place(pw[0], spot[0] - 200, spot[1] - 150)
+            login = ours()[0]
             desk.activate(login)
             spin(1)
+            rep.obs("active window before the clicks (the login window must be above the probe)",
+                    [w["caption"] for w in desk.windows() if w["active"]])
             rep.obs("probe window and login", {"probe": [w for w in desk.windows() if w["pid"] == probe_p.pid],
                                                "login": ours()})
             shots("02-login-over-probe.png")
