@@ -370,6 +370,23 @@ def scenario_maximised(t, work, session, exe):
         t.check("the page's full_screen on a maximised window covers the screen",
                 wait(lambda: tuple(gd.geometry(run.game)[2:]) == tuple(session.size)),
                 (gd.geometry(run.game), session.size, gd.net_wm_state(run.game)))
+        # Mutter takes a border-less window that covers the monitor for a full-screen one and
+        # keeps it so: set_window must still give back the window from before (here the
+        # 1000x800 one, which the work area of this display could not be mistaken for).
+        gd.press_page_button(page, "btn-set_window", (g[0] + 4, g[1] + 35))
+        run.click_button("game_winbtn_")
+        if not wait(lambda: tuple(gd.geometry(run.game)[2:]) == (1000, 800)):
+            t.check("the 1000x800 window before full screen", False, gd.geometry(run.game))
+            return
+        g = gd.geometry(run.game)
+        gd.press_page_button(page, "btn-full_screen", (g[0] + 4, g[1] + 35))
+        wait(lambda: tuple(gd.geometry(run.game)[2:]) == tuple(session.size))
+        gd.ask_maximise(session.display, run.game, (b"_NET_WM_STATE_FULLSCREEN",))
+        wait(lambda: "FULLSCREEN" in gd.net_wm_state(run.game))
+        gd.press_page_button(page, "btn-set_window", (4, 35))
+        t.check("set_window on a window the window manager holds full screen gives back the "
+                "1000x800 window", wait(lambda: tuple(gd.geometry(run.game)[2:]) == (1000, 800)),
+                (gd.geometry(run.game), gd.net_wm_state(run.game)))
     finally:
         if run:
             run.stop()

@@ -411,10 +411,10 @@ def selection_owner(display, name):
         x11.XCloseDisplay(dpy)
 
 
-def ask_maximise(display, window):
-    """Asks the window manager to maximise a window, as its keyboard shortcut or its own
-    placement rules would (a _NET_WM_STATE message to the root window). False when the
-    display cannot be opened."""
+def ask_maximise(display, window, states=(b"_NET_WM_STATE_MAXIMIZED_VERT", b"_NET_WM_STATE_MAXIMIZED_HORZ")):
+    """Asks the window manager to maximise a window (or to put it in other states, up to
+    two), as its keyboard shortcut or its own placement rules would: a _NET_WM_STATE
+    message to the root window. False when the display cannot be opened."""
     class ClientMessage(ctypes.Structure):
         _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                     ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
@@ -446,8 +446,7 @@ def ask_maximise(display, window):
         e.xclient.window = int(window)
         e.xclient.message_type = atom(b"_NET_WM_STATE")
         e.xclient.format = 32
-        e.xclient.data[:] = [1, atom(b"_NET_WM_STATE_MAXIMIZED_VERT"),
-                             atom(b"_NET_WM_STATE_MAXIMIZED_HORZ"), 1, 0]
+        e.xclient.data[:] = [1, atom(states[0]), atom(states[1]) if len(states) > 1 else 0, 1, 0]
         # SubstructureRedirectMask | SubstructureNotifyMask
         x11.XSendEvent(dpy, x11.XDefaultRootWindow(dpy), 0, (1 << 20) | (1 << 19), ctypes.byref(e))
         x11.XFlush(dpy)
