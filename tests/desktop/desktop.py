@@ -335,6 +335,64 @@ def scenario_no_host(t, work, session, exe):
         bus.stop()
 
 
+# --- window mode -----------------------------------------------------------------------------
+
+def scenario_maximised(t, work, session, exe):
+    """The window manager maximised the game window (as KWin and Mutter do with a window that
+    fills the work area, or the player's maximise shortcut): the window button still gives
+    the 1000x800 window, and gives the work area back."""
+    bus = peers.PrivateBus()
+    run = None
+    try:
+        run = Run(work, "maximised", session, bus, exe)
+        if not t.check("game window (maximised by the window manager)", run.to_game(), "no game window"):
+            return
+        if not t.check("the window manager maximises it on request",
+                       gd.ask_maximise(session.display, run.game) and
+                       wait(lambda: "MAXIMIZED_HORZ" in gd.net_wm_state(run.game)),
+                       gd.net_wm_state(run.game)):
+            return
+        run.click_button("game_winbtn_")
+        t.check("the window button on a maximised window gives the 1000x800 window",
+                wait(lambda: tuple(gd.geometry(run.game)[2:]) == (1000, 800)),
+                (gd.geometry(run.game), gd.net_wm_state(run.game)))
+        run.click_button("game_winbtn_")
+        wa = session.work_area()
+        t.check("...and the next press gives the work area back",
+                wait(lambda: tuple(gd.geometry(run.game)) == tuple(wa)),
+                (gd.geometry(run.game), wa))
+        # The page's full_screen on a maximised window covers the whole screen.
+        gd.ask_maximise(session.display, run.game)
+        wait(lambda: "MAXIMIZED_HORZ" in gd.net_wm_state(run.game))
+        g = gd.geometry(run.game)
+        page = os.path.join(run.inst, "..", "server", "game.htm")
+        gd.press_page_button(page, "btn-full_screen", (g[0] + 4, g[1] + 35))
+        t.check("the page's full_screen on a maximised window covers the screen",
+                wait(lambda: tuple(gd.geometry(run.game)[2:]) == tuple(session.size)),
+                (gd.geometry(run.game), session.size, gd.net_wm_state(run.game)))
+        # Mutter takes a border-less window that covers the monitor for a full-screen one and
+        # keeps it so: set_window must still give back the window from before (here the
+        # 1000x800 one, which the work area of this display could not be mistaken for).
+        gd.press_page_button(page, "btn-set_window", (g[0] + 4, g[1] + 35))
+        run.click_button("game_winbtn_")
+        if not wait(lambda: tuple(gd.geometry(run.game)[2:]) == (1000, 800)):
+            t.check("the 1000x800 window before full screen", False, gd.geometry(run.game))
+            return
+        g = gd.geometry(run.game)
+        gd.press_page_button(page, "btn-full_screen", (g[0] + 4, g[1] + 35))
+        wait(lambda: tuple(gd.geometry(run.game)[2:]) == tuple(session.size))
+        gd.ask_maximise(session.display, run.game, (b"_NET_WM_STATE_FULLSCREEN",))
+        wait(lambda: "FULLSCREEN" in gd.net_wm_state(run.game))
+        gd.press_page_button(page, "btn-set_window", (4, 35))
+        t.check("set_window on a window the window manager holds full screen gives back the "
+                "1000x800 window", wait(lambda: tuple(gd.geometry(run.game)[2:]) == (1000, 800)),
+                (gd.geometry(run.game), gd.net_wm_state(run.game)))
+    finally:
+        if run:
+            run.stop()
+        bus.stop()
+
+
 # --- F4 through the portal -------------------------------------------------------------------
 
 WAYLAND_LIKE = {"WAYLAND_DISPLAY": "gs-no-such-wayland", "GDK_BACKEND": "x11"}
@@ -415,6 +473,37 @@ def scenario_portal(t, work, session, exe):
         bus.stop()
 
 
+def scenario_portal_bind_at_create(t, work, session, exe):
+    """A portal that takes the shortcuts with the session and whose BindShortcuts binds nothing
+    but opens the desktop's shortcut settings (KDE Plasma 5.27): the shortcut is bound from
+    the session's options, without the settings window coming up at every start."""
+    bus = peers.PrivateBus()
+    run = None
+    try:
+        portal = peers.Portal(bus, mode="bind-at-create")
+        run = Run(work, "portal-create", session, bus, exe, WAYLAND_LIKE)
+        if not t.check("game window (portal binding at session creation)", run.to_game(), "no game window"):
+            return
+        listed = wait(lambda: portal.count("ListShortcuts") >= 1, 10)
+        options = next((c[2] for c in portal.calls if c[0] == "CreateSession"), {}) or {}
+        offered = dict(options.get("shortcuts", []))
+        t.check("the session is asked for with the shortcut and its preferred key",
+                offered.get(SHORTCUT, {}).get("preferred_trigger") == "F4", options)
+        # A BindShortcuts would open the settings in front of the player: the time without
+        # one is what is checked.
+        t.check("...so the shortcut is bound without BindShortcuts (no settings window)",
+                listed and gd.holds(lambda: portal.count("BindShortcuts") == 0, 1.5),
+                (portal.methods(), portal.settings_opened))
+        portal.activate(SHORTCUT)
+        t.check("the portal's activation hides the window", wait(lambda: not run.viewable()), "viewable")
+        portal.activate(SHORTCUT)
+        t.check("...and shows it again", wait(run.viewable), "not viewable")
+    finally:
+        if run:
+            run.stop()
+        bus.stop()
+
+
 def scenario_portal_unhelpful(t, work, session, exe):
     for mode in ("refuse", "silent"):
         bus = peers.PrivateBus()
@@ -451,7 +540,9 @@ def main():
     try:
         for name, scenario in (("sni", scenario_status_notifier), ("refused", scenario_refused_item),
                                ("gone", scenario_host_gone), ("early", scenario_early_tray),
-                               ("nohost", scenario_no_host), ("portal", scenario_portal),
+                               ("nohost", scenario_no_host), ("maximised", scenario_maximised),
+                               ("portal", scenario_portal),
+                               ("portal-create", scenario_portal_bind_at_create),
                                ("unhelpful", scenario_portal_unhelpful)):
             if only and name not in only:
                 continue

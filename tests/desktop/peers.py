@@ -236,7 +236,9 @@ PORTAL_XML = """<node>
 class Portal:
     """org.freedesktop.portal.Desktop with the GlobalShortcuts interface and the host registry.
     mode: "ok" answers everything; "refuse" answers CreateSession with response 2 (cancelled);
-    "silent" never answers any call. `remembered` holds shortcuts bound in earlier sessions,
+    "silent" never answers any call; "bind-at-create" binds the shortcuts that CreateSession's
+    options carry and binds nothing in BindShortcuts, which only opens the desktop's shortcut
+    settings in front of the player (counted in `settings_opened`), as KDE Plasma 5.27's does. `remembered` holds shortcuts bound in earlier sessions,
     as a real portal keeps them per application."""
 
     def __init__(self, bus, mode="ok", remembered=None):
@@ -246,6 +248,7 @@ class Portal:
         self.remembered = remembered if remembered is not None else {}
         self.held = []              # invocations never answered (silent mode)
         self.sessions = {}          # session path -> sender
+        self.settings_opened = 0
         self.lock = threading.Lock()
         node = Gio.DBusNodeInfo.new_for_xml(PORTAL_XML)
         for iface in node.interfaces:
@@ -288,9 +291,14 @@ class Portal:
                 return
             session = "/org/freedesktop/portal/desktop/session/%s/%s" % (
                 sender[1:].replace(".", "_"), options.get("session_handle_token", "s"))
+            results = {"session_handle": GLib.Variant("s", session)}
             with self.lock:
                 self.sessions[session] = sender
-            self._respond(sender, req, 0, {"session_handle": GLib.Variant("s", session)})
+                if self.mode == "bind-at-create":
+                    for sid, props in options.get("shortcuts", []):
+                        self.remembered[sid] = props
+                    results["shortcuts"] = GLib.Variant("a(sa{sv})", self._listed())
+            self._respond(sender, req, 0, results)
             return
         if method in ("ListShortcuts", "BindShortcuts"):
             session = args[0]
@@ -298,15 +306,20 @@ class Portal:
             req = self._request_path(sender, options)
             inv.return_value(GLib.Variant("(o)", (req,)))
             with self.lock:
-                if method == "BindShortcuts":
+                if method == "BindShortcuts" and self.mode == "bind-at-create":
+                    self.settings_opened += 1
+                elif method == "BindShortcuts":
                     for sid, props in args[1]:
                         self.remembered[sid] = props
-                listed = [(sid, {"description": GLib.Variant("s", p.get("description", "")),
-                                 "trigger_description": GLib.Variant("s", "F4")})
-                          for sid, p in self.remembered.items()]
+                listed = self._listed()
             self._respond(sender, req, 0, {"shortcuts": GLib.Variant("a(sa{sv})", listed)})
             return
         inv.return_dbus_error("org.freedesktop.DBus.Error.UnknownMethod", method)
+
+    def _listed(self):
+        return [(sid, {"description": GLib.Variant("s", p.get("description", "")),
+                       "trigger_description": GLib.Variant("s", "F4")})
+                for sid, p in self.remembered.items()]
 
     def count(self, method):
         with self.lock:

@@ -365,18 +365,18 @@ def scenario_main(t, session, stage, env, links):
         clear, opaque = gd.clear_and_opaque(bg.width, bg.height,
                                             lambda x, y: bg.pixel(x, y)[3] if bg.channels == 4 else 255, boxes)
         vi.move(2, 2)
-        back = gd.hex_colour(BACKGROUND)
+        desktop = gd.hex_colour(BACKGROUND)
 
         def login_drawn(shot):
             return clear and opaque and \
-                gd.close_colour(shot.pixel(lx + clear[0], ly + clear[1]), back, 8) and \
+                gd.close_colour(shot.pixel(lx + clear[0], ly + clear[1]), desktop, 8) and \
                 gd.close_colour(shot.pixel(lx + opaque[0], ly + opaque[1]), bg.pixel(*opaque)[:3], 12)
         shot = wait_shot(session, login_drawn)
         if t.check("login_bg has a transparent and an opaque spot outside the controls",
                    clear and opaque, "clear %s opaque %s" % (clear, opaque)):
             got = shot.pixel(lx + clear[0], ly + clear[1])
             t.check("the desktop shows through the transparent part of login_bg",
-                    gd.close_colour(got, back, 8), "at %s saw %s" % (clear, got), shot)
+                    gd.close_colour(got, desktop, 8), "at %s saw %s" % (clear, got), shot)
             got = shot.pixel(lx + opaque[0], ly + opaque[1])
             want = bg.pixel(*opaque)[:3]
             t.check("the opaque part of login_bg is drawn", gd.close_colour(got, want, 12),
@@ -503,6 +503,26 @@ def scenario_main(t, session, stage, env, links):
         t.check("service button opens %s with the default handler and an activation token"
                 % url, bool(seen) and url and not seen[0].endswith(" token="),
                 "recorded %s" % read_lines(links))
+
+        # Behind the game window, the login window keeps only its page and buttons: with
+        # the game window on another workspace, the desktop shows where login_bg was drawn.
+        if clear and opaque:
+            game_id = shell.game()["id"]
+            session.msg("command", "[con_id=%d] move container to workspace 9" % game_id)
+            login = shell.login()
+            lx, ly = rect(login)[:2]
+            page_box = placed(inst, login, "login_browserctrl")
+
+            def background_gone(shot):
+                return all(gd.close_colour(shot.pixel(lx + x, ly + y), desktop, 8) for x, y in (clear, opaque))
+            shot = wait_shot(session, background_gone)
+            seen = {p: shot.pixel(lx + p[0], ly + p[1]) for p in (clear, opaque)}
+            t.check("after show_game the login window's background is gone: the desktop shows "
+                    "through the image, the page stays", background_gone(shot) and
+                    not gd.close_colour(shot.pixel(page_box.centre[0], page_box.centre[1]), desktop, 8),
+                    "saw %s (desktop %s)" % (seen, desktop), shot)
+            session.msg("command", "[con_id=%d] move container to workspace 1" % game_id)
+            gd.wait_for(lambda: shell.game() and rect(shell.game())[2:] == SCREEN, 4)
 
         # Close: Cancel keeps it, OK ends the process with code 0.
         def close_button():

@@ -274,6 +274,13 @@ void GameWindow::PlaceOnWayland(const gs::Box& target) {
 }
 
 void GameWindow::Place(const gs::Box& box) {
+    // A window manager keeps a maximised or full-screen window's size whatever the window
+    // asks for. KWin and Mutter maximise a window that fills the work area by themselves, and
+    // Mutter holds a border-less window that covers the monitor full screen.
+    if (gtk_window_is_maximized(GTK_WINDOW(m_window))) gtk_window_unmaximize(GTK_WINDOW(m_window));
+    GdkWindow* window = gtk_widget_get_window(m_window);
+    if (window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN))
+        gtk_window_unfullscreen(GTK_WINDOW(m_window));
     if (const std::optional<gs::Box> send = m_placement.Request(box, NowMs()))
         MoveTo(GTK_WINDOW(m_window), *send);
     WatchPlacement();

@@ -158,7 +158,9 @@ void LoginWindow::ApplyShape() {
         const cairo_rectangle_int_t r{b.x, b.y, b.width, b.height};
         cairo_region_union_rectangle(region, &r);
     }
-    gtk_widget_shape_combine_region(m_window, region);
+    // A Wayland surface is shaped by its alpha alone; there the toolkit would only clip its
+    // own drawing to the shape, and the image hidden by show_game would never be painted over.
+    if (!OnWaylandDisplay(m_window)) gtk_widget_shape_combine_region(m_window, region);
     gtk_widget_input_shape_combine_region(m_window, region);
     cairo_region_destroy(region);
 }

@@ -14,12 +14,30 @@ constexpr int kCallTimeoutMs = 10000;
 // generous; start-up never waits for it either way.
 constexpr guint kAnswerSeconds = 120;
 
+// Our one shortcut as the portal takes it: a(sa{sv}).
+GVariant* ShortcutList() {
+    GVariantBuilder properties;
+    g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&properties, "{sv}", "description",
+                          g_variant_new_string("Hide or show the game window"));
+    g_variant_builder_add(&properties, "{sv}", "preferred_trigger", g_variant_new_string("F4"));
+    GVariantBuilder list;
+    g_variant_builder_init(&list, G_VARIANT_TYPE("a(sa{sv})"));
+    g_variant_builder_add(&list, "(sa{sv})", kShortcutId, &properties);
+    return g_variant_builder_end(&list);
+}
+
 GVariant* Options(const std::string& token, const char* session_token = nullptr) {
     GVariantBuilder b;
     g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&b, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-    if (session_token)
+    if (session_token) {
         g_variant_builder_add(&b, "{sv}", "session_handle_token", g_variant_new_string(session_token));
+        // KDE Plasma 5.27 binds only the shortcuts a session is created with (its
+        // BindShortcuts binds nothing and opens the shortcut settings instead); other portals
+        // ignore the option and bind through BindShortcuts.
+        g_variant_builder_add(&b, "{sv}", "shortcuts", ShortcutList());
+    }
     return g_variant_builder_end(&b);
 }
 
@@ -198,17 +216,9 @@ void ShortcutPortal::Answered(guint32 response, GVariant* results) {
             break;
         }
         m_step = Step::Binding;
-        GVariantBuilder properties;
-        g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-        g_variant_builder_add(&properties, "{sv}", "description",
-                              g_variant_new_string("Hide or show the game window"));
-        g_variant_builder_add(&properties, "{sv}", "preferred_trigger", g_variant_new_string("F4"));
-        GVariantBuilder list;
-        g_variant_builder_init(&list, G_VARIANT_TYPE("a(sa{sv})"));
-        g_variant_builder_add(&list, "(sa{sv})", kShortcutId, &properties);
         const std::string token = NextToken();
         Request("BindShortcuts",
-                g_variant_new("(oa(sa{sv})s@a{sv})", m_session.c_str(), &list, "", Options(token)),
+                g_variant_new("(o@a(sa{sv})s@a{sv})", m_session.c_str(), ShortcutList(), "", Options(token)),
                 token);
         break;
     }
