@@ -133,20 +133,8 @@ BOOL SimpleBrowser::Create(const RECT& rect, CWnd* parent, UINT id) {
     }
     // Without the sink the page still shows; it only goes unobserved.
     m_pEventSink->Advise(unknown);
-    if (m_openOnCreate) Navigate(m_initialUrl.c_str());
-    return TRUE;
-}
-
-BOOL SimpleBrowser::CreateWithoutPage(int x, int y, int width, int height, CWnd* parent, UINT id) {
-    m_openOnCreate = false;
-    const BOOL created = CreateFromControl(x, y, width, height, parent, id, "");
-    m_openOnCreate = true;
-    return created;
-}
-
-void SimpleBrowser::OpenFirstPage(const char* url) {
-    m_initialUrl = url ? url : "";
     Navigate(m_initialUrl.c_str());
+    return TRUE;
 }
 
 void SimpleBrowser::Navigate(const char* url) {

@@ -32,10 +32,6 @@ public:
     BOOL CreateFromControl(int x, int y, int width, int height, CWnd* parent, UINT id, const char* url);
     // The same over the placeholder's own rectangle.
     BOOL CreateFromControl(CWnd* parent, UINT placeholder_id, const char* url = "");
-    // The same with the control made but no page opened: OpenFirstPage opens it later.
-    BOOL CreateWithoutPage(int x, int y, int width, int height, CWnd* parent, UINT id);
-    // Keeps `url` as the host's first address and opens it, as creation would have.
-    void OpenFirstPage(const char* url);
     // `rect` in the parent's client coordinates.
     BOOL Create(const RECT& rect, CWnd* parent, UINT id);
 
@@ -101,7 +97,6 @@ private:
     void ReleaseInterfaces();
 
     std::string m_initialUrl;
-    bool m_openOnCreate = true;
     COleControlWnd m_browserWnd;
     CDocHostUIHandler* m_pUIHandler = nullptr;
     std::string m_launchArgs;

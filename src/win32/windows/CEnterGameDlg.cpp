@@ -68,23 +68,18 @@ BOOL CEnterGameDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_skin = gs::ReadGameSkin(Config());
     if (CreatingAhead()) {
-        // The band and the page's control, laid out where the window will open; what the
-        // player would notice early (hot key, the page's address, foreground, the corner's
-        // animation) waits for DoModal.
+        // The band only, laid out where the window will open; what the player would notice
+        // early (hot key, page, foreground, the corner's animation) waits for DoModal.
         m_bReady = true;
         SkinBand();
         m_bFillWorkArea = true;
         ApplyWindowMode();
-        CreateBrowser(false);
-        RECT client{};
-        GetClientRect(&client);
-        PlaceBrowser(client.right - client.left, client.bottom - client.top);
         return TRUE;
     }
     ::RegisterHotKey(m_hWnd, corewin::kHotKeyId, 0, corewin::VirtualKeyOf(gs::kHotKey));
     m_bReady = true;
     SkinBand();
-    CreateBrowser(true);
+    CreateBrowser();
     SetForegroundWindow();
     m_bFillWorkArea = true;
     ApplyWindowMode();
@@ -101,19 +96,12 @@ void CEnterGameDlg::SkinBand() {
 BOOL CEnterGameDlg::OnModalStart() {
     ::RegisterHotKey(m_hWnd, corewin::kHotKeyId, 0, corewin::VirtualKeyOf(gs::kHotKey));
     if (m_picture.m_hWnd) m_picture.Play();
-    // The control made with the band opens the page now; one that could not be made then is
-    // made here, as in a window made by DoModal.
-    const bool made_ahead = m_browser.Control() != nullptr;
-    if (made_ahead) {
-        m_browser.OpenFirstPage(m_strGameUrl.c_str());
-    } else {
-        CreateBrowser(true);
-    }
+    CreateBrowser();
     SetForegroundWindow();
     const int layouts = m_layouts;
     ApplyWindowMode();
-    // Already in its place (the work area has not changed): only a new control needs moving.
-    if (!made_ahead && m_layouts == layouts) {
+    // Already in its place (the work area has not changed): only the new page needs moving.
+    if (m_layouts == layouts) {
         RECT client{};
         GetClientRect(&client);
         PlaceBrowser(client.right - client.left, client.bottom - client.top);
@@ -121,17 +109,13 @@ BOOL CEnterGameDlg::OnModalStart() {
     return TRUE;
 }
 
-void CEnterGameDlg::CreateBrowser(bool open_page) {
+void CEnterGameDlg::CreateBrowser() {
     RECT client{};
     GetClientRect(&client);
     const gs::Box host = gs::BrowserCreationBox(client.right - client.left, client.bottom - client.top);
     // The first layout pass moves it to its place below the band.
-    if (open_page) {
-        m_browser.CreateFromControl(host.x, host.y, host.width, host.height, this, IDC_GAME_BROWSER,
-                                    m_strGameUrl.c_str());
-    } else {
-        m_browser.CreateWithoutPage(host.x, host.y, host.width, host.height, this, IDC_GAME_BROWSER);
-    }
+    m_browser.CreateFromControl(host.x, host.y, host.width, host.height, this, IDC_GAME_BROWSER,
+                                m_strGameUrl.c_str());
 }
 
 void CEnterGameDlg::SkinTitle() {

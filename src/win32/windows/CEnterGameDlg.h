@@ -53,9 +53,8 @@ public:
 
 protected:
     void DoDataExchange() override;
-    // Made by CreateAhead, it builds only its band and the page's control here, placed over
-    // the work area, hidden; OnModalStart then does the rest in the same order as a window
-    // made by DoModal.
+    // Made by CreateAhead, it builds only its band here, placed over the work area, hidden;
+    // OnModalStart then does the rest in the same order as a window made by DoModal.
     BOOL OnInitDialog() override;
     BOOL OnModalStart() override;
     // IDOK never ends this dialog.
@@ -78,8 +77,7 @@ private:
     void SkinPicture();
     void SkinButtons();
     void SkinBand();
-    // The page's control over placeholder 1012; with `open_page` false it opens no page yet.
-    void CreateBrowser(bool open_page);
+    void CreateBrowser();
     void PlaceBrowser(int cx, int cy);
     void Layout(int cx, int cy);
     BOOL PaintSkin(HDC dc);

@@ -74,39 +74,6 @@ TEST_F(SimpleBrowserTest, GameHostReplacesItsPlaceholderAndCoversTheClientArea) 
     dlg.DestroyWindow();
 }
 
-// The control's address as it reports it; empty before any navigation.
-std::string LocationOf(IWebBrowser2* control) {
-    BSTR location = nullptr;
-    if (!control || FAILED(control->get_LocationURL(&location)) || !location) return {};
-    const int n = ::WideCharToMultiByte(CP_ACP, 0, location, -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(n > 0 ? static_cast<size_t>(n - 1) : 0, '\0');
-    if (n > 1) ::WideCharToMultiByte(CP_ACP, 0, location, -1, &narrow[0], n, nullptr, nullptr);
-    ::SysFreeString(location);
-    return narrow;
-}
-
-// A host made without a page has its control in place and goes nowhere until its first page
-// is opened; then it is as a host made with that page.
-TEST_F(SimpleBrowserTest, AHostMadeWithoutAPageOpensItsFirstPageLater) {
-    HostDialog dlg(gs::BridgeWindow::Game);
-    ASSERT_TRUE(dlg.Open());
-    dlg.SetWindowPos(nullptr, 0, 0, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE);
-    HWND placeholder = dlg.GetDlgItem(IDC_GAME_BROWSER);
-    ASSERT_TRUE(dlg.browser.CreateWithoutPage(0, 24, 640, 455, &dlg, IDC_GAME_BROWSER));
-    EXPECT_FALSE(::IsWindow(placeholder));
-    EXPECT_EQ(dlg.GetDlgItem(IDC_GAME_BROWSER), dlg.browser.m_hWnd);
-    ASSERT_NE(dlg.browser.Control(), nullptr);
-    EXPECT_NE(dlg.browser.EventSink(), nullptr);
-    EXPECT_EQ(dlg.browser.InitialUrl(), "");
-    EXPECT_TRUE(uitest::NeverWithin([&] { return !LocationOf(dlg.browser.Control()).empty(); }, 300));
-
-    dlg.browser.OpenFirstPage("about:blank");
-    EXPECT_EQ(dlg.browser.InitialUrl(), "about:blank");
-    EXPECT_TRUE(uitest::PumpUntil([&] { return LocationOf(dlg.browser.Control()) == "about:blank"; }, 10000))
-        << LocationOf(dlg.browser.Control());
-    dlg.DestroyWindow();
-}
-
 TEST_F(SimpleBrowserTest, LoginHostTakesScreenCoordinatesAndDropsTheCaption) {
     HostDialog dlg(gs::BridgeWindow::Login);
     ASSERT_TRUE(dlg.Open());

@@ -261,9 +261,8 @@ TEST(GameWindowLayout, CornerPictureIsLoadedHiddenAndAnAnimationEndsWithTheWindo
 }
 
 // Made ahead of its opening (while the player is at the login page), the window builds its
-// band and the page's control hidden over the work area and leaves the page's address, the
-// hot key and the corner's animation for DoModal, which opens the very same window as if it
-// had made it then.
+// band hidden over the work area and leaves the page, the hot key and the corner's animation
+// for DoModal, which opens the very same window as if it had made it then.
 TEST(GameWindowLayout, AWindowMadeAheadOpensAsOneMadeByDoModal) {
     SkinFolder folder;
     SetDemoConfig();
@@ -294,13 +293,9 @@ TEST(GameWindowLayout, AWindowMadeAheadOpensAsOneMadeByDoModal) {
         }
         EXPECT_EQ(dlg.Title().GetLabelText(), "Demo game");
         EXPECT_EQ(dlg.Picture().FrameCount(), 2u);
-        // The page's control is there, below the band, with no page yet: nothing the player
-        // could notice happens before the window opens.
-        ASSERT_NE(dlg.m_browser.Control(), nullptr);
-        EXPECT_TRUE(SameRect(ChildRect(dlg.m_browser.m_hWnd), RECT{0, 31, client.right, client.bottom}))
-            << Show(ChildRect(dlg.m_browser.m_hWnd));
-        EXPECT_EQ(dlg.m_browser.InitialUrl(), "");
+        // Nothing the player could notice before the window opens.
         EXPECT_FALSE(dlg.Picture().IsPlaying());
+        EXPECT_EQ(dlg.m_browser.Control(), nullptr);
         EXPECT_TRUE(HotKeyIsFree());
         if (c.moved_before_opening) {
             ::SetWindowPos(made, nullptr, 40, 50, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -311,7 +306,6 @@ TEST(GameWindowLayout, AWindowMadeAheadOpensAsOneMadeByDoModal) {
             EXPECT_EQ(wnd, made);
             EXPECT_TRUE(SameRect(WindowRect(wnd), WorkArea())) << Show(WindowRect(wnd));
             ExpectButtonsLaidOut(dlg, wnd);
-            EXPECT_EQ(dlg.m_browser.InitialUrl(), "about:blank");
             EXPECT_FALSE(HotKeyIsFree());
             bool playing = false;
             TestGameDlg::OnGui(wnd, [&] { playing = dlg.Picture().IsPlaying(); });
