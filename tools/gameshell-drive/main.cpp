@@ -2,8 +2,8 @@
 // login window's browser loads no page and so nothing ever calls window.external.
 //
 // It runs the very same application object. Once the login window is up (both windows of the
-// pair visible, its browser host created, the game window's images read ahead, as they are
-// long before a player has logged in) it does what the demo login page's main button
+// pair visible, its browser host created, the game window made ahead, as it is long before
+// a player has logged in) it does what the demo login page's main button
 // does: window.external.show_game(<game page>) through the login host's bridge, with
 // GetIDsOfNames and Invoke as a script engine calls it. The call returns when the game window
 // has ended; the run then ends as the product's does.
@@ -244,11 +244,10 @@ CMainDlg* LoginWindowUp() {
         auto* login = dynamic_cast<CMainDlg*>(CWnd::FromHandle(h));
         if (!login) continue;
         CTranslucentDialog* background = login->Background();
-        // A player reaches the page's button only after the game window's images have been
-        // read in the background (they take a few milliseconds of the seconds a login takes).
-        const SkinPreloader* images = login->GameImages();
+        // A player reaches the page's button only after the game window has been made ahead
+        // (its images read, its band built: milliseconds of the seconds a login takes).
         if (login->IsWindowVisible() && background && background->m_hWnd && background->IsWindowVisible() &&
-            login->Browser().Control() && (!images || images->Done()))
+            login->Browser().Control() && login->GameWindowPrepared())
             return login;
         return nullptr;
     }

@@ -243,6 +243,10 @@ LRESULT CxSkinButton::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     case WM_ERASEBKGND:
         return TRUE;  // only DrawItem paints the face
+    case WM_NCPAINT:
+        // Under Wine the default takes a device context for a frame that is not there.
+        if (HasNoFrame()) return 0;
+        return CButton::WindowProc(msg, wp, lp);
     case WM_MOUSEMOVE:
         OnMouseMove(wp, PointFrom(lp));
         return 0;

@@ -228,6 +228,10 @@ LRESULT CxStatic::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ERASEBKGND:
         return TRUE;
+    case WM_NCPAINT:
+        // Under Wine the default takes a device context for a frame that is not there.
+        if (HasNoFrame()) return 0;
+        return CStatic::WindowProc(msg, wp, lp);
     case WM_SETTEXT: {
         const LRESULT r = Default();
         m_strText = GetWindowText();

@@ -76,11 +76,27 @@ BOOL CDialog::CreateIndirect(const void* dialog_template, CWnd* parent) {
     return CreateFromTemplate(dialog_template, m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr);
 }
 
+HWND CDialog::OwnerRoot() const {
+    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    return owner ? ::GetAncestor(owner, GA_ROOT) : nullptr;
+}
+
+BOOL CDialog::CreateAhead() {
+    const void* data = TemplateData();
+    if (!data || m_hWnd) return FALSE;
+    m_creating_ahead = true;
+    const BOOL created = CreateFromTemplate(data, OwnerRoot());
+    m_creating_ahead = false;
+    m_created_ahead = created != FALSE;
+    return created;
+}
+
 INT_PTR CDialog::DoModal() {
     const void* data = TemplateData();
-    if (!data || m_hWnd) return -1;
-    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-    if (owner) owner = ::GetAncestor(owner, GA_ROOT);
+    const bool ahead = CreatedAhead();
+    m_created_ahead = false;
+    if (!data || (m_hWnd && !ahead)) return -1;
+    HWND owner = OwnerRoot();
     bool owner_disabled = false;
     if (owner && ::IsWindowEnabled(owner)) {
         ::EnableWindow(owner, FALSE);
@@ -90,7 +106,7 @@ INT_PTR CDialog::DoModal() {
     m_end_modal = false;
     m_modal_result = -1;
     m_in_modal = true;
-    if (CreateFromTemplate(data, owner)) {
+    if (ahead ? OnModalStart() : CreateFromTemplate(data, owner)) {
         HWND hwnd = m_hWnd;
         bool show_when_idle = !(GetStyle() & WS_VISIBLE);
         MSG msg;

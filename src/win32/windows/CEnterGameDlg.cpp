@@ -67,24 +67,55 @@ void CEnterGameDlg::DoDataExchange() {
 BOOL CEnterGameDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_skin = gs::ReadGameSkin(Config());
+    if (CreatingAhead()) {
+        // The band only, laid out where the window will open; what the player would notice
+        // early (hot key, page, foreground, the corner's animation) waits for DoModal.
+        m_bReady = true;
+        SkinBand();
+        m_bFillWorkArea = true;
+        ApplyWindowMode();
+        return TRUE;
+    }
     ::RegisterHotKey(m_hWnd, corewin::kHotKeyId, 0, corewin::VirtualKeyOf(gs::kHotKey));
     m_bReady = true;
+    SkinBand();
+    CreateBrowser();
+    SetForegroundWindow();
+    m_bFillWorkArea = true;
+    ApplyWindowMode();
+    return TRUE;
+}
+
+void CEnterGameDlg::SkinBand() {
     m_bmpBackground.Reset(Images().Bitmap(gs::SkinPath(m_skin.background)));
     SkinTitle();
     SkinPicture();
+    SkinButtons();
+}
 
+BOOL CEnterGameDlg::OnModalStart() {
+    ::RegisterHotKey(m_hWnd, corewin::kHotKeyId, 0, corewin::VirtualKeyOf(gs::kHotKey));
+    if (m_picture.m_hWnd) m_picture.Play();
+    CreateBrowser();
+    SetForegroundWindow();
+    const int layouts = m_layouts;
+    ApplyWindowMode();
+    // Already in its place (the work area has not changed): only the new page needs moving.
+    if (m_layouts == layouts) {
+        RECT client{};
+        GetClientRect(&client);
+        PlaceBrowser(client.right - client.left, client.bottom - client.top);
+    }
+    return TRUE;
+}
+
+void CEnterGameDlg::CreateBrowser() {
     RECT client{};
     GetClientRect(&client);
     const gs::Box host = gs::BrowserCreationBox(client.right - client.left, client.bottom - client.top);
     // The first layout pass moves it to its place below the band.
     m_browser.CreateFromControl(host.x, host.y, host.width, host.height, this, IDC_GAME_BROWSER,
                                 m_strGameUrl.c_str());
-
-    SkinButtons();
-    SetForegroundWindow();
-    m_bFillWorkArea = true;
-    ApplyWindowMode();
-    return TRUE;
 }
 
 void CEnterGameDlg::SkinTitle() {
@@ -101,7 +132,8 @@ void CEnterGameDlg::SkinPicture() {
     m_bmpCorner.Reset(Images().Bitmap(gs::SkinPath(value)));
     if (!m_picture.m_hWnd) return;
     m_picture.LoadFromFile(gs::SkinPath(value).c_str());
-    m_picture.Play();
+    // A window made ahead starts the animation when it opens.
+    if (!CreatingAhead()) m_picture.Play();
     // The visible corner is m_bmpCorner, painted with the background.
     m_picture.ShowWindow(SW_HIDE);
 }
@@ -165,14 +197,19 @@ void CEnterGameDlg::LeaveFullScreen() {
     m_bFullScreen = step.on;
 }
 
+void CEnterGameDlg::PlaceBrowser(int cx, int cy) {
+    if (!m_browser.Control()) return;
+    const gs::Box box = gs::BrowserLayoutBox(cx, cy);
+    m_browser.MoveWindow(box.x, box.y, box.width, box.height, TRUE);
+}
+
 void CEnterGameDlg::Layout(int cx, int cy) {
-    if (m_browser.Control()) {
-        const gs::Box box = gs::BrowserLayoutBox(cx, cy);
-        m_browser.MoveWindow(box.x, box.y, box.width, box.height, TRUE);
-    }
+    ++m_layouts;
+    PlaceBrowser(cx, cy);
     if (!m_bReady) return;
-    // Nothing while it already animates: one thread per picture at most.
-    if (m_picture.m_hWnd) m_picture.Play();
+    // Nothing while it already animates: one thread per picture at most. A window made ahead
+    // does not animate before it opens.
+    if (m_picture.m_hWnd && !CreatingAhead() && !CreatedAhead()) m_picture.Play();
     // One batch for every button, so the band repaints once per size change.
     const auto placements = gs::LayoutButtons(cx, m_skin);
     HDWP batch = ::BeginDeferWindowPos(static_cast<int>(placements.size()));

@@ -53,7 +53,10 @@ public:
 
 protected:
     void DoDataExchange() override;
+    // Made by CreateAhead, it builds only its band here, placed over the work area, hidden;
+    // OnModalStart then does the rest in the same order as a window made by DoModal.
     BOOL OnInitDialog() override;
+    BOOL OnModalStart() override;
     // IDOK never ends this dialog.
     void OnOK() override {}
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -73,6 +76,9 @@ private:
     void SkinTitle();
     void SkinPicture();
     void SkinButtons();
+    void SkinBand();
+    void CreateBrowser();
+    void PlaceBrowser(int cx, int cy);
     void Layout(int cx, int cy);
     BOOL PaintSkin(HDC dc);
     void PaintMinimised();
@@ -107,6 +113,7 @@ private:
     CxStatic m_title;
     bool m_bFillWorkArea = false;
     bool m_bReady = false;
+    int m_layouts = 0;  // layout passes so far
     // Full screen is a state of its own, apart from the window mode.
     bool m_bFullScreen = false;
     gs::TrayState m_tray_state;

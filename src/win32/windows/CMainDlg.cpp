@@ -95,24 +95,37 @@ void CMainDlg::ShowBackground(int show_cmd) {
     if (background && background->m_hWnd) background->ShowWindow(show_cmd);
 }
 
-// The game window's images are read while the player is at the login page, after the pair
-// is on the screen so that the start is not slowed; the game window then takes them instead of
-// reading some thirty files while the player waits for it.
+// The game window is made while the player is at the login page, after the pair is on the
+// screen so that the start is not slowed: its images are read on a worker, then its band is
+// built from them, hidden. show_game then only opens it (hot key, page, foreground, place)
+// instead of building some fifteen windows and reading thirty files while the player waits.
 void CMainDlg::OnPairShown() {
-    if (m_gameImages) return;
+    if (m_gameImages || m_gamePrepared || m_gameShown) return;
     ConfigStore& config = *ConfigStore::Instance();
     std::vector<std::string> bitmaps;
     for (const std::string& value : gs::GameSkinImages(gs::ReadGameSkin(config))) bitmaps.push_back(gs::SkinPath(value));
-    m_gameImages = std::make_unique<SkinPreloader>(std::move(bitmaps), std::vector<std::string>{gs::kIconPath});
+    m_gameImages = std::make_unique<SkinPreloader>(std::move(bitmaps), std::vector<std::string>{gs::kIconPath}, m_hWnd,
+                                                   kGameImagesRead);
+}
+
+void CMainDlg::BuildGameWindowAhead() {
+    // Not once show_game has come: that window was made from what there was.
+    if (m_gameShown || m_gameWindow) return;
+    m_gamePrepared = true;
+    auto game = std::make_unique<CEnterGameDlg>(std::move(m_gameImages));
+    if (game->CreateAhead()) m_gameWindow = std::move(game);
 }
 
 void CMainDlg::ShowGame(const char* url) {
     ShowBackground(SW_HIDE);
-    CEnterGameDlg game(std::move(m_gameImages));
-    game.m_strGameUrl = url ? url : "";
+    m_gameShown = true;
+    // The window made ahead, once; a later call builds its own.
+    std::unique_ptr<CEnterGameDlg> game = std::move(m_gameWindow);
+    if (!game || !game->CreatedAhead()) game = std::make_unique<CEnterGameDlg>(std::move(m_gameImages));
+    game->m_strGameUrl = url ? url : "";
     // Its end posts the quit that also ends this window's loop.
-    if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = &game;
-    game.DoModal();
+    if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = game.get();
+    game->DoModal();
 }
 
 void CMainDlg::OnPaint() {
@@ -133,6 +146,9 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_PAINT:
         OnPaint();
+        return 0;
+    case kGameImagesRead:
+        BuildGameWindowAhead();
         return 0;
     case WM_COMMAND:
         if (HIWORD(wp) == BN_CLICKED) {

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+class CEnterGameDlg;
+
 class CMainDlg : public CImgWnd, public IBridgeWindow {
 public:
     CMainDlg();
@@ -35,6 +37,10 @@ public:
     // The game window's images, being read since the pair was shown; null before that, and
     // once the game window has them.
     const SkinPreloader* GameImages() const { return m_gameImages.get(); }
+    // The game window made ahead of show_game, hidden; null before that and once it runs.
+    const CEnterGameDlg* GameWindowAhead() const { return m_gameWindow.get(); }
+    // The work done ahead for the game window has ended (made or not).
+    bool GameWindowPrepared() const { return m_gamePrepared; }
 
 protected:
     void DoDataExchange() override;
@@ -46,6 +52,10 @@ protected:
     void OnPairShown() override;
 
 private:
+    // Posted by the image reader once the game window's images are read.
+    static constexpr UINT kGameImagesRead = WM_APP + 0x3A1;
+
+    void BuildGameWindowAhead();
     void SkinButton(CxSkinButton& button, const gs::ButtonSkin& skin, const char* tip);
     void OnCloseClicked();
     void OnMinimiseClicked();
@@ -56,4 +66,7 @@ private:
     SimpleBrowser m_browser;
     OwnedIcon m_hIcon;
     std::unique_ptr<SkinPreloader> m_gameImages;
+    std::unique_ptr<CEnterGameDlg> m_gameWindow;
+    bool m_gamePrepared = false;
+    bool m_gameShown = false;
 };

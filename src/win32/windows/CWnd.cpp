@@ -161,6 +161,12 @@ BOOL CWnd::PreTranslateMessage(MSG*) {
     return FALSE;
 }
 
+bool CWnd::HasNoFrame() const {
+    RECT window{}, client{};
+    if (!::GetWindowRect(m_hWnd, &window) || !::GetClientRect(m_hWnd, &client)) return false;
+    return window.right - window.left == client.right && window.bottom - window.top == client.bottom;
+}
+
 void CWnd::ScreenToClient(RECT* r) const {
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(r), 2);
 }

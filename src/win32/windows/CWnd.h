@@ -76,6 +76,9 @@ public:
     int ReleaseDC(HDC dc) { return ::ReleaseDC(m_hWnd, dc); }
 
     static BOOL ModifyStyleOf(HWND hwnd, int index, DWORD remove, DWORD add, UINT swp_flags);
+    // The window's client area is all of it: no border, caption, menu or scroll bar, so the
+    // default non-client paint would draw nothing (and still take a device context for it).
+    bool HasNoFrame() const;
 
 protected:
     virtual LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);

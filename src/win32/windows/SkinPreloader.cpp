@@ -2,13 +2,16 @@
 
 #include <process.h>
 
-SkinPreloader::SkinPreloader(std::vector<std::string> bitmaps, std::vector<std::string> icons) {
+SkinPreloader::SkinPreloader(std::vector<std::string> bitmaps, std::vector<std::string> icons, HWND done_window,
+                             UINT done_message)
+    : m_done_window(done_window), m_done_message(done_message) {
     m_entries.reserve(bitmaps.size() + icons.size());
     for (std::string& path : bitmaps) m_entries.push_back({std::move(path), nullptr, false});
     for (std::string& path : icons) m_entries.push_back({std::move(path), nullptr, true});
     // Without a thread every image is simply read when it is asked for.
     const uintptr_t thread = ::_beginthreadex(nullptr, 0, &SkinPreloader::ThreadMain, this, 0, nullptr);
     m_thread = reinterpret_cast<HANDLE>(thread);
+    if (!m_thread && m_done_window) ::PostMessageA(m_done_window, m_done_message, 0, 0);
 }
 
 SkinPreloader::~SkinPreloader() {
@@ -36,11 +39,13 @@ unsigned __stdcall SkinPreloader::ThreadMain(void* self) {
     for (Entry& e : preloader->m_entries) {
         e.image = e.icon ? static_cast<HANDLE>(files.Icon(e.path)) : static_cast<HANDLE>(files.Bitmap(e.path));
     }
+    preloader->m_read = true;
+    if (preloader->m_done_window) ::PostMessageA(preloader->m_done_window, preloader->m_done_message, 0, 0);
     return 0;
 }
 
 bool SkinPreloader::Done() const {
-    return !m_thread || ::WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0;
+    return !m_thread || m_read || ::WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0;
 }
 
 HANDLE SkinPreloader::Take(const std::string& path, bool icon) {

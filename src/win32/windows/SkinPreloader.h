@@ -7,12 +7,16 @@
 
 #include "win32/controls/SkinImageSource.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 class SkinPreloader : public SkinImageSource {
 public:
-    SkinPreloader(std::vector<std::string> bitmaps, std::vector<std::string> icons);
+    // `done_window`, when given, is posted `done_message` once the reading has ended (at once
+    // when no worker could start).
+    SkinPreloader(std::vector<std::string> bitmaps, std::vector<std::string> icons, HWND done_window = nullptr,
+                  UINT done_message = 0);
     // Waits for the worker; images not taken are freed.
     ~SkinPreloader() override;
     SkinPreloader(const SkinPreloader&) = delete;
@@ -21,7 +25,7 @@ public:
     // Each read-ahead image goes to one request for its path; a path listed twice serves two.
     HBITMAP Bitmap(const std::string& path) override;
     HICON Icon(const std::string& path) override;
-    // The worker has finished (or never ran); asking now does not wait.
+    // The worker has read every image (or never ran): asking now waits for nothing but its end.
     bool Done() const;
 
 private:
@@ -36,4 +40,7 @@ private:
 
     std::vector<Entry> m_entries;
     HANDLE m_thread = nullptr;
+    std::atomic<bool> m_read{false};  // the worker has read every image
+    HWND m_done_window = nullptr;
+    UINT m_done_message = 0;
 };

@@ -161,6 +161,34 @@ TEST_F(SkinButtonTest, DoubleClickIsASecondPress) {
     EXPECT_EQ(host->clicks, 2);
 }
 
+// A button without a frame skips the default non-client paint (there is nothing to draw);
+// one given a border still has it drawn by the default, around its face.
+TEST_F(SkinButtonTest, ABorderIsStillDrawnAroundTheFace) {
+    Skin("n.bmp", "d.bmp", "o.bmp");
+    const COLORREF frame = ::GetSysColor(COLOR_WINDOWFRAME);
+    ASSERT_NE(frame, kNormal);
+    struct Case {
+        const char* name;
+        bool border;
+        COLORREF corner;  // the window's top-left pixel, frame included
+    };
+    for (const Case& c : {Case{"no frame", false, kNormal}, Case{"a border", true, frame}}) {
+        SCOPED_TRACE(c.name);
+        if (c.border) host->button.ModifyStyle(0, WS_BORDER, SWP_FRAMECHANGED);
+        EXPECT_EQ(host->button.HasNoFrame(), !c.border);
+        host->button.Invalidate();
+        COLORREF corner = CLR_INVALID;
+        PumpUntil([&] {
+            HDC dc = ::GetWindowDC(host->button.m_hWnd);
+            corner = ::GetPixel(dc, 0, 0);
+            ::ReleaseDC(host->button.m_hWnd, dc);
+            return corner == c.corner;
+        }, 5000);
+        EXPECT_EQ(corner, c.corner);
+        EXPECT_EQ(WaitFace(kNormal), kNormal);
+    }
+}
+
 TEST_F(SkinButtonTest, MissingImagesFallBackToTheFaceColour) {
     const COLORREF face_colour = ::GetSysColor(COLOR_BTNFACE);
     ASSERT_NE(face_colour, kDialogColour);

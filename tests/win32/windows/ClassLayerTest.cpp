@@ -97,6 +97,87 @@ TEST(ClassLayer, CloseRequestEndsDialogThroughOnCancel) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+// A step dialog that counts its initialisations and its modal starts.
+class AheadDialog : public StepDialog {
+public:
+    int inits = 0;
+    int inits_ahead = 0;
+    int starts = 0;
+    BOOL start_result = TRUE;
+    bool visible_at_start = false;
+
+protected:
+    BOOL OnInitDialog() override {
+        ++inits;
+        if (CreatingAhead()) ++inits_ahead;
+        return StepDialog::OnInitDialog();
+    }
+    BOOL OnModalStart() override {
+        ++starts;
+        visible_at_start = IsWindowVisible() != FALSE;
+        return start_result;
+    }
+};
+
+TEST(ClassLayer, ADialogMadeAheadRunsModallyWithoutASecondCreation) {
+    struct Case {
+        const char* name;
+        bool destroy_before_run;  // its window goes before DoModal
+        BOOL start_result;
+        INT_PTR result;
+        int inits, inits_ahead, starts;
+        bool same_window;
+    };
+    for (const Case& c : {Case{"made ahead", false, TRUE, 5, 1, 1, 1, true},
+                          Case{"its start refuses", false, FALSE, -1, 1, 1, 1, false},
+                          Case{"its window destroyed first", true, TRUE, 5, 2, 1, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        AheadDialog dlg;
+        dlg.start_result = c.start_result;
+        ASSERT_TRUE(dlg.CreateAhead());
+        const HWND made = dlg.m_hWnd;
+        EXPECT_TRUE(dlg.CreatedAhead());
+        EXPECT_FALSE(::IsWindowVisible(made));  // the template is not visible
+        EXPECT_FALSE(dlg.CreateAhead());        // one window per object
+        EXPECT_EQ(dlg.starts, 0);
+        if (c.destroy_before_run) {
+            dlg.DestroyWindow();
+            EXPECT_FALSE(dlg.CreatedAhead());
+        }
+        HWND ran = nullptr;
+        bool visible = false;
+        dlg.step = [&](StepDialog& d) {
+            ran = d.m_hWnd;
+            // Shown by the loop once its queue ran dry; this step was queued before that.
+            visible = d.IsWindowVisible() != FALSE;
+            d.EndDialog(5);
+        };
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        EXPECT_EQ(dlg.inits, c.inits);
+        EXPECT_EQ(dlg.inits_ahead, c.inits_ahead);
+        EXPECT_EQ(dlg.starts, c.starts);
+        EXPECT_FALSE(dlg.visible_at_start);
+        EXPECT_EQ(ran == made, c.same_window);
+        EXPECT_EQ(ran != nullptr, c.result == 5);
+        EXPECT_FALSE(visible);
+        // However it ended, the window is gone and a later DoModal makes a new one.
+        EXPECT_EQ(dlg.m_hWnd, nullptr);
+        EXPECT_FALSE(::IsWindow(made));
+        EXPECT_FALSE(dlg.CreatedAhead());
+        EXPECT_EQ(TakeQuit(), -1);
+    }
+}
+
+TEST(ClassLayer, DoModalRefusesADialogAlreadyMadeOtherwise) {
+    AheadDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_LOGIN));
+    EXPECT_FALSE(dlg.CreatedAhead());
+    EXPECT_EQ(dlg.DoModal(), -1);
+    EXPECT_TRUE(::IsWindow(dlg.m_hWnd));  // left as it was
+    EXPECT_EQ(dlg.starts, 0);
+    dlg.DestroyWindow();
+}
+
 TEST(ClassLayer, DestroyingTheMainWindowPostsQuit) {
     CWinApp app;
     struct Case {

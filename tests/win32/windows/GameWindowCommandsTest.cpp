@@ -19,13 +19,6 @@ void Click(HWND wnd, int id) {
     ::PostMessageA(wnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(wnd, id)));
 }
 
-// True when F4 can be registered right now, i.e. no window holds it.
-bool HotKeyIsFree() {
-    if (!::RegisterHotKey(nullptr, 77, 0, VK_F4)) return false;
-    ::UnregisterHotKey(nullptr, 77);
-    return true;
-}
-
 }  // namespace
 
 TEST(GameWindowCommands, CloseAsksFirstAndOkEndsTheDialogAndTheProcessLoops) {

@@ -370,6 +370,13 @@ inline std::string Show(const RECT& r) {
            std::to_string(r.bottom) + ")";
 }
 
+// Whether F4 is free for another registration: not while a game window holds it.
+inline bool HotKeyIsFree() {
+    if (!::RegisterHotKey(nullptr, 78, 0, VK_F4)) return false;
+    ::UnregisterHotKey(nullptr, 78);
+    return true;
+}
+
 // Drains a pending quit message; its code, or -1 when none is queued.
 inline int TakeQuit() {
     MSG msg;

@@ -260,6 +260,78 @@ TEST(GameWindowLayout, CornerPictureIsLoadedHiddenAndAnAnimationEndsWithTheWindo
     }
 }
 
+// Made ahead of its opening (while the player is at the login page), the window builds its
+// band hidden over the work area and leaves the page, the hot key and the corner's animation
+// for DoModal, which opens the very same window as if it had made it then.
+TEST(GameWindowLayout, AWindowMadeAheadOpensAsOneMadeByDoModal) {
+    SkinFolder folder;
+    SetDemoConfig();
+    gstest::GifFrameSpec red{0, 0, 80, 31, {1}, 2, 1, -1, true};
+    gstest::GifFrameSpec blue{0, 0, 80, 31, {2}, 2, 1, -1, true};
+    const auto gif = gstest::GifWriter(80, 31, {0x000000, 0xFF0000, 0x0000FF}).Loop().Frame(red).Frame(blue).Finish();
+    std::ofstream("data\\anim.gif", std::ios::binary).write(reinterpret_cast<const char*>(gif.data()),
+                                                           static_cast<std::streamsize>(gif.size()));
+    ConfigStore::Instance()->Set("game_gamepic_normal", "anim.gif");
+    AfxEnableControlContainer();
+    struct Case {
+        const char* name;
+        bool moved_before_opening;  // as when the work area changed meanwhile
+    };
+    for (const Case& c : {Case{"left in its place", false}, Case{"moved before it opens", true}}) {
+        SCOPED_TRACE(c.name);
+        TestGameDlg dlg;
+        ASSERT_TRUE(dlg.CreateAhead());
+        const HWND made = dlg.m_hWnd;
+        EXPECT_FALSE(::IsWindowVisible(made));
+        EXPECT_TRUE(SameRect(WindowRect(made), WorkArea())) << Show(WindowRect(made));
+        RECT client{};
+        ::GetClientRect(made, &client);
+        for (const DemoButton& b : kDemoButtons) {
+            SCOPED_TRACE(b.stem);
+            const RECT want{client.right - b.posx, 4, client.right - b.posx + 22, 26};
+            EXPECT_TRUE(SameRect(ChildRect(dlg.Button(b.button).m_hWnd), want));
+        }
+        EXPECT_EQ(dlg.Title().GetLabelText(), "Demo game");
+        EXPECT_EQ(dlg.Picture().FrameCount(), 2u);
+        // Nothing the player could notice before the window opens.
+        EXPECT_FALSE(dlg.Picture().IsPlaying());
+        EXPECT_EQ(dlg.m_browser.Control(), nullptr);
+        EXPECT_TRUE(HotKeyIsFree());
+        if (c.moved_before_opening) {
+            ::SetWindowPos(made, nullptr, 40, 50, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+            EXPECT_FALSE(dlg.Picture().IsPlaying());
+        }
+
+        const INT_PTR r = RunModal(dlg, [&](HWND wnd) {
+            EXPECT_EQ(wnd, made);
+            EXPECT_TRUE(SameRect(WindowRect(wnd), WorkArea())) << Show(WindowRect(wnd));
+            ExpectButtonsLaidOut(dlg, wnd);
+            EXPECT_FALSE(HotKeyIsFree());
+            bool playing = false;
+            TestGameDlg::OnGui(wnd, [&] { playing = dlg.Picture().IsPlaying(); });
+            EXPECT_TRUE(playing);
+        });
+        EXPECT_EQ(r, IDCANCEL);
+        EXPECT_TRUE(HotKeyIsFree());
+    }
+}
+
+// Made ahead and never opened (the player left at the login page), it goes with its object
+// and leaves nothing behind: no quit for the loops, no hot key.
+TEST(GameWindowLayout, AWindowMadeAheadAndNeverOpenedLeavesNothing) {
+    SkinFolder folder;
+    SetDemoConfig();
+    HWND made = nullptr;
+    {
+        TestGameDlg dlg;
+        ASSERT_TRUE(dlg.CreateAhead());
+        made = dlg.m_hWnd;
+    }
+    EXPECT_FALSE(::IsWindow(made));
+    EXPECT_EQ(TakeQuit(), -1);
+    EXPECT_TRUE(HotKeyIsFree());
+}
+
 namespace {
 
 // A game window that is sized before its initialisation, as a system may do while the window

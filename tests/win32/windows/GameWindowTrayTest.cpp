@@ -31,12 +31,6 @@ bool IconPresent(HWND wnd) {
     return ::Shell_NotifyIconA(NIM_MODIFY, &nid) != FALSE;
 }
 
-bool HotKeyIsFree() {
-    if (!::RegisterHotKey(nullptr, 78, 0, VK_F4)) return false;
-    ::UnregisterHotKey(nullptr, 78);
-    return true;
-}
-
 void PressF4() {
     INPUT in[2] = {};
     in[0].type = in[1].type = INPUT_KEYBOARD;

@@ -294,4 +294,45 @@ TEST_F(LoginWindowTest, ShowGameRunsTheGameWindowInsideTheCallAndItsEndPostsTheQ
     EXPECT_TRUE(login->IsWindowVisible());
 }
 
+// Once the pair is on the screen the game window is made ahead, hidden, from images read on a
+// worker; the first show_game opens that very window, and a later one makes its own.
+TEST_F(LoginWindowTest, TheGameWindowIsMadeAheadAndTheFirstShowGameOpensIt) {
+    CWinApp app;
+    app.m_pMainWnd = login.get();
+    EXPECT_FALSE(login->GameWindowPrepared());
+    static_cast<CImgWnd&>(*login).OnPairShown();
+    ASSERT_TRUE(PumpUntil([&] { return login->GameWindowPrepared(); }));
+    ASSERT_NE(login->GameWindowAhead(), nullptr);
+    const HWND made = login->GameWindowAhead()->m_hWnd;
+    EXPECT_TRUE(::IsWindow(made));
+    EXPECT_FALSE(::IsWindowVisible(made));
+    EXPECT_EQ(login->GameImages(), nullptr);  // the window has them
+    EXPECT_EQ(app.m_pMainWnd, login.get());
+
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE(call);
+        HWND opened = nullptr;
+        login->step = [&] {
+            auto* game = dynamic_cast<CEnterGameDlg*>(app.m_pMainWnd);
+            if (!game) return;
+            opened = game->m_hWnd;
+            game->PostMessage(WM_CLOSE);
+        };
+        login->PostMessage(kStep);
+        EXPECT_EQ(PageCall(L"show_game", L"about:blank"), S_OK);
+        EXPECT_EQ(opened == made, call == 1);
+        EXPECT_NE(opened, nullptr);
+        EXPECT_FALSE(::IsWindow(opened));
+        EXPECT_EQ(login->GameWindowAhead(), nullptr);
+        MSG quit;
+        EXPECT_TRUE(::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+        app.m_pMainWnd = login.get();
+    }
+    // Nothing is made ahead again once a game window has run.
+    static_cast<CImgWnd&>(*login).OnPairShown();
+    EXPECT_TRUE(Drain());
+    EXPECT_EQ(login->GameWindowAhead(), nullptr);
+    EXPECT_EQ(login->GameImages(), nullptr);
+}
+
 }  // namespace

@@ -77,4 +77,43 @@ TEST(SkinPreloader, IconsAndBitmapsAreKeptApart) {
     ::DeleteObject(bmp);
 }
 
+// The window that waits for the images hears once, when every one has been read, so it can
+// take them without waiting.
+constexpr UINT kRead = WM_APP + 5;
+int g_reads_heard = 0;
+bool g_done_when_heard = false;
+const SkinPreloader* g_heard_from = nullptr;
+
+LRESULT CALLBACK CountReads(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != kRead) return ::DefWindowProcA(hwnd, msg, wp, lp);
+    ++g_reads_heard;
+    g_done_when_heard = g_heard_from && g_heard_from->Done();
+    return 0;
+}
+
+TEST(SkinPreloader, TheWaitingWindowIsToldOnceTheReadingHasEnded) {
+    TempDir dir;
+    const std::string face = dir.File("face.bmp");
+    ASSERT_TRUE(WriteSolidBmp(face, 6, 6, RGB(10, 20, 30)));
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &CountReads;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "gs-preloader-test";
+    ::RegisterClassA(&wc);
+    HWND window = ::CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    {
+        SkinPreloader images({face, face}, {}, window, kRead);
+        g_heard_from = &images;
+        ASSERT_TRUE(PumpUntil([&] { return g_reads_heard > 0; }));
+        EXPECT_TRUE(g_done_when_heard);
+        HBITMAP bmp = images.Bitmap(face);
+        EXPECT_EQ(BitmapSize(bmp).cx, 6);
+        ::DeleteObject(bmp);
+        EXPECT_TRUE(NeverWithin([&] { return g_reads_heard > 1; }, 200));  // once only
+        g_heard_from = nullptr;
+    }
+    ::DestroyWindow(window);
+}
+
 }  // namespace
