@@ -1,6 +1,8 @@
 #include "win32/windows/CDialog.h"
 
+#include "core/windows/GameLayout.h"
 #include "win32/app/CWinApp.h"
+#include "win32/windows/GdiObject.h"
 #include "win32/windows/MessageLoopCount.h"
 
 #include <cstdint>
@@ -249,4 +251,14 @@ LRESULT CDialog::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 void DDX_Control(CDialog* dlg, int id, CWnd& ctl) {
     if (!dlg || ctl.m_hWnd) return;
     ctl.SubclassDlgItem(static_cast<UINT>(id), dlg);
+}
+
+void CDialog::PaintIconic(HICON icon) {
+    CPaintDC dc(m_hWnd);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.Get()), 0);
+    RECT client{};
+    GetClientRect(&client);
+    const gs::Point at = gs::MinimisedIconPos(client.right - client.left, client.bottom - client.top,
+                                              ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
+    if (icon) ::DrawIcon(dc, at.x, at.y, icon);
 }

@@ -34,6 +34,8 @@ protected:
     // The modal loop has shown and painted the dialog (once, when its queue first ran dry).
     virtual void OnShownByLoop() {}
     virtual void DoDataExchange() {}
+    // The minimised dialog's face: its background, then `icon` centred as the system draws it.
+    void PaintIconic(HICON icon);
     virtual void OnOK() { EndDialog(IDOK); }
     virtual void OnCancel() { EndDialog(IDCANCEL); }
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;

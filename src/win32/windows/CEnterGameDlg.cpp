@@ -241,16 +241,6 @@ BOOL CEnterGameDlg::PaintSkin(HDC dc) {
     return TRUE;
 }
 
-void CEnterGameDlg::PaintMinimised() {
-    CPaintDC dc(m_hWnd);
-    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.Get()), 0);
-    RECT client{};
-    GetClientRect(&client);
-    const gs::Point at = gs::MinimisedIconPos(client.right - client.left, client.bottom - client.top,
-                                              ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
-    if (m_hIcon) ::DrawIcon(dc, at.x, at.y, m_hIcon);
-}
-
 // ---- commands, mouse and keys ---------------------------------------------------------
 
 bool CEnterGameDlg::OnCommand(UINT id) {
@@ -384,7 +374,7 @@ LRESULT CEnterGameDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return PaintSkin(reinterpret_cast<HDC>(wp));
     case WM_PAINT:
         if (IsIconic()) {
-            PaintMinimised();
+            PaintIconic(m_hIcon);
             return 0;
         }
         break;

@@ -81,7 +81,6 @@ private:
     void PlaceBrowser(int cx, int cy);
     void Layout(int cx, int cy);
     BOOL PaintSkin(HDC dc);
-    void PaintMinimised();
 
     bool OnCommand(UINT id);
     void OnCloseButton();

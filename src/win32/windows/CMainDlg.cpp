@@ -133,13 +133,7 @@ void CMainDlg::OnPaint() {
         Default();
         return;
     }
-    CPaintDC dc(m_hWnd);
-    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.Get()), 0);
-    RECT client{};
-    GetClientRect(&client);
-    const gs::Point at = gs::MinimisedIconPos(client.right - client.left, client.bottom - client.top,
-                                              ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
-    if (m_hIcon) ::DrawIcon(dc, at.x, at.y, m_hIcon);
+    PaintIconic(m_hIcon);
 }
 
 LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
