@@ -8,31 +8,43 @@
 namespace gsgtk {
 namespace {
 
-std::string Convert(const char* to, const char* from, std::string_view text) {
+// Runs `text` through `cd` from its initial state. Where the converter stops at input it
+// cannot take, `skip(at, left, out)` appends what stands for the bytes it steps over and
+// returns how many.
+template <typename Skip>
+std::string Run(iconv_t cd, std::string_view text, Skip skip) {
     std::string out;
     if (text.empty()) return out;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     out.reserve(text.size() * 3 / 2 + 4);
     char* in = const_cast<char*>(text.data());
     size_t in_left = text.size();
-    char buffer[1024];
+    char buffer[4096];
     while (in_left > 0) {
         char* o = buffer;
         size_t o_left = sizeof buffer;
         const size_t r = iconv(cd, &in, &in_left, &o, &o_left);
         out.append(buffer, sizeof buffer - o_left);
-        if (r != static_cast<size_t>(-1)) continue;
-        if (errno == E2BIG) continue;
-        // EILSEQ or a cut-off sequence at the end: mark it and step over one byte.
-        out.push_back('?');
-        ++in;
-        --in_left;
+        if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+        const size_t skipped = skip(in, in_left, out);
+        in += skipped;
+        in_left -= skipped;
     }
     char* o = buffer;
     size_t o_left = sizeof buffer;
     iconv(cd, nullptr, nullptr, &o, &o_left);
     out.append(buffer, sizeof buffer - o_left);
+    return out;
+}
+
+std::string Convert(const char* to, const char* from, std::string_view text) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+    // EILSEQ or a cut-off sequence at the end: marked, and one byte stepped over.
+    std::string out = Run(cd, text, [](const char*, size_t, std::string& marked) {
+        marked.push_back('?');
+        return size_t{1};
+    });
     iconv_close(cd);
     return out;
 }
@@ -60,24 +72,7 @@ Cp936Encoder::~Cp936Encoder() {
 }
 
 std::string Cp936Encoder::Encode(std::string_view utf8) {
-    std::string out;
-    if (utf8.empty() || !Ok()) return out;
-    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-    out.reserve(utf8.size());
-    char* in = const_cast<char*>(utf8.data());
-    size_t in_left = utf8.size();
-    char buffer[4096];
-    while (in_left > 0) {
-        char* o = buffer;
-        size_t o_left = sizeof buffer;
-        const size_t r = iconv(m_cd, &in, &in_left, &o, &o_left);
-        out.append(buffer, sizeof buffer - o_left);
-        if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
-        const size_t skipped = SkipUnconverted(in, in_left, out);
-        in += skipped;
-        in_left -= skipped;
-    }
-    return out;
+    return Ok() ? Run(m_cd, utf8, SkipUnconverted) : std::string();
 }
 
 std::string TextCodec::Utf8FromCp936(std::string_view text) { return Convert("UTF-8", "CP936", text); }
