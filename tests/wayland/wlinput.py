@@ -79,18 +79,7 @@ def _key_codes():
 class VirtualInput:
     def __init__(self, socket_path, width, height):
         self.width, self.height = width, height
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.connect(socket_path)
-        self.sock.settimeout(10)
-        self.next_id = 2
-        self.buf = b""
-        self.globals = {}
-        self.callbacks = {}
-        self.codes, self.aliases = _key_codes()
-        self.t0 = time.monotonic()
-        self.registry = self._new_id()
-        self._send(1, 1, struct.pack("<I", self.registry))
-        self.roundtrip()
+        self._connect(socket_path)
         want = ("wl_seat", "zwp_virtual_keyboard_manager_v1", "zwlr_virtual_pointer_manager_v1")
         missing = [w for w in want if w not in self.globals]
         if missing:
@@ -107,6 +96,21 @@ class VirtualInput:
         os.close(fd)
         self.pointer = self._new_id()
         self._send(ptr_mgr, 0, struct.pack("<II", seat, self.pointer))
+        self.roundtrip()
+
+    def _connect(self, socket_path):
+        """Connects to the compositor and reads its globals (the registry's first answers)."""
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.connect(socket_path)
+        self.sock.settimeout(10)
+        self.next_id = 2
+        self.buf = b""
+        self.globals = {}
+        self.callbacks = {}
+        self.codes, self.aliases = _key_codes()
+        self.t0 = time.monotonic()
+        self.registry = self._new_id()
+        self._send(1, 1, struct.pack("<I", self.registry))
         self.roundtrip()
 
     # --- wire --------------------------------------------------------------------------

@@ -9,7 +9,6 @@ Requests used (opcode order of the protocol):
 """
 
 import os
-import socket
 import struct
 import sys
 import time
@@ -20,18 +19,7 @@ import wlinput  # noqa: E402
 
 class FakeInput(wlinput.VirtualInput):
     def __init__(self, socket_path):  # noqa: super().__init__ binds wlroots' protocols instead
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.connect(socket_path)
-        self.sock.settimeout(10)
-        self.next_id = 2
-        self.buf = b""
-        self.globals = {}
-        self.callbacks = {}
-        self.codes, self.aliases = wlinput._key_codes()
-        self.t0 = time.monotonic()
-        self.registry = self._new_id()
-        self._send(1, 1, struct.pack("<I", self.registry))
-        self.roundtrip()
+        self._connect(socket_path)
         if "org_kde_kwin_fake_input" not in self.globals:
             raise wlinput.ProtocolError("the compositor offers no org_kde_kwin_fake_input")
         self.version = self.globals["org_kde_kwin_fake_input"][1]
