@@ -67,20 +67,17 @@ void CEnterGameDlg::DoDataExchange() {
 BOOL CEnterGameDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_skin = gs::ReadGameSkin(Config());
-    if (CreatingAhead()) {
-        // The band only, laid out where the window will open; what the player would notice
-        // early (hot key, page, foreground, the corner's animation) waits for DoModal.
-        m_bReady = true;
-        SkinBand();
-        m_bFillWorkArea = true;
-        ApplyWindowMode();
-        return TRUE;
-    }
-    ::RegisterHotKey(m_hWnd, corewin::kHotKeyId, 0, corewin::VirtualKeyOf(gs::kHotKey));
+    // Made ahead, the window gets its band only, laid out where it will open; what the player
+    // would notice early (hot key, page, foreground, the corner's animation) waits for
+    // OnModalStart.
+    const bool now = !CreatingAhead();
+    if (now) ::RegisterHotKey(m_hWnd, corewin::kHotKeyId, 0, corewin::VirtualKeyOf(gs::kHotKey));
     m_bReady = true;
     SkinBand();
-    CreateBrowser();
-    SetForegroundWindow();
+    if (now) {
+        CreateBrowser();
+        SetForegroundWindow();
+    }
     m_bFillWorkArea = true;
     ApplyWindowMode();
     return TRUE;
