@@ -76,6 +76,13 @@ class Run:
     def iconic(self):
         return "Iconic" in gd.run("xprop", "-id", self.game, "WM_STATE")
 
+    def tray_into_item(self, t, watcher, what):
+        """Presses the band's tray button and checks the window went into a registered item
+        (hidden, not minimised)."""
+        self.click_button("game_traybtn_")
+        t.check(what, wait(watcher.registered) and wait(lambda: not self.viewable()) and not self.iconic(),
+                (watcher.registered(), gd.run("xprop", "-id", self.game, "WM_STATE")))
+
     def stop(self):
         self.shell.stop()
 
@@ -285,10 +292,7 @@ def scenario_early_tray(t, work, session, exe):
         run.game = run.shell.window("game", timeout=25)
         if not t.check("game window on a page still loading", run.game, "no game window"):
             return
-        run.click_button("game_traybtn_")
-        t.check("the tray button before the page has loaded hides the window into the desktop's tray",
-                wait(watcher.registered) and wait(lambda: not run.viewable()) and not run.iconic(),
-                (watcher.registered(), gd.run("xprop", "-id", run.game, "WM_STATE")))
+        run.tray_into_item(t, watcher, "the tray button before the page has loaded hides the window into the desktop's tray")
     finally:
         if run:
             run.stop()
@@ -325,10 +329,7 @@ def scenario_no_host(t, work, session, exe):
         t.check("and F4 restores it", wait(run.viewable), "not viewable")
         # A panel that starts later is used from then on.
         peers.Host(bus)
-        run.click_button("game_traybtn_")
-        t.check("once a host registers, the tray button hides the window into an item",
-                wait(watcher.registered) and wait(lambda: not run.viewable()) and not run.iconic(),
-                (watcher.registered(), gd.run("xprop", "-id", run.game, "WM_STATE")))
+        run.tray_into_item(t, watcher, "once a host registers, the tray button hides the window into an item")
     finally:
         if run:
             run.stop()
