@@ -392,8 +392,19 @@ class XSession:
                 os.unlink(log)
 
 
-def selection_owner(display, name):
-    """The window that owns an X selection (0 for none)."""
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def _xlib():
+    """libX11, with the signatures of the calls made below."""
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -401,7 +412,18 @@ def selection_owner(display, name):
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XGetSelectionOwner.restype = ctypes.c_ulong
     x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def selection_owner(display, name):
+    """The window that owns an X selection (0 for none)."""
+    x11 = _xlib()
     dpy = x11.XOpenDisplay(display.encode())
     if not dpy:
         return 0
@@ -411,48 +433,40 @@ def selection_owner(display, name):
         x11.XCloseDisplay(dpy)
 
 
-def ask_maximise(display, window, states=(b"_NET_WM_STATE_MAXIMIZED_VERT", b"_NET_WM_STATE_MAXIMIZED_HORZ")):
-    """Asks the window manager to maximise a window (or to put it in other states, up to
-    two), as its keyboard shortcut or its own placement rules would: a _NET_WM_STATE
-    message to the root window. False when the display cannot be opened."""
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                    ("data", ctypes.c_long * 5)]
-
-    class Event(ctypes.Union):
-        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(Event)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+def send_client_message(display, window, message_type, data, to_root=False):
+    """Sends a 32-bit client message about `window`: to the window itself, or with `to_root`
+    to the root window, where the window manager takes it. `data` holds up to five numbers,
+    an atom's name (bytes) standing for its atom. False when the display cannot be opened."""
+    x11 = _xlib()
     dpy = x11.XOpenDisplay(display.encode())
     if not dpy:
         return False
     try:
-        atom = lambda name: x11.XInternAtom(dpy, name, 0)  # noqa: E731
-        e = Event()
+        e = _XEvent()
         e.xclient.type = 33  # ClientMessage
         e.xclient.send_event = 1
         e.xclient.window = int(window)
-        e.xclient.message_type = atom(b"_NET_WM_STATE")
+        e.xclient.message_type = x11.XInternAtom(dpy, message_type, 0)
         e.xclient.format = 32
-        e.xclient.data[:] = [1, atom(states[0]), atom(states[1]) if len(states) > 1 else 0, 1, 0]
-        # SubstructureRedirectMask | SubstructureNotifyMask
-        x11.XSendEvent(dpy, x11.XDefaultRootWindow(dpy), 0, (1 << 20) | (1 << 19), ctypes.byref(e))
+        values = [x11.XInternAtom(dpy, v, 0) if isinstance(v, bytes) else v for v in data]
+        e.xclient.data[:] = (values + [0] * 5)[:5]
+        if to_root:
+            # SubstructureRedirectMask | SubstructureNotifyMask
+            x11.XSendEvent(dpy, x11.XDefaultRootWindow(dpy), 0, (1 << 20) | (1 << 19), ctypes.byref(e))
+        else:
+            x11.XSendEvent(dpy, int(window), 0, 0, ctypes.byref(e))
         x11.XFlush(dpy)
         return True
     finally:
         x11.XCloseDisplay(dpy)
+
+
+def ask_maximise(display, window, states=(b"_NET_WM_STATE_MAXIMIZED_VERT", b"_NET_WM_STATE_MAXIMIZED_HORZ")):
+    """Asks the window manager to maximise a window (or to put it in other states, up to
+    two), as its keyboard shortcut or its own placement rules would: a _NET_WM_STATE
+    message to the root window. False when the display cannot be opened."""
+    return send_client_message(display, window, b"_NET_WM_STATE",
+                               [1, states[0], states[1] if len(states) > 1 else 0, 1], to_root=True)
 
 
 class A11yBus:

@@ -10,7 +10,6 @@ Prints PASS/FAIL lines and ends with "N passed, N failed".
 """
 
 import argparse
-import ctypes
 import hashlib
 import os
 import re
@@ -37,42 +36,10 @@ CRASH_TEXT = re.compile(r"Unhandled exception|Unhandled page fault|winedbg|Backt
 
 # --- a close request, as a task bar or window manager sends it ------------------------------
 
-class _ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("l", ctypes.c_long * 5)]
-
-
-class _XEvent(ctypes.Union):
-    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
 def close_request(window):
     """Sends WM_DELETE_WINDOW to a top-level window straight, with or without a manager."""
-    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(_XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    dpy = x11.XOpenDisplay(os.environ["DISPLAY"].encode())
-    if not dpy:
-        return False
-    ev = _XEvent()
-    ev.xclient.type = 33  # ClientMessage
-    ev.xclient.window = int(window)
-    ev.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-    ev.xclient.format = 32
-    ev.xclient.l[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-    ev.xclient.l[1] = 0  # CurrentTime
-    x11.XSendEvent(dpy, int(window), 0, 0, ctypes.byref(ev))
-    x11.XFlush(dpy)
-    x11.XCloseDisplay(dpy)
-    return True
+    return gd.send_client_message(os.environ["DISPLAY"], window, b"WM_PROTOCOLS",
+                                  [b"WM_DELETE_WINDOW", 0])  # 0: CurrentTime
 
 
 def use(session):
