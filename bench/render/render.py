@@ -31,9 +31,10 @@ KINDS = ("2d", "webgl", "webgl-aa0")
 HZ = os.sysconf("SC_CLK_TCK")
 
 
-def cpu_seconds(session_id, extra_pids):
-    """CPU time used so far by every process of a session and by the given processes."""
-    total = 0
+def usage(session_id, extra_pids):
+    """CPU time used so far by every process of a session and by the given processes, and
+    the page faults they took (a program that maps fresh memory for every frame shows it)."""
+    seconds, faults = 0, 0
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -43,8 +44,9 @@ def cpu_seconds(session_id, extra_pids):
         except OSError:
             continue
         if int(fields[3]) == session_id or int(entry) in extra_pids:
-            total += (int(fields[11]) + int(fields[12])) / HZ
-    return total
+            seconds += (int(fields[11]) + int(fields[12])) / HZ
+            faults += int(fields[7]) + int(fields[9])
+    return seconds, faults
 
 
 def scene_titles():
@@ -74,8 +76,8 @@ def scene_on_screen(session):
 
 def measure(argv, session, cwd=None, env=None, timeout=60):
     """Runs a program until a window of it shows the scene's result. Returns (fps, page size,
-    CPU milliseconds per frame of the program's processes and the X server while counting,
-    whether the scene was on the screen).
+    CPU milliseconds and page faults per frame of the program's processes and the X server
+    while counting, whether the scene was on the screen).
     The CPU figure depends less on what else the machine runs than the frame rate."""
     # The window tools ask the display named in the environment: this run's one.
     os.environ["DISPLAY"] = session.env["DISPLAY"]
@@ -87,10 +89,10 @@ def measure(argv, session, cwd=None, env=None, timeout=60):
         started = gd.wait_for(lambda: any(t.startswith(("count:", "fps:")) for t in scene_titles()),
                               timeout, 0.05)
         shown = bool(started) and scene_on_screen(session)
-        cpu0, t0 = cpu_seconds(p.pid, server), time.monotonic()
+        (cpu0, faults0), t0 = usage(p.pid, server), time.monotonic()
         title = started and gd.wait_for(
             lambda: next((t for t in scene_titles() if t.startswith("fps:")), None), timeout, 0.05)
-        cpu1, t1 = cpu_seconds(p.pid, server), time.monotonic()
+        (cpu1, faults1), t1 = usage(p.pid, server), time.monotonic()
     finally:
         gd.stop_group(p, 10)
     if not title:
@@ -99,15 +101,17 @@ def measure(argv, session, cwd=None, env=None, timeout=60):
         tail = log.read().decode("utf-8", "replace").strip().splitlines()[-5:]
         print("  %s: no result in %d s%s" % (os.path.basename(argv[0]), timeout,
                                             "".join("\n    " + line for line in tail)), flush=True)
-        return None, None, None, False
+        return None, None, None, None, False
     parts = title.split(":")
     try:
         fps = float(parts[2])
     except ValueError:
-        return None, parts[2], None, False
+        return None, parts[2], None, None, False
     size = parts[3] if len(parts) > 3 else "?"
     frames = fps * (t1 - t0)
-    return fps, size, (cpu1 - cpu0) * 1000 / frames if frames > 0 else None, shown
+    if frames <= 0:
+        return fps, size, None, None, shown
+    return fps, size, (cpu1 - cpu0) * 1000 / frames, (faults1 - faults0) / frames, shown
 
 
 def main():
@@ -131,6 +135,7 @@ def main():
     chrome_extra = 0   # chromium's bar above the page, learnt from the page size it gave
     table = {(n, k): [] for n in names for k in KINDS}
     cpu = {(n, k): [] for n in names for k in KINDS}
+    faults = {(n, k): [] for n in names for k in KINDS}
     try:
         for r in range(rounds):
             for kind in KINDS:
@@ -168,7 +173,7 @@ def main():
                     runs.append(("chromium --app", chromium_argv, None, {}, chrome_session))
                 for name, argv, cwd, env, where in runs:
                     for attempt in range(3):
-                        fps, size, ms, shown = measure(argv(), where, cwd, dict(fresh_home(), **env))
+                        fps, size, ms, pf, shown = measure(argv(), where, cwd, dict(fresh_home(), **env))
                         if fps is None:
                             # A start that failed (seen: a display not yet taking clients) is
                             # tried again; its lines above say why.
@@ -180,8 +185,10 @@ def main():
                     ok = size == page_size and shown
                     table[(name, kind)].append(fps if ok else None)
                     cpu[(name, kind)].append(ms if ok else None)
-                    print("round %d %-9s %-16s %s fps, %s CPU ms/frame (page %s%s%s)" % (
-                        r + 1, kind, name, fps, "%.1f" % ms if ms else "-", size,
+                    faults[(name, kind)].append(pf if ok else None)
+                    print("round %d %-9s %-16s %s fps, %s CPU ms/frame, %s page faults/frame (page %s%s%s)" % (
+                        r + 1, kind, name, fps, "%.1f" % ms if ms else "-",
+                        "%.0f" % pf if pf is not None else "-", size,
                         "" if size == page_size else ", not %s: not counted" % page_size,
                         "" if shown else ", scene not on the screen: not counted"), flush=True)
     finally:
@@ -190,16 +197,17 @@ def main():
             chrome_session.stop()
 
     def med(values):
-        values = [v for v in values if v]
+        values = [v for v in values if v is not None]
         return statistics.median(values) if values else None
 
     print()
     print("load average at the end: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
-    print("%-9s %-16s %8s %14s" % ("scene", "program", "fps", "CPU ms/frame"))
+    print("%-9s %-16s %8s %14s %18s" % ("scene", "program", "fps", "CPU ms/frame", "page faults/frame"))
     for kind in KINDS:
         for n in names:
-            m, c = med(table[(n, kind)]), med(cpu[(n, kind)])
-            print("%-9s %-16s %8s %14s" % (kind, n, "%.1f" % m if m else "-", "%.1f" % c if c else "-"))
+            m, c, f = med(table[(n, kind)]), med(cpu[(n, kind)]), med(faults[(n, kind)])
+            print("%-9s %-16s %8s %14s %18s" % (kind, n, "%.1f" % m if m else "-", "%.1f" % c if c else "-",
+                                                "%.0f" % f if f is not None else "-"))
     print()
     for kind in KINDS:
         shell = table[("game window", kind)]
