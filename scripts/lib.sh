@@ -8,7 +8,9 @@ xvfb_start() {
   local size=${1:-1280x1024x24} n
   for n in $(seq 90 250); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "$size" -nolisten tcp -ac >/dev/null 2>&1 &
+    # -noreset: a server that resets when its last client leaves refuses the next one for a
+    # moment (between two programs of a run, every client may have gone).
+    Xvfb ":$n" -screen 0 "$size" -nolisten tcp -ac -noreset >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 50); do
       # Ours only when the lock names our server: two starts at once may pick the same number.
