@@ -440,11 +440,19 @@ def scenario_main(t, session, exe, source, env, links):
         full = gd.wait_for(lambda: tuple(gd.geometry(game)) == (0, 0) + SCREEN, 10)
         t.check("full_screen covers the whole screen", full,
                 "title %r geometry %s" % (res, gd.geometry(game)))
+        # A window manager that keeps its panels above other windows lets a window cover them
+        # only in its full-screen state.
+        t.check("full_screen asks the window manager for its full-screen state",
+                gd.wait_for(lambda: "_NET_WM_STATE_FULLSCREEN" in gd.net_wm_state(game), 10),
+                gd.net_wm_state(game))
         r.call(game, "game.htm", "full_screen", r.game_focus(game))
         res = r.call(game, "game.htm", "set_window", r.game_focus(game))
-        back = gd.wait_for(lambda: gd.geometry(game) == placed, 10)
-        t.check("set_window restores the placement from before full screen", back,
-                "title %r geometry %s want %s" % (res, gd.geometry(game), placed))
+        back = gd.wait_for(lambda: gd.geometry(game) == placed and
+                           "_NET_WM_STATE_FULLSCREEN" not in gd.net_wm_state(game), 10)
+        t.check("set_window restores the placement from before full screen and leaves the "
+                "full-screen state", back,
+                "title %r geometry %s want %s, %s" % (res, gd.geometry(game), placed,
+                                                      gd.net_wm_state(game)))
 
         # Window mode: the window button toggles a 1000 x 800 window, centred on the work area.
         r.click_button(game, "game_winbtn_")

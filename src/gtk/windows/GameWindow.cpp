@@ -279,8 +279,9 @@ void GameWindow::Place(const gs::Box& box) {
     // Mutter holds a border-less window that covers the monitor full screen.
     if (gtk_window_is_maximized(GTK_WINDOW(m_window))) gtk_window_unmaximize(GTK_WINDOW(m_window));
     GdkWindow* window = gtk_widget_get_window(m_window);
-    if (window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN))
+    if (m_asked_full_screen || (window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN)))
         gtk_window_unfullscreen(GTK_WINDOW(m_window));
+    m_asked_full_screen = false;
     if (const std::optional<gs::Box> send = m_placement.Request(box, NowMs()))
         MoveTo(GTK_WINDOW(m_window), *send);
     WatchPlacement();
@@ -628,6 +629,10 @@ void GameWindow::FullScreen() {
         }
         const gs::Rect screen = ScreenArea();
         Place({screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top});
+        // A window manager that keeps its panels above other windows (KWin) lets a window
+        // cover them only in its full-screen state; the placement above serves the others.
+        gtk_window_fullscreen(GTK_WINDOW(m_window));
+        m_asked_full_screen = true;
     }
     m_full_screen = step.on;
 }

@@ -126,6 +126,9 @@ private:
     bool m_fill_work_area = false;
     bool m_ready = false;
     bool m_full_screen = false;
+    // Asked the window manager for its full-screen state (X11), which its own state may not
+    // show yet.
+    bool m_asked_full_screen = false;
     bool m_ended = false;
     gs::Box m_saved_placement;
     gs::HitZone m_hit_zone = gs::HitZone::None;
