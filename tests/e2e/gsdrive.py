@@ -82,6 +82,7 @@ def serve_folder(folder, port=0):
             pass
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Files)
+    server.handle_error = lambda request, address: None  # a client that hung up (a cancelled download)
     server.requests = []
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server

@@ -78,6 +78,7 @@ WebHost::WebHost(ShellApp& app, gs::BridgePort& port) : m_app(app), m_port(port)
     g_object_ref_sink(m_view);
     m_app.ViewCreated(WEBKIT_WEB_VIEW(m_view));
     m_app.Render().ApplyTo(WEBKIT_WEB_VIEW(m_view));
+    g_signal_connect(m_view, "notify::uri", G_CALLBACK(OnUri), this);
     g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
     g_signal_connect(m_view, "key-press-event", G_CALLBACK(OnKeyPress), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
@@ -121,6 +122,7 @@ void WebHost::Navigate(std::string_view cp936_url) {
     } else {
         uri = EngineUri(TextCodec::Utf8FromCp936(cp936_url));
     }
+    m_own_load = true;
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), uri.c_str());
 }
 
@@ -183,17 +185,39 @@ std::string WebHost::RuleAddress(const char* uri) {
     return text;
 }
 
+void WebHost::OnUri(GObject*, GParamSpec*, gpointer data) noexcept {
+    auto* self = static_cast<WebHost*>(data);
+    if (!self->m_load_pending) return;  // a change within the document
+    self->m_load_pending = false;
+    self->m_own_load = false;
+    self->LoadStarts();
+}
+
+void WebHost::LoadStarts() {
+    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(m_view));
+    if (!uri || !*uri || m_port.OwnerWindow() == gs::BridgeWindow::None) return;
+    m_app.OnNavigation(RuleAddress(uri));
+}
+
 void WebHost::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
     auto* self = static_cast<WebHost*>(data);
     // The view reports loads of the main frame only, and only real ones: pushState,
     // replaceState and a move to a fragment change its address without a load. Each load
-    // goes to the hand-over rule as it starts, and again at each redirect.
-    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
-        const char* uri = webkit_web_view_get_uri(view);
-        if (uri && *uri && self->m_port.OwnerWindow() != gs::BridgeWindow::None)
-            self->m_app.OnNavigation(RuleAddress(uri));
+    // that changes the address goes to the hand-over rule as it starts, and again at each
+    // redirect (a reload does not). The shell's own loads already show their address here;
+    // a load the page starts still shows the old one, and its own comes with the view's
+    // next change of address (while a load is pending, changes within the old document do
+    // not move the view's address).
+    if (event == WEBKIT_LOAD_STARTED && self->m_own_load) {
+        self->m_own_load = false;
+        self->LoadStarts();
         return;
     }
+    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+        self->m_load_pending = true;
+        return;
+    }
+    self->m_load_pending = false;
     if (event == WEBKIT_LOAD_COMMITTED) {
         const char* uri = webkit_web_view_get_uri(view);
         self->m_top_document = uri ? RuleAddress(uri) : std::string();

@@ -56,6 +56,8 @@ public:
     std::function<void(const std::string&)> on_title;
 
 private:
+    static void OnUri(GObject*, GParamSpec*, gpointer self) noexcept;
+    void LoadStarts();  // the main frame's load has its address: the hand-over rule
     static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self) noexcept;
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
     static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
@@ -89,7 +91,9 @@ private:
     std::string m_top_document;
     std::vector<gs::Origin> m_frame_origins;  // page_frame_origins
     gs::NewWindowGate m_new_windows;
-    uint64_t m_gesture = 0;  // presses of a button or key on the page, counted
+    uint64_t m_gesture = 0;
+    bool m_own_load = false;      // Navigate asked for a load that has not started yet
+    bool m_load_pending = false;  // a page's load has started; its address is still to come  // presses of a button or key on the page, counted
 };
 
 }  // namespace gsgtk
