@@ -2,8 +2,9 @@
 // The page side of window.external: a user script, run at document start in every frame,
 // that defines the registered methods. Each method checks its argument count and the kind
 // of each argument, throwing an Error (the script's view of E_FAIL) for a wrong count or a
-// value with no text form; then it posts [key, [name, kind, value, ...], [top, origin]] to the "gameshell"
-// message handler, and Parse turns each value into text under the core's rule. The key is
+// value with no text form; then it posts [key, [name, kind, value, ...], [top, origin]] to
+// the "gameshell" message handler, and Parse turns each value into text under the core's
+// rule; Caller reads which document called (the shell judges it by the core's rule). The key is
 // the view's secret, so what the page posts to the handler itself is never a call.
 // get_mini_ver answers from a value baked into the script, since the version is known before
 // any page starts and the answer must be synchronous.

@@ -4,10 +4,11 @@
 // against the owning window's BridgePort, for the documents the core lets call), every
 // top-level document load put to the client hand-over rule (changes within a document are
 // not loads), a page's new-window requests sent to the player's browser under the core's
-// gate (never a window of the engine), and the completion rule (the first completed document is remembered, each
-// later one reloads the page once; that reload's own completion does not count). When the
-// engine process behind the page dies, the page is reloaded in a new one, or, when it keeps
-// dying, a plain message takes the page's place until the player reloads.
+// gate (never a window of the engine), and the completion rule (the first completed
+// document is remembered, each later one reloads the page once; that reload's own
+// completion does not count). When the engine process behind the page dies, the page is
+// reloaded in a new one, or, when it keeps dying, a plain message takes the page's place
+// until the player reloads.
 
 #include "core/browser/BridgePort.h"
 #include "core/browser/DocumentReload.h"
@@ -91,9 +92,9 @@ private:
     std::string m_top_document;
     std::vector<gs::Origin> m_frame_origins;  // page_frame_origins
     gs::NewWindowGate m_new_windows;
-    uint64_t m_gesture = 0;
+    uint64_t m_gesture = 0;       // presses of a button or key on the page, counted
     bool m_own_load = false;      // Navigate asked for a load that has not started yet
-    bool m_load_pending = false;  // a page's load has started; its address is still to come  // presses of a button or key on the page, counted
+    bool m_load_pending = false;  // a page's load has started; its address is still to come
 };
 
 }  // namespace gsgtk
