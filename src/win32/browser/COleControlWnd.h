@@ -4,6 +4,7 @@
 
 #include "win32/windows/CWnd.h"
 
+#include <docobj.h>
 #include <unknwn.h>
 
 class COleControlSite;
@@ -14,7 +15,9 @@ public:
     ~COleControlWnd() override;
 
     // `rect` in the parent's client coordinates; the control's window takes identifier `id`.
-    BOOL CreateControl(REFCLSID clsid, const char* name, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // Commands the control sends its container go to `commands`, when given.
+    BOOL CreateControl(REFCLSID clsid, const char* name, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                       IOleCommandTarget* commands = nullptr);
     // Null until the control exists; no reference added.
     IUnknown* GetControlUnknown() const;
     // Closes the control; its window goes with it.
