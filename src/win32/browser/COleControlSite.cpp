@@ -2,12 +2,7 @@
 
 #include <ocidl.h>
 
-COleControlSite::COleControlSite(HWND container, IOleCommandTarget* commands) : m_container(container) {
-    if (commands) {
-        commands->AddRef();
-        m_commands.Reset(commands);
-    }
-}
+COleControlSite::COleControlSite(HWND container) : m_container(container) {}
 
 COleControlSite::~COleControlSite() {
     CloseControl();
@@ -77,8 +72,6 @@ STDMETHODIMP COleControlSite::QueryInterface(REFIID iid, void** out) {
         *out = static_cast<IOleInPlaceSite*>(this);
     } else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame) {
         *out = static_cast<IOleInPlaceFrame*>(this);
-    } else if (iid == IID_IOleCommandTarget && m_commands) {
-        *out = static_cast<IOleCommandTarget*>(this);
     } else {
         return E_NOINTERFACE;
     }
@@ -183,13 +176,3 @@ STDMETHODIMP COleControlSite::RemoveMenus(HMENU) { return S_OK; }
 STDMETHODIMP COleControlSite::SetStatusText(LPCOLESTR) { return S_OK; }
 STDMETHODIMP COleControlSite::EnableModeless(BOOL) { return S_OK; }
 STDMETHODIMP COleControlSite::TranslateAccelerator(LPMSG, WORD) { return S_FALSE; }
-
-// IOleCommandTarget ------------------------------------------------------------------------
-
-STDMETHODIMP COleControlSite::QueryStatus(const GUID* group, ULONG count, OLECMD* commands, OLECMDTEXT* text) {
-    return m_commands ? m_commands->QueryStatus(group, count, commands, text) : OLECMDERR_E_UNKNOWNGROUP;
-}
-
-STDMETHODIMP COleControlSite::Exec(const GUID* group, DWORD id, DWORD option, VARIANT* in, VARIANT* out) {
-    return m_commands ? m_commands->Exec(group, id, option, in, out) : OLECMDERR_E_UNKNOWNGROUP;
-}

@@ -1,23 +1,18 @@
 #pragma once
 // The container side of one in-place ActiveX control: client site, in-place site and frame,
 // only as far as a control that draws into its own child window needs them. The control's
-// window becomes a child of `container`. Commands the control sends its container go to the
-// owner's command target, when it gave one.
+// window becomes a child of `container`.
 
 #include "win32/Win32.h"
 #include "win32/app/ComPtr.h"
 
-#include <docobj.h>
 #include <ole2.h>
 #include <oleidl.h>
 
-class COleControlSite final : public IOleClientSite,
-                              public IOleInPlaceSite,
-                              public IOleInPlaceFrame,
-                              public IOleCommandTarget {
+class COleControlSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
 public:
     // Reference count 1, held by the caller.
-    explicit COleControlSite(HWND container, IOleCommandTarget* commands = nullptr);
+    explicit COleControlSite(HWND container);
 
     // Creates the control, activates it in place at `rect` (container client coordinates).
     HRESULT CreateControl(REFCLSID clsid, const RECT& rect);
@@ -73,16 +68,11 @@ public:
     STDMETHODIMP EnableModeless(BOOL enable) override;
     STDMETHODIMP TranslateAccelerator(LPMSG msg, WORD id) override;
 
-    // IOleCommandTarget
-    STDMETHODIMP QueryStatus(const GUID* group, ULONG count, OLECMD* commands, OLECMDTEXT* text) override;
-    STDMETHODIMP Exec(const GUID* group, DWORD id, DWORD option, VARIANT* in, VARIANT* out) override;
-
 private:
     ~COleControlSite();
 
     LONG m_refs = 1;
     HWND m_container;
-    ComPtr<IOleCommandTarget> m_commands;
     RECT m_rect{};
     ComPtr<IOleObject> m_object;
     ComPtr<IOleInPlaceObject> m_inplace;

@@ -7,9 +7,9 @@ COleControlWnd::~COleControlWnd() {
 }
 
 BOOL COleControlWnd::CreateControl(REFCLSID clsid, const char* name, DWORD style, const RECT& rect,
-                                   CWnd* parent, UINT id, IOleCommandTarget* commands) {
+                                   CWnd* parent, UINT id) {
     if (m_site || m_hWnd || !parent || !parent->m_hWnd) return FALSE;
-    m_site = new COleControlSite(parent->m_hWnd, commands);
+    m_site = new COleControlSite(parent->m_hWnd);
     if (FAILED(m_site->CreateControl(clsid, rect))) {
         DestroyControl();
         return FALSE;

@@ -4,7 +4,6 @@
 
 #include "win32/windows/CWnd.h"
 
-#include <docobj.h>
 #include <unknwn.h>
 
 class COleControlSite;
@@ -15,9 +14,7 @@ public:
     ~COleControlWnd() override;
 
     // `rect` in the parent's client coordinates; the control's window takes identifier `id`.
-    // Commands the control sends its container go to `commands`, when given.
-    BOOL CreateControl(REFCLSID clsid, const char* name, DWORD style, const RECT& rect, CWnd* parent, UINT id,
-                       IOleCommandTarget* commands = nullptr);
+    BOOL CreateControl(REFCLSID clsid, const char* name, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // Null until the control exists; no reference added.
     IUnknown* GetControlUnknown() const;
     // Closes the control; its window goes with it.

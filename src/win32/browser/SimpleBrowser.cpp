@@ -124,8 +124,7 @@ BOOL SimpleBrowser::Create(const RECT& rect, CWnd* parent, UINT id) {
     if (!CWnd::Create(HostClass(), "dd", kHostStyle | WS_CHILD, rect, parent, id)) return FALSE;
 
     const RECT control = ControlRect(parent, id);
-    // The handler also answers the control's commands to its container (script errors).
-    if (!m_browserWnd.CreateControl(kClsidWebBrowser, "dd", kHostStyle, control, this, kControlId, m_pUIHandler)) {
+    if (!m_browserWnd.CreateControl(kClsidWebBrowser, "dd", kHostStyle, control, this, kControlId)) {
         DestroyWindow();
         return FALSE;
     }

@@ -326,37 +326,31 @@ const GUID kDocHostCommands = {0xF38BC242, 0xB950, 0x11D1, {0x89, 0x18, 0x00, 0x
 
 }  // namespace
 
-// A script error asks the host to show it; the host answers for it (no dialog) and says to
-// go on running the page's scripts, whether the control asks its container or the document
-// asks the handler it was given. Alert and confirm are no commands of the host: the engine
-// shows them, and the control is not made silent.
+// A script error asks the document's host to show it: the document asks the UI handler it
+// was given for its command target. The handler answers for the error (no dialog) and says
+// to go on running the page's scripts. Alert and confirm are no commands of the host: the
+// engine shows them, and the control is not made silent.
 TEST_F(PageTrust, ScriptErrorsAreNotShownAndThePageKeepsRunning) {
     TrustedHost host(gs::BridgeWindow::Game);
     ASSERT_TRUE(host.Open());
     ASSERT_EQ(host.Load(L"http://127.0.0.1:8000/game.htm"), S_OK);
     ASSERT_NE(host.top.handler, nullptr);
 
-    ComPtr<IOleObject> control;
-    ASSERT_EQ(host.ControlWindow()->QueryInterface(IID_IOleObject, control.PutVoid()), S_OK);
-    ComPtr<IOleClientSite> site;
-    ASSERT_EQ(control->GetClientSite(site.Put()), S_OK);
-    ASSERT_TRUE(site);
+    ComPtr<IOleCommandTarget> commands;
+    ASSERT_EQ(host.top.handler->QueryInterface(IID_IOleCommandTarget, commands.PutVoid()), S_OK);
+    VARIANT in, out;
+    ::VariantInit(&in);
+    ::VariantInit(&out);
+    EXPECT_EQ(commands->Exec(&kDocHostCommands, OLECMDID_SHOWSCRIPTERROR, 0, &in, &out), S_OK);
+    EXPECT_EQ(V_VT(&out), VT_BOOL);
+    EXPECT_EQ(V_BOOL(&out), VARIANT_TRUE) << "the page's scripts must keep running";
+    OLECMD status{OLECMDID_SHOWSCRIPTERROR, 0};
+    EXPECT_EQ(commands->QueryStatus(&kDocHostCommands, 1, &status, nullptr), S_OK);
+    EXPECT_NE(status.cmdf & OLECMDF_SUPPORTED, 0u);
+    // Messages the page shows itself stay the engine's, as do other groups' commands.
+    EXPECT_NE(commands->Exec(&kDocHostCommands, OLECMDID_SHOWMESSAGE, 0, &in, &out), S_OK);
+    EXPECT_NE(commands->Exec(nullptr, OLECMDID_SHOWSCRIPTERROR, 0, &in, &out), S_OK);
 
-    ComPtr<IOleCommandTarget> from_site, from_handler;
-    ASSERT_EQ(site->QueryInterface(IID_IOleCommandTarget, from_site.PutVoid()), S_OK);
-    ASSERT_EQ(host.top.handler->QueryInterface(IID_IOleCommandTarget, from_handler.PutVoid()), S_OK);
-    for (IOleCommandTarget* target : {from_site.Get(), from_handler.Get()}) {
-        VARIANT in, out;
-        ::VariantInit(&in);
-        ::VariantInit(&out);
-        EXPECT_EQ(target->Exec(&kDocHostCommands, OLECMDID_SHOWSCRIPTERROR, 0, &in, &out), S_OK);
-        EXPECT_EQ(V_VT(&out), VT_BOOL);
-        EXPECT_EQ(V_BOOL(&out), VARIANT_TRUE) << "the page's scripts must keep running";
-        EXPECT_EQ(::FindWindowA("#32770", nullptr), nullptr) << "a dialog appeared";
-        // Messages the page shows itself stay the engine's.
-        EXPECT_NE(target->Exec(&kDocHostCommands, OLECMDID_SHOWMESSAGE, 0, &in, &out), S_OK);
-        EXPECT_NE(target->Exec(nullptr, OLECMDID_SHOWSCRIPTERROR, 0, &in, &out), S_OK);
-    }
     VARIANT_BOOL silent = VARIANT_TRUE;
     ASSERT_EQ(host.dlg.browser.Control()->get_Silent(&silent), S_OK);
     EXPECT_EQ(silent, VARIANT_FALSE) << "a silent control would hide alert and confirm too";
