@@ -273,14 +273,20 @@ TEST(CheckCommand, ProgramListingsNameTheKeysAndMethods) {
     const std::string keys = gs::CheckCommand::ProgramListing(args).value_or("");
     for (const char* line : {"login_bg image\n", "login_url address\n", "login_closebtn_over image\n",
                              "game_title_r number\n", "game_closebtn_callbacktips text\n",
-                             "game_traybtn_tips text\n", "game_forumbtn_url address\n", "version text\n"})
+                             "game_traybtn_tips text\n", "game_forumbtn_url address\n", "version text\n",
+                             "page_frame_origins text optional\n"})
         EXPECT_NE(keys.find(line), std::string::npos) << line;
     EXPECT_EQ(keys.find("game_closebtn_url"), std::string::npos);
     std::istringstream key_lines(keys);
     for (std::string line; std::getline(key_lines, line);) {
         const size_t space = line.find(' ');
         ASSERT_NE(space, std::string::npos) << line;
-        const std::string kind = line.substr(space + 1);
+        std::string kind = line.substr(space + 1);
+        const size_t flag = kind.find(' ');
+        if (flag != std::string::npos) {
+            EXPECT_EQ(kind.substr(flag), " optional") << line;
+            kind.resize(flag);
+        }
         EXPECT_TRUE(kind == "number" || kind == "text" || kind == "image" || kind == "address") << line;
     }
 
