@@ -254,14 +254,19 @@ CMainDlg* LoginWindowUp() {
     return nullptr;
 }
 
-// The address the login host opened, as the page sees its own location.
+// The address the login host opened, as the page sees its own location: the engine reports
+// a local path it opened as a file: address ("C:\a\b.htm" as "file:///C:/a/b.htm").
 std::wstring LoginPageAddress(const SimpleBrowser& browser) {
     if (!browser.InitialUrl().empty()) return Wide(browser.InitialUrl());
     char cwd[MAX_PATH] = {};
     const DWORD n = ::GetCurrentDirectoryA(MAX_PATH, cwd);
     const auto page = gs::LocalPagePath(n > 0 && n < MAX_PATH ? std::optional<std::string_view>(std::string_view(cwd, n))
                                                               : std::nullopt);
-    return page ? Wide(*page) : std::wstring();
+    if (!page) return std::wstring();
+    std::wstring address = L"file:///" + Wide(*page);
+    for (wchar_t& c : address)
+        if (c == L'\\') c = L'/';
+    return address;
 }
 
 // game.htm beside `page`, query and fragment dropped: what the demo page's gameAddress() gives.

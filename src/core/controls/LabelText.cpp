@@ -1,6 +1,8 @@
 #include "core/controls/LabelText.h"
 
+#include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "core/app/ConfigText.h"
 #include "core/controls/Rect.h"
@@ -123,6 +125,35 @@ LabelLayout LayoutLabel(std::string_view text, int rect_top, int rect_bottom, in
         if (top > INT_MAX) top = INT_MAX;
         if (top < INT_MIN) top = INT_MIN;
     }
+    return layout;
+}
+
+LabelLayout LayoutShownLabel(std::string_view text, int rect_top, int rect_bottom, int width,
+                             int line_height, const LabelStyle& style, const MeasureFn& measure,
+                             WordWrap wrap) {
+    const std::string_view bounded = text.substr(0, std::min(text.size(), kMaxLaidOutLabelBytes));
+    const long long height = static_cast<long long>(rect_bottom) - rect_top;
+    const size_t shown =
+        line_height > 0 && height > 0 ? static_cast<size_t>(height / line_height) + 1 : 1;
+    LabelLayout layout;
+    if (style.centre_lines) {
+        // Where a centred block starts depends on how many lines there are in all.
+        layout = LayoutLabel(bounded, rect_top, rect_bottom, width, line_height, style, measure, wrap);
+    } else {
+        for (size_t take = 256;; take *= 2) {
+            const std::string_view part = bounded.substr(0, std::min(take, bounded.size()));
+            layout = LayoutLabel(part, rect_top, rect_bottom, width, line_height, style, measure, wrap);
+            if (part.size() == bounded.size() || layout.lines.size() >= shown + 2) break;
+        }
+    }
+    std::vector<PlacedLine> inside;
+    for (const PlacedLine& line : layout.lines) {
+        const long long top = line.top;
+        if (top >= rect_bottom) continue;
+        if (line_height > 0 && top + line_height <= rect_top) continue;
+        inside.push_back(line);
+    }
+    layout.lines = std::move(inside);
     return layout;
 }
 

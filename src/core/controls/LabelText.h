@@ -83,6 +83,20 @@ LabelLayout LayoutLabel(std::string_view text, int rect_top, int rect_bottom, in
                         int line_height, const LabelStyle& style, const MeasureFn& measure,
                         WordWrap wrap = WordWrap::On);
 
+// Most bytes of a title one paint lays out. A page can set a title of many megabytes; the
+// label shows a few lines of it, and breaking costs one measurement per byte, so a paint
+// never looks further than this.
+constexpr size_t kMaxLaidOutLabelBytes = 4096;
+
+// The lines one paint of a label `rect_bottom - rect_top` high can show, laid out as
+// LayoutLabel lays out the whole text, but with bounded work: left at the top, lines are
+// broken from the start until two lines past the last that shows (so those that show are
+// exactly the whole text's), never past kMaxLaidOutLabelBytes; a centred block is laid out
+// from the first kMaxLaidOutLabelBytes bytes. Lines wholly outside the label are left out.
+LabelLayout LayoutShownLabel(std::string_view text, int rect_top, int rect_bottom, int width,
+                             int line_height, const LabelStyle& style, const MeasureFn& measure,
+                             WordWrap wrap = WordWrap::On);
+
 // Longest dropped path the label accepts, in bytes without the terminator; a longer one would
 // have been cut short by the 260-byte read and could name another file.
 constexpr size_t kMaxDroppedPath = 259;

@@ -3,7 +3,6 @@
 #include "core/controls/LabelText.h"
 #include "gtk/app/TextCodec.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace gsgtk {
@@ -32,19 +31,9 @@ void TitleLabel::Draw(GtkWidget* parent, cairo_t* cr) const {
     int line_w = 0, line_h = 0;
     pango_layout_get_pixel_size(layout, &line_w, &line_h);
 
-    // Only the lines that start inside the box can show. Lines are broken from the start,
-    // so a prefix that yields two lines beyond those gives the shown lines exactly as the
-    // whole text does; a page's megabyte title then costs a few lines' work per paint, not
-    // seconds of measuring lines nobody sees.
-    const size_t shown = line_h > 0 ? static_cast<size_t>(m_box.height / line_h) + 1 : 1;
-    std::string_view text = m_text;
-    gs::LabelLayout lines;
-    for (size_t take = 256;; take *= 2) {
-        const std::string_view part = text.substr(0, std::min(take, text.size()));
-        lines = gs::LayoutLabel(part, 0, m_box.height, m_box.width, line_h, {}, measure);
-        if (part.size() == text.size() || lines.lines.size() >= shown + 2) break;
-    }
-    if (lines.lines.size() > shown) lines.lines.resize(shown);
+    // Only the lines that can show are laid out: a page's title may run to megabytes.
+    const gs::LabelLayout lines =
+        gs::LayoutShownLabel(m_text, 0, m_box.height, m_box.width, line_h, {}, measure);
     cairo_save(cr);
     cairo_rectangle(cr, m_box.x, m_box.y, m_box.width, m_box.height);
     cairo_clip(cr);

@@ -139,4 +139,14 @@ LPARAM PackPoint(int x, int y) {
     return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
 }
 
+std::optional<uint64_t> NewWindowGesture(DWORD flags, uint64_t& last) {
+    // NWMF_USERINITED and NWMF_FIRST, as the control sets them.
+    constexpr DWORD kUserInitiated = 0x2;
+    constexpr DWORD kFirstOfAction = 0x4;
+    if (!(flags & kUserInitiated)) return std::nullopt;
+    if (flags & kFirstOfAction) return ++last;
+    if (last == 0) return std::nullopt;
+    return last;
+}
+
 }  // namespace corewin

@@ -10,6 +10,7 @@
 #include "core/windows/TrayHotKey.h"
 #include "win32/Win32.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace corewin {
@@ -59,5 +60,10 @@ std::optional<gs::GameButton> GameButtonOfControlId(UINT id);
 int HitTestCodeOf(gs::HitZone zone);
 // A client point as mouse messages carry it in lParam: low word x, high word y.
 LPARAM PackPoint(int x, int y);
+
+// The user gesture behind a page's new-window request, from the control's NWMF flags: the
+// first window of a user action starts a new gesture, a further one of the same action
+// shares it, and a request no user action made has none. `last` numbers the gestures.
+std::optional<uint64_t> NewWindowGesture(DWORD flags, uint64_t& last);
 
 }  // namespace corewin

@@ -1,6 +1,9 @@
 #include "win32/browser/CDispatchImpl_Hooker.h"
 
+#include "core/app/ConfigStore.h"
 #include "core/browser/PageValueText.h"
+#include "win32/browser/CallingPage.h"
+#include "win32/browser/SimpleBrowser.h"
 #include "win32/browser/AnsiText.h"
 #include "win32/browser/HostBridgePort.h"
 
@@ -8,6 +11,9 @@
 #include <vector>
 
 namespace {
+
+// {A6EF9860-C720-11D0-9337-00A0C90DCAA9}
+const IID kIidDispatchEx = {0xA6EF9860, 0xC720, 0x11D0, {0x93, 0x37, 0x00, 0xA0, 0xC9, 0x0D, 0xCA, 0xA9}};
 
 // One script argument as narrow text; Unconvertible when it has no string form. The kinds
 // a script engine hands over go through the core's rule, anything else through the
@@ -48,8 +54,8 @@ void CDispatchImpl_Hooker::RegisterStandardMethods(SimpleBrowser* owner) {
 STDMETHODIMP CDispatchImpl_Hooker::QueryInterface(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IDispatch) {
-        *out = static_cast<IDispatch*>(this);
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kIidDispatchEx) {
+        *out = static_cast<IDispatchEx*>(this);
         AddRef();
         return S_OK;
     }
@@ -88,6 +94,23 @@ STDMETHODIMP CDispatchImpl_Hooker::GetIDsOfNames(REFIID, LPOLESTR* names, UINT, 
 
 STDMETHODIMP CDispatchImpl_Hooker::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
                                           EXCEPINFO*, UINT*) {
+    // A plain call names no caller: it is taken as the top document's (the host's own
+    // callers, and an engine that does not say).
+    return Call(id, params, result, CallingPage());
+}
+
+STDMETHODIMP CDispatchImpl_Hooker::InvokeEx(DISPID id, LCID, WORD, DISPPARAMS* params, VARIANT* result,
+                                            EXCEPINFO*, IServiceProvider* caller) {
+    try {
+        const CallingPage page =
+            m_owner ? IdentifyCallingPage(caller, m_owner->TopDocument().Get()) : CallingPage();
+        return Call(id, params, result, page);
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+HRESULT CDispatchImpl_Hooker::Call(DISPID id, DISPPARAMS* params, VARIANT* result, const CallingPage& page) {
     try {
         const gs::BridgeMethod* method = m_table.MethodOf(id);
         if (!method) return E_FAIL;
@@ -102,8 +125,13 @@ STDMETHODIMP CDispatchImpl_Hooker::Invoke(DISPID id, REFIID, LCID, WORD, DISPPAR
             if (args.back().state == gs::BridgeArg::State::Unconvertible) return E_FAIL;
         }
 
+        gs::BridgeContext context;
+        context.top_document = m_owner ? m_owner->TopDocumentUrl() : std::string();
+        context.caller.top_document = page.kind != CallingPage::Kind::Frame;
+        context.caller.document = context.caller.top_document ? context.top_document : page.address;
+        context.frame_origins = gs::ParseFrameOrigins(ConfigStore::Instance()->Get("page_frame_origins"));
         HostBridgePort port(m_owner);
-        const gs::BridgeResult r = gs::InvokeBridge(m_table, id, args, port);
+        const gs::BridgeResult r = gs::InvokeBridge(m_table, id, args, port, context);
         if (r.status != gs::BridgeStatus::Ok) return E_FAIL;
         if (r.value && result) {
             BSTR text = BstrFromNarrow(*r.value);
@@ -116,4 +144,22 @@ STDMETHODIMP CDispatchImpl_Hooker::Invoke(DISPID id, REFIID, LCID, WORD, DISPPAR
     } catch (...) {
         return E_FAIL;
     }
+}
+
+// Names are exact, as GetIDsOfNames takes them, whatever case rule the engine asks for.
+STDMETHODIMP CDispatchImpl_Hooker::GetDispID(BSTR name, DWORD, DISPID* id) {
+    LPOLESTR names[] = {name};
+    return GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, id);
+}
+
+// The table is fixed for pages: nothing is deleted, enumerated or inherited.
+STDMETHODIMP CDispatchImpl_Hooker::DeleteMemberByName(BSTR, DWORD) { return S_FALSE; }
+STDMETHODIMP CDispatchImpl_Hooker::DeleteMemberByDispID(DISPID) { return S_FALSE; }
+STDMETHODIMP CDispatchImpl_Hooker::GetMemberProperties(DISPID, DWORD, DWORD*) { return E_NOTIMPL; }
+STDMETHODIMP CDispatchImpl_Hooker::GetMemberName(DISPID, BSTR*) { return E_NOTIMPL; }
+STDMETHODIMP CDispatchImpl_Hooker::GetNextDispID(DWORD, DISPID, DISPID*) { return S_FALSE; }
+
+STDMETHODIMP CDispatchImpl_Hooker::GetNameSpaceParent(IUnknown** parent) {
+    if (parent) *parent = nullptr;
+    return E_NOTIMPL;
 }

@@ -4,6 +4,8 @@
 #include <cwchar>
 
 namespace {
+// {F38BC242-B950-11D1-8918-00C04FC2C836}: the commands a document sends its host.
+const GUID kCgidDocHostCommandHandler = {0xF38BC242, 0xB950, 0x11D1, {0x89, 0x18, 0x00, 0xC0, 0x4F, 0xC2, 0xC8, 0x36}};
 // {BD3F23C0-D43E-11CF-893B-00AA00BDCE1A}
 const IID kIidDocHostUIHandler = {0xBD3F23C0, 0xD43E, 0x11CF, {0x89, 0x3B, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x1A}};
 }  // namespace
@@ -13,10 +15,13 @@ STDMETHODIMP CDocHostUIHandler::QueryInterface(REFIID iid, void** out) {
     *out = nullptr;
     if (iid == IID_IUnknown || iid == kIidDocHostUIHandler) {
         *out = static_cast<IDocHostUIHandler*>(this);
-        AddRef();
-        return S_OK;
+    } else if (iid == IID_IOleCommandTarget) {
+        *out = static_cast<IOleCommandTarget*>(this);
+    } else {
+        return E_NOINTERFACE;
     }
-    return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
 }
 
 STDMETHODIMP_(ULONG) CDocHostUIHandler::AddRef() {
@@ -99,6 +104,26 @@ STDMETHODIMP CDocHostUIHandler::FilterDataObject(IDataObject* given, IDataObject
     if (out) {
         *out = given;
         if (given) given->AddRef();
+    }
+    return S_OK;
+}
+
+STDMETHODIMP CDocHostUIHandler::QueryStatus(const GUID* group, ULONG count, OLECMD* commands, OLECMDTEXT*) {
+    if (!group || *group != kCgidDocHostCommandHandler) return OLECMDERR_E_UNKNOWNGROUP;
+    for (ULONG i = 0; commands && i < count; ++i)
+        commands[i].cmdf = commands[i].cmdID == OLECMDID_SHOWSCRIPTERROR ? OLECMDF_SUPPORTED | OLECMDF_ENABLED : 0;
+    return S_OK;
+}
+
+// A script error is answered here, so the engine shows the player no dialog, and the answer
+// says to go on running the page's scripts. Every other command is the engine's own.
+STDMETHODIMP CDocHostUIHandler::Exec(const GUID* group, DWORD id, DWORD, VARIANT*, VARIANT* out) {
+    if (!group || *group != kCgidDocHostCommandHandler) return OLECMDERR_E_UNKNOWNGROUP;
+    if (id != OLECMDID_SHOWSCRIPTERROR) return OLECMDERR_E_NOTSUPPORTED;
+    if (out) {
+        ::VariantClear(out);
+        V_VT(out) = VT_BOOL;
+        V_BOOL(out) = VARIANT_TRUE;
     }
     return S_OK;
 }

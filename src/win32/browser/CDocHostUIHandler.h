@@ -1,15 +1,17 @@
 #pragma once
 // The document-host policy a browser host gives each document it shows: no context menu, no
-// 3-D border, no browser menus or tool bars, and the host's script bridge as
-// window.external. Release never destroys it: the handler and its bridge stay usable until
+// 3-D border, no browser menus or tool bars, the host's script bridge as window.external,
+// and no script-error dialog (the page's scripts keep running; alert and confirm still
+// show, they are no command of the host's). Release never destroys it: the handler and its bridge stay usable until
 // the process ends, whatever the documents do with their references.
 
 #include "win32/Win32.h"
 #include "win32/browser/CDispatchImpl_Hooker.h"
 
+#include <docobj.h>
 #include <mshtmhst.h>
 
-class CDocHostUIHandler : public IDocHostUIHandler {
+class CDocHostUIHandler : public IDocHostUIHandler, public IOleCommandTarget {
 public:
     CDocHostUIHandler() = default;
     CDocHostUIHandler(const CDocHostUIHandler&) = delete;
@@ -41,6 +43,10 @@ public:
     STDMETHODIMP GetExternal(IDispatch** external) override;
     STDMETHODIMP TranslateUrl(DWORD translate, LPWSTR url_in, LPWSTR* url_out) override;
     STDMETHODIMP FilterDataObject(IDataObject* object, IDataObject** replacement) override;
+
+    // IOleCommandTarget: the commands a document sends its host.
+    STDMETHODIMP QueryStatus(const GUID* group, ULONG count, OLECMD* commands, OLECMDTEXT* text) override;
+    STDMETHODIMP Exec(const GUID* group, DWORD id, DWORD option, VARIANT* in, VARIANT* out) override;
 
 private:
     LONG m_refs = 0;

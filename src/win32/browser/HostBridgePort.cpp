@@ -52,3 +52,8 @@ void HostBridgePort::SetWindow() {
 std::string HostBridgePort::Version() {
     return ConfigStore::Instance()->Get("version");
 }
+
+bool HostBridgePort::GameWindowUp() const {
+    const IBridgeWindow* window = Window();
+    return window && window->GameWindowUp();
+}

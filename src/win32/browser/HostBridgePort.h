@@ -23,6 +23,7 @@ public:
     void FullScreen() override;
     void SetWindow() override;
     std::string Version() override;
+    bool GameWindowUp() const override;
 
     // The window object of the host's parent, if it takes page calls.
     static IBridgeWindow* WindowOf(const SimpleBrowser* host);

@@ -12,6 +12,8 @@ public:
 
     // Login window.
     virtual void ShowGame(const char* url) { (void)url; }
+    // True while the game window it runs is up.
+    virtual bool GameWindowUp() const { return false; }
     // close_login (SW_MINIMIZE) and show_login (SW_SHOWNORMAL) act on the background window.
     virtual void ShowBackground(int show_cmd) { (void)show_cmd; }
 

@@ -1,12 +1,15 @@
 #include "win32/browser/SimpleBrowser.h"
 
+#include "core/browser/FragmentMove.h"
 #include "core/browser/NavigationRule.h"
+#include "win32/app/CoreEvents.h"
 #include "win32/app/ComPtr.h"
 #include "win32/browser/AnsiText.h"
 #include "win32/browser/BrowserEventArgs.h"
 #include "win32/browser/BrowserNotification.h"
 #include "win32/browser/CDocHostUIHandler.h"
 #include "win32/browser/ClientLaunch.h"
+#include "win32/browser/PlayersBrowser.h"
 
 #include <exdispid.h>
 #include <mshtmhst.h>
@@ -53,6 +56,8 @@ int ArgCountOf(DISPID id) {
     case DISPID_PRINTTEMPLATETEARDOWN: return 1;
     case DISPID_DOWNLOADBEGIN:
     case DISPID_DOWNLOADCOMPLETE: return 0;
+    case DISPID_NEWWINDOW2: return 2;
+    case DISPID_NEWWINDOW3: return 5;
     default: return -1;
     }
 }
@@ -272,6 +277,10 @@ HRESULT SimpleBrowser::OnSinkEvent(DISPID id, DISPPARAMS* params) {
     case DISPID_PRINTTEMPLATETEARDOWN:
         OnPrintTemplateTeardown();
         break;
+    case DISPID_NEWWINDOW2:
+    case DISPID_NEWWINDOW3:
+        HandleNewWindow(id, params);
+        break;
     default:
         break;
     }
@@ -290,7 +299,27 @@ void SimpleBrowser::HandleBeforeNavigate2(const DISPPARAMS* params) {
     if (VARIANT_BOOL* out = CancelParam(EventArg(params, 6))) *out = cancel ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
+void SimpleBrowser::HandleNewWindow(DISPID id, const DISPPARAMS* params) {
+    // NewWindow2: ppDisp, Cancel. NewWindow3: ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl.
+    // The engine never opens a window of its own: every request is cancelled, and one the
+    // page policy lets through goes to the player's browser.
+    if (VARIANT_BOOL* cancel = CancelParam(EventArg(params, 1))) *cancel = VARIANT_TRUE;
+    if (id != DISPID_NEWWINDOW3) return;  // NewWindow2 does not say which address
+    const std::string url = StringParamText(EventArg(params, 4));
+    NewWindowRequests& requests = ProcessNewWindowRequests();
+    const auto gesture =
+        corewin::NewWindowGesture(static_cast<DWORD>(LongParam(EventArg(params, 2))), requests.last_gesture);
+    if (const auto address = requests.gate.Decide(url, gesture)) OpenInPlayersBrowser(*address);
+}
+
+ComPtr<IDispatch> SimpleBrowser::TopDocument() const {
+    ComPtr<IDispatch> document;
+    if (m_pBrowser && FAILED(m_pBrowser->get_Document(document.Put()))) document.Reset();
+    return document;
+}
+
 void SimpleBrowser::HandleNavigateComplete2(const std::string& url) {
+    m_topUrl = url;
     // Each new document takes our UI handler, which makes the bridge its window.external.
     if (m_pBrowser) {
         ComPtr<IDispatch> document;
@@ -305,7 +334,11 @@ void SimpleBrowser::HandleNavigateComplete2(const std::string& url) {
 
 bool SimpleBrowser::OnBeforeNavigate2(std::string url, std::string, const uint8_t*, uint32_t, std::string) {
     if (!m_hWnd || !CWnd::FromHandle(::GetParent(m_hWnd))) return false;
-    const auto launch = gs::DecideNavigation(url, ProgramFilesFolder(), ProcessNavigationState());
+    // A move to a fragment of the document already shown loads nothing: it is no hand-over,
+    // as a history change made by script is none.
+    gs::NavigationSource source;
+    source.same_document = gs::IsFragmentMove(m_topUrl, url);
+    const auto launch = gs::DecideNavigation(source, url, ProgramFilesFolder(), ProcessNavigationState());
     if (!launch) return false;
     m_launchArgs = launch->parameters;
     StartClient(*launch);

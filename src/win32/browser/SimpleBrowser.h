@@ -65,6 +65,11 @@ public:
     const std::string& InitialUrl() const { return m_initialUrl; }
     const std::string& FirstUrl() const { return m_reload.FirstUrl(); }
     const std::string& LaunchArgs() const { return m_launchArgs; }
+    // The address of the top-level document, as its last NavigateComplete2 gave it; empty
+    // before the first.
+    const std::string& TopDocumentUrl() const { return m_topUrl; }
+    // The control's current top-level document; null without a control or a document.
+    ComPtr<IDispatch> TopDocument() const;
 
 protected:
     // The control's events (top-level ones only where the control names a window). True
@@ -88,6 +93,7 @@ private:
     HRESULT OnSinkEvent(DISPID id, DISPPARAMS* params) override;
     void HandleBeforeNavigate2(const DISPPARAMS* params);
     void HandleNavigateComplete2(const std::string& url);
+    void HandleNewWindow(DISPID id, const DISPPARAMS* params);
     bool IsTopLevel(IDispatch* window) const;
     // Sends one BrowserNotification with `code` to the parent, if it has a window object.
     void Notify(UINT code, const char* url = "", const char* text = "", int32_t progress = 0,
@@ -105,4 +111,5 @@ private:
     // The WebBrowser control raises no DocumentComplete for a Refresh.
     gs::DocumentReload m_reload{gs::ReloadCompletion::Silent};
     CEventSink* m_pEventSink = nullptr;
+    std::string m_topUrl;
 };

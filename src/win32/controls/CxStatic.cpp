@@ -194,10 +194,11 @@ void CxStatic::DrawLabelText(HDC dc, const RECT& r) {
         ::GetTextExtentPoint32A(dc, piece.data(), ClampLength(piece.size()), &size);
         return static_cast<int>(size.cx);
     };
+    // Only the lines that can show are laid out: a page's title may run to megabytes.
     const gs::LabelLayout layout =
-        gs::LayoutLabel(m_strText, r.top, r.bottom, r.right - r.left, tm.tmHeight,
-                        corewin::LabelStyleOf(m_dwInitialStyle),
-                        measure, m_bWordWrap ? gs::WordWrap::On : gs::WordWrap::Off);
+        gs::LayoutShownLabel(m_strText, r.top, r.bottom, r.right - r.left, tm.tmHeight,
+                             corewin::LabelStyleOf(m_dwInitialStyle),
+                             measure, m_bWordWrap ? gs::WordWrap::On : gs::WordWrap::Off);
     const UINT flags = corewin::DrawTextFlagsOf(layout.format);
     for (const gs::PlacedLine& line : layout.lines) {
         if (line.top >= r.bottom) break;  // the rest is below the label

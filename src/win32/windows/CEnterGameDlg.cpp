@@ -8,6 +8,7 @@
 #include "resource.h"
 #include "win32/app/CWinApp.h"
 #include "win32/app/CoreEvents.h"
+#include "win32/browser/PlayersBrowser.h"
 #include "win32/browser/PurgeBrowserCache.h"
 
 #include <shellapi.h>
@@ -277,8 +278,7 @@ void CEnterGameDlg::OnCacheButton() {
 }
 
 void CEnterGameDlg::OpenPage(const char* url_key) {
-    const std::string url = Config().Get(url_key);
-    ::ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOW);
+    OpenInPlayersBrowser(Config().Get(url_key));
 }
 
 void CEnterGameDlg::ReloadGamePage() {

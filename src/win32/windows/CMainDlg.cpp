@@ -125,7 +125,11 @@ void CMainDlg::ShowGame(const char* url) {
     game->m_strGameUrl = url ? url : "";
     // Its end posts the quit that also ends this window's loop.
     if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = game.get();
+    // The login page keeps running behind the game window; the bridge asks this while it is
+    // up, so a second call opens no second, nested game window.
+    m_gameRunning = true;
     game->DoModal();
+    m_gameRunning = false;
 }
 
 void CMainDlg::OnPaint() {

@@ -26,6 +26,7 @@ public:
     // Hides the background window and runs the game window on `url` as the registered main
     // window; returns when it has ended.
     void ShowGame(const char* url) override;
+    bool GameWindowUp() const override { return m_gameRunning; }
     void ShowBackground(int show_cmd) override;
 
     // Only the tool-tip relay: Tab, Enter, Esc and the arrows reach the page untranslated.
@@ -69,4 +70,5 @@ private:
     std::unique_ptr<CEnterGameDlg> m_gameWindow;
     bool m_gamePrepared = false;
     bool m_gameShown = false;
+    bool m_gameRunning = false;  // inside the game window's modal loop
 };

@@ -171,6 +171,85 @@ TEST(LabelText, FirstLineTopAndLayout) {
     EXPECT_TRUE(gs::LayoutLabel("", 0, 18, 70, 18, {}, TenPerByte).lines.empty());
 }
 
+// A paint lays out only what can show: the lines inside the label exactly as the whole
+// layout places them, and a bounded number of measurements for a title of megabytes.
+TEST(LabelText, ShownLinesOfALongTitle) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int height;
+        bool centred;
+        std::vector<std::string> lines;
+        std::vector<int> tops;
+    };
+    const Case cases[] = {
+        {"the line starting at the bottom edge is left out", "ab cd ef", 36, false, {"ab", "cd"}, {0, 18}},
+        {"a cut last line stays", "ab cd ef", 30, false, {"ab", "cd"}, {0, 18}},
+        {"centred: lines wholly above or below are left out", "ab cd ef gh ij", 36, true,
+         {"cd", "ef", "gh"}, {-9, 9, 27}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gs::LabelStyle style;
+        style.centre_lines = c.centred;
+        const auto shown = gs::LayoutShownLabel(c.text, 0, c.height, 40, 18, style, TenPerByte);
+        std::vector<std::string> texts;
+        std::vector<int> tops;
+        for (const auto& line : shown.lines) {
+            texts.emplace_back(line.text);
+            tops.push_back(line.top);
+        }
+        EXPECT_EQ(texts, c.lines);
+        EXPECT_EQ(tops, c.tops);
+    }
+
+    // Where the first piece of text gives too few lines, more is taken: the lines shown are
+    // those of the whole text, in labels of several widths and heights.
+    std::string varied;
+    for (int i = 0; i < 300; ++i) varied += std::string(1 + i % 7, static_cast<char>('a' + i % 26)) + " ";
+    for (const int width : {30, 70, 200, 400}) {
+        for (const int height : {18, 40, 180, 400}) {
+            SCOPED_TRACE("width " + std::to_string(width) + " height " + std::to_string(height));
+            const auto whole = gs::LayoutLabel(varied, 0, height, width, 18, {}, TenPerByte);
+            const auto shown = gs::LayoutShownLabel(varied, 0, height, width, 18, {}, TenPerByte);
+            size_t inside = 0;
+            while (inside < whole.lines.size() && whole.lines[inside].top < height) ++inside;
+            ASSERT_EQ(shown.lines.size(), inside);
+            for (size_t k = 0; k < inside; ++k) {
+                EXPECT_EQ(shown.lines[k].text, whole.lines[k].text);
+                EXPECT_EQ(shown.lines[k].top, whole.lines[k].top);
+            }
+        }
+    }
+
+    // 16 MB without a space, and 16 MB of short words: a few thousand measurements at most,
+    // not one per byte of the title.
+    for (const char unit : {'x', ' '}) {
+        std::string title(16u << 20, 'w');
+        if (unit == ' ')
+            for (size_t i = 3; i < title.size(); i += 4) title[i] = ' ';
+        long measured = 0;
+        const gs::MeasureFn counting = [&measured](std::string_view s) {
+            ++measured;
+            return static_cast<int>(s.size()) * 10;
+        };
+        const auto shown = gs::LayoutShownLabel(title, 0, 18, 70, 18, {}, counting);
+        ASSERT_EQ(shown.lines.size(), 1u);
+        EXPECT_EQ(shown.lines[0].text, unit == ' ' ? "www" : "wwwwwww");
+        EXPECT_LT(measured, 10000);
+    }
+    // A text with no width at all would be one line of everything: still bounded.
+    long measured = 0;
+    const gs::MeasureFn nothing_wide = [&measured](std::string_view) {
+        ++measured;
+        return 0;
+    };
+    const auto one = gs::LayoutShownLabel(std::string(16u << 20, 'z'), 0, 18, 70, 18, {}, nothing_wide);
+    ASSERT_EQ(one.lines.size(), 1u);
+    EXPECT_EQ(one.lines[0].text.size(), 4096u);
+    EXPECT_LE(measured, 8192);
+}
+
 TEST(LabelText, DroppedFiles) {
     struct Case {
         const char* path;

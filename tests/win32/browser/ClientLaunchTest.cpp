@@ -244,6 +244,26 @@ TEST_F(ClientLaunch, HandOverTable) {
     }
 }
 
+// A move to a fragment of the document already shown loads nothing and hands nothing over,
+// as a history change by script does not on Linux; the same address from another document
+// is a real navigation and launches.
+TEST_F(ClientLaunch, AFragmentMoveWithinTheShownDocumentNeverLaunches) {
+    ProcessNavigationState().web_main_seen = true;
+    ASSERT_EQ(FiredEvent::WindowAndUrl(top, L"http://127.0.0.1:9/a/start.htm")
+                  .FireAt(dlg.browser.EventSink(), DISPID_NAVIGATECOMPLETE2),
+              S_OK);
+    EXPECT_EQ(Navigate(L"http://127.0.0.1:9/a/start.htm#sid=3"), VARIANT_FALSE);
+    EXPECT_EQ(g_exit_calls, 0);
+    EXPECT_EQ(dlg.browser.LaunchArgs(), "");
+
+    ASSERT_EQ(FiredEvent::WindowAndUrl(top, L"http://127.0.0.1:9/a/login.htm")
+                  .FireAt(dlg.browser.EventSink(), DISPID_NAVIGATECOMPLETE2),
+              S_OK);
+    EXPECT_EQ(Navigate(L"http://127.0.0.1:9/a/start.htm#sid=3"), VARIANT_FALSE);
+    EXPECT_EQ(g_exit_calls, 1);
+    EXPECT_EQ(dlg.browser.LaunchArgs(), "sid=3|http://127.0.0.1:9/a/");
+}
+
 TEST_F(ClientLaunch, AFramesNavigationNeverLaunches) {
     ProcessNavigationState().web_main_seen = true;
     // Any window object other than the control's own is a frame.

@@ -4,6 +4,7 @@
 // answers Document with one of ours (WebBrowserStandIn) and the event comes through the
 // host's real sink.
 #include "../support/BrowserTestSupport.h"
+#include "../support/PageStandIns.h"
 #include "../support/WebBrowserStandIn.h"
 
 #include "win32/browser/CDocHostUIHandler.h"
@@ -18,84 +19,6 @@
 using namespace browsertest;
 
 namespace {
-
-// The custom-document interface as MSHTML declares it, with its identifier written out here.
-const IID kCustomDocIid = {0x3050F3F0, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
-struct ICustomDocLike : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE SetUIHandler(IDocHostUIHandler* handler) = 0;
-};
-
-// A document of our own: a script object that takes a UI handler. It records what it was
-// asked for; `custom` false makes a document without the custom-document interface.
-class TestDocument : public IDispatch, public ICustomDocLike {
-public:
-    explicit TestDocument(bool custom = true) : m_custom(custom) {}
-    ~TestDocument() {
-        if (handler) handler->Release();
-    }
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        asked.push_back(iid);
-        if (iid == IID_IUnknown || iid == IID_IDispatch) {
-            *out = static_cast<IDispatch*>(this);
-        } else if (m_custom && iid == kCustomDocIid) {
-            *out = static_cast<ICustomDocLike*>(this);
-        } else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs); }
-    STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(--refs); }
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-        *n = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
-    STDMETHODIMP SetUIHandler(IDocHostUIHandler* h) override {
-        ++handlers_set;
-        if (h) h->AddRef();
-        if (handler) handler->Release();
-        handler = h;
-        return S_OK;
-    }
-
-    // What a loaded page's script does with window.external: external.name(text).
-    HRESULT CallExternal(const wchar_t* name, const wchar_t* text) {
-        if (!handler) return E_UNEXPECTED;
-        IDispatch* external = nullptr;
-        HRESULT hr = handler->GetExternal(&external);
-        if (FAILED(hr) || !external) return FAILED(hr) ? hr : E_POINTER;
-        std::wstring copy(name);
-        LPOLESTR names[] = {&copy[0]};
-        DISPID id = 0;
-        hr = external->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-        if (FAILED(hr)) return hr;
-        VARIANT arg;
-        ::VariantInit(&arg);
-        V_VT(&arg) = VT_BSTR;
-        V_BSTR(&arg) = ::SysAllocString(text);
-        DISPPARAMS dp{&arg, nullptr, 1, 0};
-        hr = external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp, nullptr, nullptr, nullptr);
-        ::VariantClear(&arg);
-        return hr;
-    }
-
-    IDocHostUIHandler* handler = nullptr;
-    int handlers_set = 0;
-    long refs = 1;
-    std::vector<IID> asked;
-
-private:
-    bool m_custom;
-};
 
 // A game window whose host's control answers Document with `doc` while `fire` runs.
 class HandOver : public ::testing::Test {

@@ -190,7 +190,7 @@ TEST_F(ScriptBridge, WrongArgumentCountsOrIdsFailAndDoNothing) {
 }
 
 TEST_F(ScriptBridge, ArgumentsArriveAsNarrowText) {
-    Page page(gs::BridgeWindow::Login);
+    Page page(gs::BridgeWindow::Game);
     PlainObject object;
     struct Case {
         const char* name;
@@ -199,16 +199,16 @@ TEST_F(ScriptBridge, ArgumentsArriveAsNarrowText) {
         std::string call;
     };
     Case cases[] = {
-        {"string", Value(L"http://127.0.0.1:9/game.htm"), S_OK, "ShowGame http://127.0.0.1:9/game.htm"},
+        {"string", Value(L"http://127.0.0.1:9/game.htm"), S_OK, "SetTitleText http://127.0.0.1:9/game.htm"},
         {"chinese", Value(L"http://127.0.0.1:9/游戏?名=张三"), S_OK,
-         "ShowGame " + Gbk(L"http://127.0.0.1:9/游戏?名=张三")},
-        {"number", Value::Long(42), S_OK, "ShowGame 42"},
-        {"negative", Value::Long(-7), S_OK, "ShowGame -7"},
-        {"double", Value::Double(2.5), S_OK, "ShowGame 2.5"},
-        {"bool", Value::Bool(true), S_OK, "ShowGame -1"},  // no alphabetic booleans
-        {"empty string", Value(L""), S_OK, "ShowGame "},
-        {"null string", Value(nullptr), S_OK, "ShowGame "},
-        {"undefined", Value(), S_OK, "ShowGame "},
+         "SetTitleText " + Gbk(L"http://127.0.0.1:9/游戏?名=张三")},
+        {"number", Value::Long(42), S_OK, "SetTitleText 42"},
+        {"negative", Value::Long(-7), S_OK, "SetTitleText -7"},
+        {"double", Value::Double(2.5), S_OK, "SetTitleText 2.5"},
+        {"bool", Value::Bool(true), S_OK, "SetTitleText -1"},  // no alphabetic booleans
+        {"empty string", Value(L""), S_OK, "SetTitleText "},
+        {"null string", Value(nullptr), S_OK, "SetTitleText "},
+        {"undefined", Value(), S_OK, "SetTitleText "},
         {"object", Value::Object(&object), E_FAIL, ""},
         {"null object", Value::Object(nullptr), E_FAIL, ""},
         {"null", Value::Null(), E_FAIL, ""},
@@ -217,7 +217,7 @@ TEST_F(ScriptBridge, ArgumentsArriveAsNarrowText) {
         SCOPED_TRACE(c.name);
         page.dlg->calls.clear();
         const VARTYPE type = V_VT(&c.arg.v);
-        EXPECT_EQ(page.Call(L"show_game", {c.arg}), c.hr);
+        EXPECT_EQ(page.Call(L"set_name", {c.arg}), c.hr);
         EXPECT_EQ(page.dlg->calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
         EXPECT_EQ(V_VT(&c.arg.v), type);  // the caller's value is left as it was
     }
@@ -227,8 +227,8 @@ TEST_F(ScriptBridge, ArgumentsArriveAsNarrowText) {
     V_VT(&ref.v) = VT_BSTR | VT_BYREF;
     V_BSTRREF(&ref.v) = &text;
     page.dlg->calls.clear();
-    EXPECT_EQ(page.Call(L"show_game", {ref}), S_OK);
-    EXPECT_EQ(page.dlg->calls, std::vector<std::string>{"ShowGame byref"});
+    EXPECT_EQ(page.Call(L"set_name", {ref}), S_OK);
+    EXPECT_EQ(page.dlg->calls, std::vector<std::string>{"SetTitleText byref"});
     V_VT(&ref.v) = VT_EMPTY;
     ::SysFreeString(text);
 }
@@ -243,7 +243,7 @@ std::wstring WideFromUtf8(const std::string& text) {
 // within 32 bits as VT_I4, other numbers as VT_R8). The variant conversion itself must give
 // the table's text too: it is the reference the core's rule follows.
 TEST_F(ScriptBridge, PageValuesGiveTheSharedTablesText) {
-    Page page(gs::BridgeWindow::Login);
+    Page page(gs::BridgeWindow::Game);
     const auto cases = gstest::LoadPageValueCases("../fixtures/page-values/cases.txt");  // run from tests/win32
     ASSERT_GE(cases.size(), 15u);
     int run = 0;
@@ -266,8 +266,8 @@ TEST_F(ScriptBridge, PageValuesGiveTheSharedTablesText) {
         ++run;
         const std::string want = Gbk(WideFromUtf8(c.text).c_str());
         page.dlg->calls.clear();
-        EXPECT_EQ(page.Call(L"show_game", {arg}), c.fails ? E_FAIL : S_OK);
-        EXPECT_EQ(page.dlg->calls, c.fails ? std::vector<std::string>{} : std::vector<std::string>{"ShowGame " + want});
+        EXPECT_EQ(page.Call(L"set_name", {arg}), c.fails ? E_FAIL : S_OK);
+        EXPECT_EQ(page.dlg->calls, c.fails ? std::vector<std::string>{} : std::vector<std::string>{"SetTitleText " + want});
 
         VARIANT copy;
         ::VariantInit(&copy);
@@ -288,7 +288,8 @@ TEST_F(ScriptBridge, MethodsActOnlyOnTheWindowTheyAreMeantFor) {
     };
     const std::string title = Gbk(L"标题");
     Case cases[] = {
-        {gs::BridgeWindow::Login, {"ShowGame g", "ShowBackground 6", "ShowBackground 1"}},
+        // A bare name from a web page is a web address.
+        {gs::BridgeWindow::Login, {"ShowGame http://g", "ShowBackground 6", "ShowBackground 1"}},
         {gs::BridgeWindow::Game, {"SetTitleText " + title, "EnterFullScreen", "LeaveFullScreen"}},
         {gs::BridgeWindow::None, {}},
     };

@@ -11,6 +11,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -275,6 +276,40 @@ TEST(CxStatic, OverlongTitleAndLabelNarrowerThanOneCharacter) {
         const std::string title = kChineseTitle;
         EXPECT_EQ(f.Repainted(),
                   Expected(f.area, kBack, {{title.substr(0, 2), 0}, {title.substr(2, 2), h}, {title.substr(4, 2), 2 * h}}));
+    }
+}
+
+// A page's 16 MB title: each paint lays out only what shows, so the label still paints in
+// well under 50 ms, and shows exactly what the title's first kilobytes give.
+TEST(CxStatic, SixteenMegabyteTitlePaintsQuickly) {
+    std::string words;
+    while (words.size() < (16u << 20)) words += "word ";
+    std::string chinese;
+    while (chinese.size() < (16u << 20)) chinese += kChineseTitle;
+    LARGE_INTEGER frequency;
+    ::QueryPerformanceFrequency(&frequency);
+    for (const std::string* text : {&words, &chinese}) {
+        LabelFixture head(Sized(70, 18));
+        head.label.SetLabelText(text->substr(0, 1024).c_str());
+        const Capture want = head.Repainted();
+
+        LabelFixture f(Sized(70, 18));
+        f.label.SetLabelText(text->c_str());
+        f.Shot();
+        double slowest_ms = 0;
+        for (int paint = 0; paint < 5; ++paint) {
+            f.label.Invalidate(TRUE);
+            LARGE_INTEGER start, end;
+            ::QueryPerformanceCounter(&start);
+            f.label.UpdateWindow();
+            ::QueryPerformanceCounter(&end);
+            const double ms = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+            if (ms > slowest_ms) slowest_ms = ms;
+        }
+        std::printf("16 MB title (%s): slowest of 5 paints %.2f ms\n", text == &words ? "words" : "chinese",
+                    slowest_ms);
+        EXPECT_LT(slowest_ms, 50.0);
+        EXPECT_EQ(f.Repainted(), want);
     }
 }
 

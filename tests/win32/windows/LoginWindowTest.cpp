@@ -294,6 +294,45 @@ TEST_F(LoginWindowTest, ShowGameRunsTheGameWindowInsideTheCallAndItsEndPostsTheQ
     EXPECT_TRUE(login->IsWindowVisible());
 }
 
+// The login page keeps running behind the game window; its second show_game succeeds and
+// opens nothing: never a second, nested game window.
+TEST_F(LoginWindowTest, ShowGameWhileTheGameWindowIsUpOpensNoSecondOne) {
+    CWinApp app;
+    app.m_pMainWnd = login.get();
+    const auto game_windows = [] {
+        std::vector<CEnterGameDlg*> found;
+        for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT))
+            if (auto* game = dynamic_cast<CEnterGameDlg*>(CWnd::FromHandle(h))) found.push_back(game);
+        return found;
+    };
+    HRESULT second = E_UNEXPECTED;
+    size_t during_second = 0;
+    int stage = 0;
+    // Inside the first game window's loop the page calls again, with one more step posted:
+    // whichever loop runs next takes it, counts the game windows and closes them all. Were a
+    // second window run, it would be its loop, with two windows up.
+    login->step = [&] {
+        if (stage == 0) {
+            if (game_windows().empty()) return;
+            stage = 1;
+            login->PostMessage(kStep);
+            second = PageCall(L"show_game", L"http://game.example/second");
+        } else if (stage == 1) {
+            stage = 2;
+            during_second = game_windows().size();
+            for (CEnterGameDlg* game : game_windows()) game->PostMessage(WM_CLOSE);
+        }
+    };
+    login->PostMessage(kStep);
+    EXPECT_EQ(PageCall(L"show_game", L"http://game.example/first"), S_OK);
+    EXPECT_EQ(second, S_OK);
+    EXPECT_EQ(during_second, 1u) << "a second game window was opened";
+    EXPECT_TRUE(game_windows().empty());
+    MSG quit;
+    while (::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
 // Once the pair is on the screen the game window is made ahead, hidden, from images read on a
 // worker; the first show_game opens that very window, and a later one makes its own.
 TEST_F(LoginWindowTest, TheGameWindowIsMadeAheadAndTheFirstShowGameOpensIt) {
@@ -319,7 +358,7 @@ TEST_F(LoginWindowTest, TheGameWindowIsMadeAheadAndTheFirstShowGameOpensIt) {
             game->PostMessage(WM_CLOSE);
         };
         login->PostMessage(kStep);
-        EXPECT_EQ(PageCall(L"show_game", L"about:blank"), S_OK);
+        EXPECT_EQ(PageCall(L"show_game", L"http://game.example/"), S_OK);
         EXPECT_EQ(opened == made, call == 1);
         EXPECT_NE(opened, nullptr);
         EXPECT_FALSE(::IsWindow(opened));
