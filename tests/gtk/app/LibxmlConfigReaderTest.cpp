@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +43,11 @@ struct Libxml {
             std::error_code ec;
             fs::remove_all(m_path, ec);
         }
-        void Write(const std::string& bytes) const { std::ofstream(m_path / "config.xml", std::ios::binary) << bytes; }
+        void Write(const std::string& bytes) const { WriteFile("config.xml", bytes); }
+        void WriteFile(const std::string& name, const std::string& bytes) const {
+            std::ofstream(m_path / name, std::ios::binary) << bytes;
+        }
+        std::string Path() const { return m_path.string(); }
 
     private:
         fs::path m_path, m_old;
@@ -46,6 +57,50 @@ struct Libxml {
         return gsgtk::ReadConfigWithLibxml(name.c_str(), store);
     }
     static std::string Join(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+    static std::string FileUrl(const std::string& path) { return "file://" + path; }
+
+    // A loopback port whose connections are taken and dropped at once by a thread, so that a
+    // parser that does fetch fails fast instead of waiting for an answer.
+    class Listener {
+    public:
+        Listener() {
+            m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof address;
+            if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                ::listen(m_socket, 16) != 0 ||
+                ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+                ADD_FAILURE() << "no loopback port to listen on";
+            m_port = ntohs(address.sin_port);
+            m_thread = std::thread([this] {
+                while (!m_stop) {
+                    pollfd p{m_socket, POLLIN, 0};
+                    if (::poll(&p, 1, 50) <= 0) continue;
+                    const int client = ::accept(m_socket, nullptr, nullptr);
+                    if (client >= 0) {
+                        m_contacted = true;
+                        ::close(client);
+                    }
+                }
+            });
+        }
+        ~Listener() {
+            m_stop = true;
+            m_thread.join();
+            ::close(m_socket);
+        }
+        std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+        bool Contacted() const { return m_contacted; }
+
+    private:
+        int m_socket = -1;
+        int m_port = 0;
+        std::atomic<bool> m_stop{false};
+        std::atomic<bool> m_contacted{false};
+        std::thread m_thread;
+    };
 };
 
 TEST(LibxmlConfigReader, FixtureTableGivesExpectedMaps) { gstest::ReaderGivesTheFixtureMaps<Libxml>(kFixtures); }
@@ -82,7 +137,7 @@ TEST(LibxmlConfigReaderBadInput, FiftyMegabyteFileIsReadWhole) { gstest::ReaderT
 TEST(LibxmlConfigReaderBadInput, MegabyteValueIsKeptWhole) { gstest::ReaderKeepsAMegabyteValue<Libxml>(); }
 
 TEST(LibxmlConfigReaderBadInput, HostileDocumentsGiveEmptyOrHarmlessStore) {
-    gstest::ReaderSurvivesHostileDocuments<Libxml>("/etc/passwd");
+    gstest::ReaderSurvivesHostileDocuments<Libxml>();
 }
 
 }  // namespace
