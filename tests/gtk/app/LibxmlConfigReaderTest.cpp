@@ -9,11 +9,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <thread>
 
 #include <cstdlib>
@@ -135,6 +140,37 @@ TEST(LibxmlConfigReader, OtherDeclaredEncodingsAreHonoured) {
 TEST(LibxmlConfigReaderBadInput, FiftyMegabyteFileIsReadWhole) { gstest::ReaderTakesAFiftyMegabyteFile<Libxml>(); }
 
 TEST(LibxmlConfigReaderBadInput, MegabyteValueIsKeptWhole) { gstest::ReaderKeepsAMegabyteValue<Libxml>(); }
+
+// config.xml as a FIFO, a folder or a link to a device: nothing is read, nothing waits.
+TEST(LibxmlConfigReaderBadInput, OnlyARegularFileIsRead) {
+    Libxml::ScratchDir dir;
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = fs::path(dir.Path()) / "config.xml";
+        fs::remove_all(file);
+        c.make(file);
+        auto read = std::async(std::launch::async, [] {
+            ConfigStore store;
+            store.Set("kept", "1");
+            return gsgtk::ReadConfigWithLibxml("config.xml", store) ? ConfigStore::Map{} : store.Values();
+        });
+        if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the reader waits on it";
+            const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);  // lets a stuck reader go
+            if (writer >= 0) ::close(writer);
+        }
+        EXPECT_EQ(read.get(), (ConfigStore::Map{{"kept", "1"}}));
+        fs::remove_all(file);
+    }
+}
 
 TEST(LibxmlConfigReaderBadInput, HostileDocumentsGiveEmptyOrHarmlessStore) {
     gstest::ReaderSurvivesHostileDocuments<Libxml>();
