@@ -110,12 +110,15 @@ void SetBoolProperty(IXMLDOMDocument2* doc, const wchar_t* name, bool value) {
     doc->setProperty(property.Get(), v);  // a version that lacks the property refuses it: fine
 }
 
+}  // namespace
+
 // Nothing outside the file is ever loaded, whatever the component's version defaults to
 // (version 3 resolves external entities and the external DTD by default, fetching any
 // address they name). The internal subset stays allowed: its entities are bounded before
 // parsing. Script and document() only matter to style sheets, which are never run here;
 // they are closed all the same.
 void LoadNothingFromOutside(IXMLDOMDocument* doc) {
+    if (!doc) return;
     doc->put_resolveExternals(VARIANT_FALSE);
     doc->put_validateOnParse(VARIANT_FALSE);
     ComPtr<IXMLDOMDocument2> doc2;
@@ -124,8 +127,6 @@ void LoadNothingFromOutside(IXMLDOMDocument* doc) {
     SetBoolProperty(doc2.Get(), L"AllowDocumentFunction", false);
     SetBoolProperty(doc2.Get(), L"AllowXsltScript", false);
 }
-
-}  // namespace
 
 bool ReadConfigWithMsxml(const wchar_t* file, ConfigStore& store) noexcept {
     try {

@@ -15,6 +15,8 @@ TEST(PictureBound, HeaderSizeAgainstTheBound) {
     Bytes top_down = skinfixture::Bmp(4, 4);
     skinfixture::Put32(top_down, 18, 9000);
     skinfixture::Put32(top_down, 22, static_cast<uint32_t>(-9000));
+    Bytes cut_png = skinfixture::Png(9000, 9000);
+    cut_png.resize(20);
     Bytes wide_bmp = skinfixture::Bmp(4, 4);
     skinfixture::Put32(wide_bmp, 18, 0x7FFFFFFF);
     skinfixture::Put32(wide_bmp, 22, 1);
@@ -39,8 +41,7 @@ TEST(PictureBound, HeaderSizeAgainstTheBound) {
         {"GIF of 17 frames of 2048 x 2048", skinfixture::GifFrames(2048, 2048, 17), true, 2048, 2048, 17, false},
         {"GIF of 2000 frames of 200 x 200", skinfixture::GifFrames(200, 200, 2000), true, 200, 200, 2000, false},
         {"icon: the decoder's own size is checked", skinfixture::Ico(32), false, 0, 0, 1, true},
-        {"PNG cut inside its header", Bytes(skinfixture::Png(9000, 9000).begin(), skinfixture::Png(9000, 9000).begin() + 20),
-         false, 0, 0, 1, true},
+        {"PNG cut inside its header", cut_png, false, 0, 0, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

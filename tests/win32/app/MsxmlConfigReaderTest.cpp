@@ -4,7 +4,9 @@
 #include "../../common/ConfigReaderChecks.h"
 #include "core/app/ConfigStore.h"
 #include "win32/Win32.h"
+#include "win32/app/ComSession.h"
 
+#include <msxml2.h>
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <cwchar>
 #include <vector>
 
 namespace {
@@ -134,6 +137,50 @@ TEST(MsxmlConfigReader, FailureLeavesStoreAsItWas) { gstest::ReaderFailureLeaves
 
 TEST(MsxmlConfigReader, StoreLoadReadsConfigXmlOfCurrentDirectory) {
     gstest::StoreLoadReadsTheCurrentFolder<Msxml>(FixtureDir());
+}
+
+// The document the reader parses with: whatever the component's defaults (Windows' version 3
+// resolves externals and validates; Wine's does neither, so there this only pins the result),
+// nothing outside the given bytes is loaded. The properties are read back from the real
+// component, and the internal subset still works.
+TEST(MsxmlConfigReader, DocumentIsSetToLoadNothingFromOutside) {
+    const ComSession com;
+    const CLSID dom = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+    const IID dom2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+    IXMLDOMDocument2* doc = nullptr;
+    ASSERT_EQ(::CoCreateInstance(dom, nullptr, CLSCTX_INPROC_SERVER, dom2, reinterpret_cast<void**>(&doc)), S_OK);
+    VARIANT_BOOL resolving = VARIANT_FALSE, validating = VARIANT_FALSE;
+    doc->get_resolveExternals(&resolving);
+    doc->get_validateOnParse(&validating);
+    RecordProperty("default_resolveExternals", resolving == VARIANT_TRUE ? "true" : "false");
+    RecordProperty("default_validateOnParse", validating == VARIANT_TRUE ? "true" : "false");
+
+    LoadNothingFromOutside(doc);
+    EXPECT_EQ(doc->get_resolveExternals(&resolving), S_OK);
+    EXPECT_EQ(resolving, VARIANT_FALSE);
+    EXPECT_EQ(doc->get_validateOnParse(&validating), S_OK);
+    EXPECT_EQ(validating, VARIANT_FALSE);
+    // Named properties the version knows read back as set; one it does not know is skipped.
+    for (const wchar_t* name : {L"ProhibitDTD", L"AllowDocumentFunction", L"AllowXsltScript"}) {
+        BSTR property = ::SysAllocString(name);
+        VARIANT value;
+        ::VariantInit(&value);
+        const HRESULT hr = doc->getProperty(property, &value);
+        RecordProperty(std::string(name, name + wcslen(name)), hr == S_OK ? "known" : "unknown");
+        if (hr == S_OK) {
+            EXPECT_EQ(value.vt, VT_BOOL);
+            EXPECT_EQ(value.boolVal, VARIANT_FALSE);
+        }
+        ::VariantClear(&value);
+        ::SysFreeString(property);
+    }
+    // The internal subset still works through it.
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    BSTR xml = ::SysAllocString(L"<!DOCTYPE r [<!ENTITY e \"ok\">]><r><a>&e;</a></r>");
+    EXPECT_EQ(doc->loadXML(xml, &loaded), S_OK);
+    EXPECT_EQ(loaded, VARIANT_TRUE);
+    ::SysFreeString(xml);
+    doc->Release();
 }
 
 TEST(MsxmlConfigReaderBadInput, FiftyMegabyteFileIsReadWhole) { gstest::ReaderTakesAFiftyMegabyteFile<Msxml>(); }
