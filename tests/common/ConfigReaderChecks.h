@@ -5,6 +5,9 @@
 //                               Write(bytes) writes config.xml there
 //   Reader::Read(name, store)   the shell's reader on a file of the current directory
 //   Reader::Join(folder, name)  the path of a file in a folder
+//   Reader::FileUrl(path)       the file: address of a local path
+//   Reader::Listener            a loopback port that records (and drops) every connection:
+//                               Url() "http://127.0.0.1:PORT", Contacted()
 
 #include "ConfigFixtures.h"
 #include "HostileConfigDocuments.h"
@@ -96,14 +99,22 @@ void ReaderKeepsAMegabyteValue() {
     EXPECT_EQ(map.count("after") ? map.at("after") : "", "x");
 }
 
-// Input a parser must not choke on: an empty store, or nothing from `outside_file`.
+// Input a parser must not choke on: an empty store, or one with nothing from outside the
+// file; no document contacts the network.
 template <class Reader>
-void ReaderSurvivesHostileDocuments(const std::string& outside_file) {
-    for (const auto& c : HostileConfigDocuments(outside_file)) {
+void ReaderSurvivesHostileDocuments() {
+    typename Reader::ScratchDir secret_dir;
+    const std::string secret = Reader::Join(secret_dir.Path(), "secret.txt");
+    secret_dir.WriteFile("secret.txt", HostileSecretText());
+    typename Reader::Listener listener;
+    for (const auto& c : HostileConfigDocuments(secret, Reader::FileUrl(secret), listener.Url())) {
         SCOPED_TRACE(c.name);
         typename Reader::ScratchDir dir;
         dir.Write(c.bytes);
-        EXPECT_EQ(MapDifferences(c.want, ReadHere<Reader>()), "");
+        const auto got = ReadHere<Reader>();
+        EXPECT_EQ(MapDifferences(c.want, got), "");
+        for (const auto& entry : got) EXPECT_EQ(entry.second.find("gs-secret"), std::string::npos) << entry.first;
+        EXPECT_FALSE(listener.Contacted());
     }
 }
 

@@ -205,6 +205,21 @@ def bad_input(t, run, host, svc, menu):
         else:
             st = host.item_call(svc, method, sig, args, iface="org.freedesktop.DBus.Properties")
         answered.append((method, st[0]))
+    # Id arrays of a million entries from a peer: one answer per menu id, a few unknown ids
+    # named back, and the open entry's command once (the window, shown, stays so).
+    flood = [1, 2] * 500000
+    st_props = host.menu_call(svc, menu, "GetGroupProperties", "(aias)", (flood, ["label"]))
+    st_show = host.menu_call(svc, menu, "AboutToShowGroup", "(ai)", (list(range(1000, 1001000)),))
+    st_events = host.menu_call(svc, menu, "EventGroup", "(a(isvu))",
+                               ([(i % 5000 + 100 if i % 2 else 2, "clicked", V("i", 0), 0)
+                                 for i in range(200000)],))
+    t.check("a million ids in a group call get one answer per menu entry and few errors back",
+            st_props[0] == "ok" and [e[0] for e in st_props[1][0]] == [1, 2] and
+            st_show[0] == "ok" and len(st_show[1][1]) == 16 and st_show[1][1][0] == 1000 and
+            st_events[0] == "ok" and len(st_events[1][0]) == 16,
+            (st_props[0], len(st_props[1][0]) if st_props[0] == "ok" else st_props[1],
+             st_show[0], len(st_show[1][1]) if st_show[0] == "ok" else st_show[1],
+             st_events[0], len(st_events[1][0]) if st_events[0] == "ok" else st_events[1]))
     # A wrongly accepted command would hide or end the window: the time it stays is what is
     # checked.
     alive = gd.holds(lambda: not run.shell.exited() and run.viewable(), 1.0)

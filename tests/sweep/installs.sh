@@ -4,7 +4,8 @@
 . "$(dirname "${BASH_SOURCE[0]}")/../common/broken-installs.sh"
 
 SWEEP_INSTALLS=("${BROKEN_INSTALLS[@]}" huge_config big_value truncated_gif long_title
-                long_tray_tip small_work_area no_images)
+                long_tray_tip small_work_area no_images special_files config_fifo
+                entity_amplification external_entities huge_pictures)
 
 # Sets a key to bytes made by a Python expression (values too long for a command line).
 # The expression sees `enc`, the file's declared encoding, for text outside ASCII.
@@ -62,3 +63,69 @@ case_small_work_area() { :; }
 
 # Every image gone: login background, button faces, band, icon, picture.
 case_no_images() { rm -f "$1"/install/data/*; }
+
+# Skin files replaced by what must never be read: FIFOs (a reader would wait for ever for a
+# writer), a folder and a link to a device that never ends.
+case_special_files() {
+  local f
+  for key in game_closebtn_over game_gamepic_normal login_bg; do
+    f=$(face "$1" $key); rm -f "$f"; mkfifo "$f"
+  done
+  f=$(face "$1" game_minibtn_normal); rm -f "$f"; mkdir "$f"
+  f=$(face "$1" game_bg); rm -f "$f"; ln -s /dev/zero "$f"
+  rm -f "$1/install/data/main.ico"; mkfifo "$1/install/data/main.ico"
+}
+
+# config.xml is a FIFO: the shell runs with every setting empty, as without the file.
+case_config_fifo() { rm -f "$1/install/config.xml"; mkfifo "$1/install/config.xml"; }
+
+# 400 KB that stand for 4 GB: one 100 KB entity used 100 times in each of 400 keys.
+case_entity_amplification() {
+  python3 - "$1/install/config.xml" <<'PY'
+import sys
+path = sys.argv[1]
+raw = open(path, "rb").read()
+decl_end = raw.index(b"?>") + 2
+dtd = b'<!DOCTYPE config [<!ENTITY big "' + b"x" * 100000 + b'">]>'
+keys = b"".join(b"<amp_%d>%s</amp_%d>\n" % (i, b"&big;" * 100, i) for i in range(400))
+end = raw.rindex(b"</")
+raw = raw[:decl_end] + dtd + raw[decl_end:end] + keys + raw[end:]
+open(path, "wb").write(raw)
+PY
+}
+
+# Entities that point outside the file: a secret file beside the installation, an address
+# on the sweep's loopback listener (GS_SWEEP_LISTENER, which counts connections) for an
+# entity, the document type and a parameter entity. The version the page reads uses them.
+case_external_entities() {
+  local secret=$1/secret.txt port=${GS_SWEEP_LISTENER:-9}
+  echo "gs-sweep-secret" >"$secret"
+  python3 - "$1/install/config.xml" "$secret" "$port" <<'PY'
+import sys
+path, secret, port = sys.argv[1:]
+raw = open(path, "rb").read()
+decl_end = raw.index(b"?>") + 2
+url = ("http://127.0.0.1:%s" % port).encode()
+dtd = (b'<!DOCTYPE config SYSTEM "' + url + b'/config.dtd" [<!ENTITY sec SYSTEM "' + secret.encode() +
+       b'"><!ENTITY sec2 SYSTEM "file://' + secret.encode() + b'"><!ENTITY remote SYSTEM "' + url + b'/e.txt">]>')
+import re
+raw = re.sub(rb"<version>[^<]*</version>", b"<version>v&sec;&sec2;&remote;</version>", raw)
+open(path, "wb").write(raw[:decl_end] + dtd + raw[decl_end:])
+PY
+}
+
+# Pictures whose headers announce more than the shell decodes: a corner picture GIF of 200
+# frames on a 2000 x 2000 screen, and a login background PNG of 60000 x 60000.
+case_huge_pictures() {
+  python3 - "$(face "$1" game_gamepic_normal)" "$(face "$1" login_bg)" <<'PY'
+import struct, sys, zlib
+gif, png = sys.argv[1:]
+frame = b"\x21\xf9\x04\x00\x0a\x00\x00\x00" + b"\x2c" + struct.pack("<HHHH", 0, 0, 1, 1) + b"\x00\x02\x02\x44\x01\x00"
+open(gif, "wb").write(b"GIF89a" + struct.pack("<HH", 2000, 2000) + b"\x80\x00\x00" + b"\x00" * 3 + b"\xff" * 3 +
+                      frame * 200 + b"\x3b")
+ihdr = struct.pack(">IIBBBBB", 60000, 60000, 8, 6, 0, 0, 0)
+chunk = lambda t, d: struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+open(png, "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(b"\x00" * 1000)) +
+                      chunk(b"IEND", b""))
+PY
+}

@@ -15,9 +15,11 @@ import os
 import re
 import shutil
 import signal
+import socket
 import stat
 import subprocess
 import sys
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -138,6 +140,46 @@ def brief(paths, base):
     shown = [p[0] + os.path.relpath(p[1:], base) for p in paths[:6]]
     more = " and %d more" % (len(paths) - 6) if len(paths) > 6 else ""
     return ", ".join(shown) + more
+
+
+class Listener:
+    """A loopback port that installations may name (GS_SWEEP_LISTENER) and nothing may reach:
+    every connection is counted and dropped at once."""
+
+    def __init__(self):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(16)
+        self.sock.settimeout(0.2)
+        self.port = self.sock.getsockname()[1]
+        self.count = 0
+        self.stopping = False
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while not self.stopping:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                continue
+            self.count += 1
+            conn.close()
+
+    def stop(self):
+        self.stopping = True
+        self.thread.join()
+        self.sock.close()
+
+
+LISTENER = None
+
+
+def check_contacts(t, label, before):
+    """Nothing the shell read made it connect to the sweep's listener."""
+    if LISTENER:
+        t.check("%s: nothing contacted the loopback listener" % label, LISTENER.count == before,
+                "%d connection(s)" % (LISTENER.count - before))
 
 
 # --- installations --------------------------------------------------------------------------
@@ -319,6 +361,7 @@ class LinuxSweep:
         skip = linux_skip(folder)
         roots = [folder]
         before = snapshot(roots, skip)
+        contacts = LISTENER.count if LISTENER else 0
         shell = gd.Shell(session, inst, env)
         try:
             login = shell.window("login", timeout=120)
@@ -328,6 +371,8 @@ class LinuxSweep:
                                login, game, shell.exited(), shell.proc.poll())):
                 return
             page = gd.wait_title(game, "gs:sweep:basic-game:ver=", 30)
+            t.check("%s: no text from outside config.xml reaches the page" % label,
+                    "gs-sweep-secret" not in (gd.title(game) or ""), gd.title(game))
             ok, saw = answers_f4(game)
             # Window mode (centred on the work area, even when larger) and back, with the
             # window-mode button. Without one (no usable config), the page's full screen and
@@ -374,6 +419,7 @@ class LinuxSweep:
                     "exit code %r" % code)
         finally:
             shell.stop()
+        check_contacts(t, label, contacts)
         diff = changes(before, snapshot(roots, skip))
         t.check("%s: nothing outside the cache changed" % label, not diff, brief(diff, folder))
 
@@ -541,6 +587,7 @@ class WindowsSweep:
         roots = [folder, users]
         skip = self.skip(folder)
         before = snapshot(roots, skip)
+        contacts = LISTENER.count if LISTENER else 0
         log = open(os.path.join(folder, "wine.log"), "wb")
         proc = subprocess.Popen([self.loader, "gameshell.exe"], cwd=inst, env=wine_env(self.prefix),
                                 stdout=log, stderr=log, start_new_session=True)
@@ -578,6 +625,7 @@ class WindowsSweep:
                 os.killpg(proc.pid, signal.SIGKILL)
                 proc.wait()
             log.close()
+        check_contacts(t, label, contacts)
         diff = changes(before, snapshot(roots, skip))
         t.check("%s: nothing outside the cache changed" % label, not diff, brief(diff, folder))
 
@@ -623,6 +671,9 @@ def main():
     pages = [n for n in HOSTILE if wanted(n)]
     if not gd.demo_source():
         t.check("demo installation present", False, "no demo/install/config.xml")
+    global LISTENER
+    LISTENER = Listener()
+    os.environ["GS_SWEEP_LISTENER"] = str(LISTENER.port)
     if a.linux and gd.demo_source():
         ls = LinuxSweep(t, os.path.abspath(a.linux), work)
         try:
@@ -644,6 +695,7 @@ def main():
                     t.run("windows %s:" % n, ws.run_install, n)
         finally:
             ws.stop()
+    LISTENER.stop()
     return t.total()
 
 

@@ -1,5 +1,6 @@
 #include "LinuxSkinSource.h"
 
+#include "gtk/app/InstallationFileRead.h"
 #include "gtk/app/LibxmlConfigReader.h"
 
 #include <cerrno>
@@ -47,12 +48,14 @@ LinuxSkinSource::LinuxSkinSource(std::string installation, std::string exe_folde
 
 bool LinuxSkinSource::ReadFile(gs::SkinRoot root, const std::string& path, std::vector<uint8_t>& bytes) {
     const std::string file = LocalPath(root == gs::SkinRoot::Executable ? m_exe_folder : m_installation, path);
-    struct stat st;
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::string data;
+    if (gsgtk::ReadInstallationFile(file, 0x7FFFFFFF, data) != gs::FileKind::Regular) return false;
+    bytes.assign(data.begin(), data.end());
+    return true;
+}
+
+gs::FileKind LinuxSkinSource::Kind(gs::SkinRoot root, const std::string& path) {
+    return gsgtk::InstallationFileKind(LocalPath(root == gs::SkinRoot::Executable ? m_exe_folder : m_installation, path));
 }
 
 bool LinuxSkinSource::ReadConfig(ConfigStore& store) {

@@ -17,6 +17,7 @@ class LinuxSkinSource : public gs::SkinSource {
 public:
     LinuxSkinSource(std::string installation, std::string exe_folder);
     bool ReadFile(gs::SkinRoot root, const std::string& path, std::vector<uint8_t>& bytes) override;
+    gs::FileKind Kind(gs::SkinRoot root, const std::string& path) override;
     bool ReadConfig(ConfigStore& store) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "Win32SkinSource.h"
 
 #include "win32/Win32.h"
+#include "win32/app/InstallationFileRead.h"
 #include "win32/app/MsxmlConfigReader.h"
 
 #include <cstdio>
@@ -42,17 +43,17 @@ Win32SkinSource::Win32SkinSource(std::string installation, std::string exe_folde
 
 bool Win32SkinSource::ReadFile(gs::SkinRoot root, const std::string& path, std::vector<uint8_t>& bytes) {
     const std::string file = Join(root == gs::SkinRoot::Executable ? m_exe_folder : m_installation, path);
-    const DWORD attributes = ::GetFileAttributesA(file.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return false;
-    bytes.clear();
-    unsigned char buffer[65536];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    std::string data;
+    if (ReadInstallationFile(file.c_str(), 0x7FFFFFFF, data) != gs::FileKind::Regular) return false;
+    bytes.assign(data.begin(), data.end());
+    return true;
+}
+
+gs::FileKind Win32SkinSource::Kind(gs::SkinRoot root, const std::string& path) {
+    std::string ignored;
+    // Only asked after ReadFile failed: nothing readable is read again.
+    return ReadInstallationFile(Join(root == gs::SkinRoot::Executable ? m_exe_folder : m_installation, path).c_str(),
+                                0x7FFFFFFF, ignored);
 }
 
 bool Win32SkinSource::ReadConfig(ConfigStore& store) {

@@ -16,6 +16,7 @@ class Win32SkinSource : public gs::SkinSource {
 public:
     Win32SkinSource(std::string installation, std::string exe_folder);
     bool ReadFile(gs::SkinRoot root, const std::string& path, std::vector<uint8_t>& bytes) override;
+    gs::FileKind Kind(gs::SkinRoot root, const std::string& path) override;
     bool ReadConfig(ConfigStore& store) override;
 
 private:

@@ -21,6 +21,21 @@ const TrayMenuItem* TrayMenuItemForId(int32_t id) {
     return &kTrayMenu[id - 1];
 }
 
+TrayMenuIds SortTrayMenuIds(const int32_t* ids, size_t count) {
+    TrayMenuIds sorted;
+    for (size_t i = 0; ids && i < count; ++i) {
+        const int32_t id = ids[i];
+        if (id == kTrayMenuRootId || TrayMenuItemForId(id)) {
+            bool seen = false;
+            for (int32_t k : sorted.known) seen = seen || k == id;
+            if (!seen) sorted.known.push_back(id);
+        } else if (sorted.unknown.size() < kTrayMenuMaxUnknownIds) {
+            sorted.unknown.push_back(id);
+        }
+    }
+    return sorted;
+}
+
 TrayMenuAction TrayMenuActionFor(TrayCommand command) {
     switch (command) {
     case TrayCommand::Close: return TrayMenuAction::EndWindow;

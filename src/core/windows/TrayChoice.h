@@ -5,7 +5,9 @@
 
 #include "core/windows/TrayHotKey.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace gs {
 
@@ -32,6 +34,16 @@ uint32_t TrayEffectsFor(TrayKind kind, uint32_t effects);
 constexpr int32_t kTrayMenuRootId = 0;
 // The entry with that id, or null for the root and every unknown id.
 const TrayMenuItem* TrayMenuItemForId(int32_t id);
+
+// A group call's ids sorted once: the menu's own ids, each once in the order first asked, and
+// up to kTrayMenuMaxUnknownIds of the others, for the error list. Any peer on the session bus
+// may call; an array of millions of ids costs one pass and gets a short answer.
+constexpr size_t kTrayMenuMaxUnknownIds = 16;
+struct TrayMenuIds {
+    std::vector<int32_t> known;
+    std::vector<int32_t> unknown;
+};
+TrayMenuIds SortTrayMenuIds(const int32_t* ids, size_t count);
 
 enum class TrayMenuAction { None, EndWindow, ShowWindow };
 // "关闭" ends the window without a question; "打开" shows it as the icon's double-click does.

@@ -5,15 +5,15 @@
 // from character data. xml:space="preserve" turns all of that off, as it does there.
 #include "gtk/app/LibxmlConfigReader.h"
 
+#include "core/app/EntityExpansion.h"
 #include "core/app/XmlDeclaration.h"
+#include "gtk/app/InstallationFileRead.h"
 #include "gtk/app/TextCodec.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +40,12 @@ bool Preserving(xmlNodePtr node) { return xmlNodeGetSpacePreserve(node) == 1; }
 // and a comment or processing instruction standing alone, keep theirs.
 class TextGatherer {
 public:
+    // `entity_text` is what entity references may still add in the whole document.
+    explicit TextGatherer(uint64_t& entity_text) : m_entity_text(entity_text) {}
+
+    // False when the document's entity references add more than their bound.
+    bool Overspent() const { return m_overspent; }
+
     std::string TextOf(xmlNodePtr node) {
         const bool preserving = Preserving(node);
         switch (node->type) {
@@ -93,7 +99,18 @@ private:
     // as they would once the entities were substituted.
     void AddToRun(xmlNodePtr node, int entity_depth) {
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-            if (node->content) Add(m_run, reinterpret_cast<const char*>(node->content));
+            if (!node->content || m_overspent) return;
+            const std::string_view text(reinterpret_cast<const char*>(node->content));
+            if (entity_depth > 0) {
+                // The bytes were counted before parsing; this keeps the walk bounded even
+                // where that count and the parser disagree.
+                if (text.size() > m_entity_text) {
+                    m_overspent = true;
+                    return;
+                }
+                m_entity_text -= text.size();
+            }
+            Add(m_run, text);
             return;
         }
         if (node->type != XML_ENTITY_REF_NODE || entity_depth >= kMaxEntityDepth) return;
@@ -140,6 +157,8 @@ private:
         to.append(piece.substr(0, kMaxValueBytes - to.size()));
     }
 
+    uint64_t& m_entity_text;
+    bool m_overspent = false;
     std::string m_out;
     std::string m_run;
     bool m_space_pending = false;
@@ -176,12 +195,18 @@ bool ReadDocument(xmlDocPtr doc, ConfigStore& store) {
     if (root) {
         Cp936Encoder encoder;
         if (!encoder.Ok()) return false;
+        // Entity text is counted in UTF-8 bytes here, at most four for a character counted
+        // before parsing.
+        uint64_t entity_text = 4 * gs::kMaxEntityExpansion;
         for (xmlNodePtr child = root->children; child; child = child->next) {
             // The document object drops white-space-only text between elements at load.
             if (child->type == XML_TEXT_NODE && !Preserving(root) && AllSpace(child->content)) continue;
             std::string name = NodeName(child);
             if (name.empty()) continue;
-            entries.emplace_back(encoder.Encode(name), encoder.Encode(TextGatherer().TextOf(child)));
+            TextGatherer gatherer(entity_text);
+            std::string text = gatherer.TextOf(child);
+            if (gatherer.Overspent()) return false;
+            entries.emplace_back(encoder.Encode(name), encoder.Encode(text));
         }
     }
     // Only a complete walk reaches the store, so a failure leaves it as it was.
@@ -194,14 +219,17 @@ bool ReadDocument(xmlDocPtr doc, ConfigStore& store) {
 bool ReadConfigFromBytes(const uint8_t* data, size_t size, ConfigStore& store) noexcept {
     try {
         if (size > static_cast<size_t>(INT_MAX)) return false;
+        // A document whose entities would grow past their bound reads as a malformed one.
+        if (!gs::EntityExpansionWithinBound(data, size)) return false;
         // libxml2 reads "gb2312" as strict EUC-CN; such files are written in GBK.
         const auto widened = gs::DeclareGb2312AsGbk(data, size);
         if (widened) {
             data = reinterpret_cast<const uint8_t*>(widened->data());
             size = widened->size();
         }
-        // NONET: no address in a settings file is ever fetched. Entities stay references
-        // (no NOENT), so nothing outside the file is read either.
+        // Nothing outside the file is ever read: NONET fetches no address, and without
+        // DTDLOAD, DTDATTR, DTDVALID and NOENT no external subset is loaded and entities stay
+        // references, expanded by the walk above from the internal subset only.
         const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
         xmlDocPtr doc = xmlReadMemory(size ? reinterpret_cast<const char*>(data) : "", static_cast<int>(size),
                                       "config.xml", nullptr, options);
@@ -220,10 +248,8 @@ bool ReadConfigFromBytes(const uint8_t* data, size_t size, ConfigStore& store) n
 
 bool ReadConfigWithLibxml(const char* file, ConfigStore& store) noexcept {
     try {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return false;
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return false;
+        std::string bytes;
+        if (ReadInstallationFile(file, static_cast<size_t>(INT_MAX), bytes) != gs::FileKind::Regular) return false;
         return ReadConfigFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), store);
     } catch (...) {
         return false;

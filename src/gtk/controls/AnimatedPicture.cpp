@@ -1,7 +1,8 @@
 #include "gtk/controls/AnimatedPicture.h"
 
 #include "core/controls/GifSplitter.h"
-#include "gtk/app/TextCodec.h"
+#include "core/controls/PictureBound.h"
+#include "gtk/controls/PictureDecode.h"
 
 #include <string>
 
@@ -11,21 +12,8 @@ namespace {
 // The surface starts in the menu colour and frames are cleared to the button-face colour.
 constexpr double kMenuGrey = 0.94;
 constexpr double kFaceGrey = 0.94;
-// Largest file taken into memory for a picture.
-constexpr gsize kMaxPictureFile = 64u << 20;
 
-GdkPixbuf* Decode(const uint8_t* data, size_t size) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    GdkPixbuf* pixbuf = nullptr;
-    const bool written = gdk_pixbuf_loader_write(loader, data, size, nullptr);
-    const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
-    if (written && closed) {
-        pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-        if (pixbuf) g_object_ref(pixbuf);
-    }
-    g_object_unref(loader);
-    return pixbuf;
-}
+GdkPixbuf* Decode(const uint8_t* data, size_t size) { return DecodePicture(data, size); }
 
 }  // namespace
 
@@ -48,25 +36,21 @@ AnimatedPicture::~AnimatedPicture() {
 }
 
 bool AnimatedPicture::LoadFromFile(std::string_view cp936_path) {
-    const std::string path = TextCodec::LocalPath(cp936_path);
     Clear();
-    if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return false;
-    gchar* contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return false;
-    const bool ok = length <= kMaxPictureFile &&
-                    LoadFromMemory(reinterpret_cast<const uint8_t*>(contents), length);
-    g_free(contents);
-    return ok;
+    std::string bytes;
+    if (!ReadPictureFile(std::string(cp936_path), bytes)) return false;
+    return LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 bool AnimatedPicture::LoadFromMemory(const uint8_t* data, size_t size) {
     Clear();
     if (!data) return false;
+    // A picture over the size bound is a missing one; a GIF counts its screen once a frame.
+    if (!gs::PictureHeaderWithinBound(data, size)) return false;
     const gs::GifSplit split = gs::SplitGif(data, size);
     if (split.is_gif) {
         m_is_gif = true;
-        if (split.frame_count == 0) return false;
+        if (split.frame_count == 0 || !gs::GifWithinBound(split)) return false;
         if (split.frame_count == 1) {
             m_still = Decode(data, size);
             if (!m_still) return false;

@@ -1,6 +1,6 @@
 #include "gtk/controls/SkinImage.h"
 
-#include "gtk/app/TextCodec.h"
+#include "gtk/controls/PictureDecode.h"
 
 #include <string>
 
@@ -17,12 +17,11 @@ SkinImage& SkinImage::operator=(SkinImage&& o) noexcept {
 
 bool SkinImage::Load(std::string_view cp936_path) {
     Reset();
-    const std::string path = TextCodec::LocalPath(cp936_path);
-    // A folder (an empty configured name gives "data/") or a broken file loads nothing.
-    if (path.empty() || !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return false;
-    GError* error = nullptr;
-    m_pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
-    if (error) g_error_free(error);
+    // A folder (an empty configured name gives "data/"), a FIFO or device, a broken file or
+    // a picture over the size bound loads nothing.
+    std::string bytes;
+    if (!ReadPictureFile(std::string(cp936_path), bytes)) return false;
+    m_pixbuf = DecodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return m_pixbuf != nullptr;
 }
 

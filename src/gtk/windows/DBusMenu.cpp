@@ -3,6 +3,7 @@
 #include "core/windows/TrayChoice.h"
 #include "gtk/app/TextCodec.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -150,9 +151,10 @@ void DBusMenu::Method(const char* method, GVariant* parameters, GDBusMethodInvoc
         g_variant_builder_init(&b, G_VARIANT_TYPE("a(ia{sv})"));
         gsize n = 0;
         const gint32* list = static_cast<const gint32*>(g_variant_get_fixed_array(ids, &n, sizeof(gint32)));
-        for (gsize i = 0; i < n; ++i)
-            if (Known(list[i]))
-                g_variant_builder_add(&b, "(i@a{sv})", list[i], Properties(list[i], names));
+        // Each of the menu's ids is answered once, however often it is asked for.
+        const gs::TrayMenuIds asked = gs::SortTrayMenuIds(list, n);
+        for (const int32_t id : asked.known)
+            g_variant_builder_add(&b, "(i@a{sv})", id, Properties(id, names));
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &b));
         g_variant_unref(ids);
         g_variant_unref(names);
@@ -189,16 +191,26 @@ void DBusMenu::Method(const char* method, GVariant* parameters, GDBusMethodInvoc
         g_variant_get(parameters, "(@a(isvu))", &events);
         GVariantBuilder errors;
         g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-        std::vector<gs::TrayCommand> commands;
+        // The clicked ids, then sorted by the one rule: each entry's command runs once per
+        // group, and only a few unknown ids are named back.
+        std::vector<int32_t> clicked;
+        size_t unknown = 0;
         GVariantIter iter;
         gint32 id = 0;
         const char* event = nullptr;
         g_variant_iter_init(&iter, events);
         while (g_variant_iter_next(&iter, "(i&svu)", &id, &event, nullptr, nullptr)) {
-            const gs::TrayMenuItem* item = gs::TrayMenuItemForId(id);
-            if (!Known(id)) g_variant_builder_add(&errors, "i", id);
-            else if (item && g_strcmp0(event, "clicked") == 0) commands.push_back(item->command);
+            if (!Known(id)) {
+                if (unknown++ < gs::kTrayMenuMaxUnknownIds) g_variant_builder_add(&errors, "i", id);
+            } else if (g_strcmp0(event, "clicked") == 0 &&
+                       std::find(clicked.begin(), clicked.end(), id) == clicked.end()) {
+                clicked.push_back(id);  // at most once per entry
+            }
         }
+        std::vector<gs::TrayCommand> commands;
+        const gs::TrayMenuIds sorted = gs::SortTrayMenuIds(clicked.data(), clicked.size());
+        for (const int32_t known : sorted.known)
+            if (const gs::TrayMenuItem* item = gs::TrayMenuItemForId(known)) commands.push_back(item->command);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
         g_variant_unref(events);
         for (gs::TrayCommand command : commands)
@@ -218,8 +230,8 @@ void DBusMenu::Method(const char* method, GVariant* parameters, GDBusMethodInvoc
         g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
         gsize n = 0;
         const gint32* list = static_cast<const gint32*>(g_variant_get_fixed_array(ids, &n, sizeof(gint32)));
-        for (gsize i = 0; i < n; ++i)
-            if (!Known(list[i])) g_variant_builder_add(&errors, "i", list[i]);
+        const gs::TrayMenuIds asked = gs::SortTrayMenuIds(list, n);
+        for (const int32_t unknown : asked.unknown) g_variant_builder_add(&errors, "i", unknown);
         g_dbus_method_invocation_return_value(invocation,
                                               g_variant_new("(aiai)", &updates, &errors));
         g_variant_unref(ids);

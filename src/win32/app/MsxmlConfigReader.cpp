@@ -2,14 +2,15 @@
 
 #include "win32/app/ComSession.h"
 
+#include "core/app/EntityExpansion.h"
 #include "core/app/XmlDeclaration.h"
 #include "win32/app/ComPtr.h"
+#include "win32/app/InstallationFileRead.h"
 
-#include <msxml.h>
+#include <msxml2.h>
 #include <oleauto.h>
 
 #include <cstring>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@ namespace {
 // build needs no import library for them.
 const CLSID kClsidDomDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 const IID kIidXmlDomDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+// The interface that carries the parser's named properties.
+const IID kIidXmlDomDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
 // The shell's application holds COM for the run; the reader's own session only matters to
 // a caller that has not started it (a test, a tool) and changes nothing for one that has.
@@ -76,22 +79,6 @@ HRESULT WalkRoot(IXMLDOMDocument* doc, Entries& entries) {
     return FAILED(hr) ? hr : S_OK;
 }
 
-// The whole file, or nullopt when it cannot be read.
-std::optional<std::string> FileBytes(const wchar_t* file) {
-    HANDLE h = ::CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::optional<std::string> bytes;
-    LARGE_INTEGER size = {};
-    if (::GetFileSizeEx(h, &size) && size.QuadPart >= 0 && size.QuadPart <= 0x7FFFFFFF) {
-        std::string data(static_cast<size_t>(size.QuadPart), '\0');
-        DWORD got = 0;
-        if (data.empty() || (::ReadFile(h, &data[0], static_cast<DWORD>(data.size()), &got, nullptr) && got == data.size()))
-            bytes = std::move(data);
-    }
-    ::CloseHandle(h);
-    return bytes;
-}
-
 // Loads the document from bytes in memory, handed over as an array of bytes.
 bool LoadBytes(IXMLDOMDocument* doc, const std::string& bytes) {
     SAFEARRAY* array = ::SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
@@ -113,38 +100,59 @@ bool LoadBytes(IXMLDOMDocument* doc, const std::string& bytes) {
     return SUCCEEDED(hr) && loaded == VARIANT_TRUE;
 }
 
-// The document object of some systems (Wine's among them) has no "gb2312" decoder, where
-// Windows reads the name as code page 936. Such a file gets a second chance under the
-// name of that code page.
-bool LoadGb2312AsGbk(IXMLDOMDocument* doc, const wchar_t* file) {
-    const auto bytes = FileBytes(file);
-    if (!bytes) return false;
-    const auto widened = gs::DeclareGb2312AsGbk(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-    return widened && LoadBytes(doc, *widened);
+void SetBoolProperty(IXMLDOMDocument2* doc, const wchar_t* name, bool value) {
+    Bstr property(name);
+    if (!property.Get()) return;
+    VARIANT v;
+    ::VariantInit(&v);
+    v.vt = VT_BOOL;
+    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    doc->setProperty(property.Get(), v);  // a version that lacks the property refuses it: fine
 }
 
 }  // namespace
 
+// Nothing outside the file is ever loaded, whatever the component's version defaults to
+// (version 3 resolves external entities and the external DTD by default, fetching any
+// address they name). The internal subset stays allowed: its entities are bounded before
+// parsing. Script and document() only matter to style sheets, which are never run here;
+// they are closed all the same.
+void LoadNothingFromOutside(IXMLDOMDocument* doc) {
+    if (!doc) return;
+    doc->put_resolveExternals(VARIANT_FALSE);
+    doc->put_validateOnParse(VARIANT_FALSE);
+    ComPtr<IXMLDOMDocument2> doc2;
+    if (FAILED(doc->QueryInterface(kIidXmlDomDocument2, doc2.PutVoid())) || !doc2) return;
+    SetBoolProperty(doc2.Get(), L"ProhibitDTD", false);
+    SetBoolProperty(doc2.Get(), L"AllowDocumentFunction", false);
+    SetBoolProperty(doc2.Get(), L"AllowXsltScript", false);
+}
+
 bool ReadConfigWithMsxml(const wchar_t* file, ConfigStore& store) noexcept {
     try {
+        // The bytes are read here, once, so that what is checked is what is parsed: only a
+        // file on a disk, and only a document whose entities stay within their bound. Either
+        // failing reads as a malformed file.
+        std::string bytes;
+        if (ReadInstallationFile(file, 0x7FFFFFFF, bytes) != gs::FileKind::Regular) return false;
+        if (!gs::EntityExpansionWithinBound(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+            return false;
+
         const ComScope com;  // outlives every COM object below
         ComPtr<IXMLDOMDocument> doc;
         if (::CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument,
                                doc.PutVoid()) != S_OK ||
             !doc)
             return false;
-
-        // Every document property keeps the component's default: synchronous load,
-        // white space normalised.
-        Bstr name(file);
-        if (!name.Get()) return false;
-        VARIANT source;
-        ::VariantInit(&source);
-        source.vt = VT_BSTR;
-        source.bstrVal = name.Get();  // still owned by `name`
-        VARIANT_BOOL loaded = VARIANT_FALSE;
-        if ((FAILED(doc->load(source, &loaded)) || loaded != VARIANT_TRUE) && !LoadGb2312AsGbk(doc.Get(), file))
-            return false;
+        LoadNothingFromOutside(doc.Get());
+        // The other properties keep the component's defaults: white space normalised.
+        if (!LoadBytes(doc.Get(), bytes)) {
+            // The document object of some systems (Wine's among them) has no "gb2312"
+            // decoder, where Windows reads the name as code page 936. Such a file gets a
+            // second chance under the name of that code page.
+            const auto widened = gs::DeclareGb2312AsGbk(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            if (!widened || !LoadBytes(doc.Get(), *widened)) return false;
+        }
 
         Entries entries;
         if (FAILED(WalkRoot(doc.Get(), entries))) return false;

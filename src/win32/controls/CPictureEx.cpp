@@ -1,18 +1,18 @@
 #include "win32/controls/CPictureEx.h"
 
 #include "core/controls/GifSplitter.h"
+#include "core/controls/PictureBound.h"
 #include "core/controls/PicturePlayback.h"
+#include "win32/controls/PictureFile.h"
 #include "win32/windows/GdiObject.h"
 
 #include <objbase.h>
 #include <process.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
-
-// Files beyond this are not pictures this control shows; the GIF splitter refuses them too.
-constexpr ULONGLONG kMaxFileSize = gs::GifSplitter::kMaxDataSize;
 
 class SurfaceLock {
 public:
@@ -74,33 +74,20 @@ CPictureEx::~CPictureEx() {
 
 bool CPictureEx::LoadFromFile(const char* path) {
     if (!path) return false;
-    HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
-        static_cast<ULONGLONG>(size.QuadPart) > kMaxFileSize) {
-        ::CloseHandle(file);
-        return false;
-    }
-    const DWORD length = size.LowPart;
+    // Only a regular file within the bounds is read; anything else is a missing picture.
+    std::string bytes;
+    if (!ReadPictureFile(path, bytes)) return false;
+    const DWORD length = static_cast<DWORD>(bytes.size());
     HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, length ? length : 1);
-    auto* bytes = block ? static_cast<BYTE*>(::GlobalLock(block)) : nullptr;
-    if (!bytes) {
+    auto* data = block ? static_cast<BYTE*>(::GlobalLock(block)) : nullptr;
+    if (!data) {
         if (block) ::GlobalFree(block);
-        ::CloseHandle(file);
         return false;
     }
-    DWORD total = 0;
-    while (total < length) {
-        DWORD got = 0;
-        if (!::ReadFile(file, bytes + total, length - total, &got, nullptr) || got == 0) break;
-        total += got;
-    }
+    if (length) memcpy(data, bytes.data(), length);
     ::GlobalUnlock(block);
-    ::CloseHandle(file);
-    // A file that shrank while being read is loaded as far as it was read.
-    const bool loaded = LoadFromMemory(block, total);
+    std::string().swap(bytes);
+    const bool loaded = LoadFromMemory(block, length);
     ::GlobalFree(block);
     return loaded;
 }
@@ -113,6 +100,11 @@ bool CPictureEx::LoadFromMemory(HGLOBAL block, DWORD size) {
     if (size > capacity) size = static_cast<DWORD>(capacity);
     const auto* data = static_cast<const uint8_t*>(::GlobalLock(block));
     if (!data) return false;
+    // A picture whose header announces more than the bound is a missing one.
+    if (!gs::PictureHeaderWithinBound(data, size)) {
+        ::GlobalUnlock(block);
+        return false;
+    }
     if (size >= 3 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F') return LoadGif(data, block, size);
     ::GlobalUnlock(block);
     return LoadStill(block, size);
@@ -123,7 +115,7 @@ bool CPictureEx::LoadGif(const uint8_t* data, HGLOBAL block, DWORD size) {
     gs::GifSplit split = gs::SplitGif(data, size);
     ::GlobalUnlock(block);
     m_PictureSize = {static_cast<LONG>(split.screen_width), static_cast<LONG>(split.screen_height)};
-    if (split.frame_count == 0) return false;
+    if (split.frame_count == 0 || !gs::GifWithinBound(split)) return false;
     if (split.frame_count == 1) {
         // One image: the whole file is a still picture.
         m_pPicture = DecodePicture(block, size, false);
@@ -158,6 +150,8 @@ bool CPictureEx::LoadStill(HGLOBAL block, DWORD size) {
     const int w = ::MulDiv(width, ::GetDeviceCaps(dc, LOGPIXELSX), 2540);
     const int h = ::MulDiv(height, ::GetDeviceCaps(dc, LOGPIXELSY), 2540);
     ::ReleaseDC(m_hWnd, dc);
+    // A metafile can ask for any size at all; its surface is held to the bound too.
+    if (w > 0 && h > 0 && !gs::PictureSizeWithinBound(static_cast<uint64_t>(w), static_cast<uint64_t>(h))) return false;
     m_PictureSize = {w, h};
     return PrepareSurface(w, h);
 }

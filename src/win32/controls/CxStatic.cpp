@@ -1,5 +1,7 @@
 #include "win32/controls/CxStatic.h"
 
+#include "win32/controls/PictureFile.h"
+
 #include "win32/app/CoreEvents.h"
 
 #include "core/controls/LabelText.h"
@@ -122,7 +124,7 @@ void CxStatic::SetGradient(int mode, COLORREF start, COLORREF end) {
 }
 
 bool CxStatic::SetBackgroundImage(const char* path) {
-    if (!path) return false;
+    if (!path || !PictureFileUsable(path)) return false;
     HBITMAP bmp = static_cast<HBITMAP>(::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     if (!bmp) return false;
     m_bImageBackground = TRUE;

@@ -2,6 +2,7 @@
 // GDI+ for the Windows shell: the flat functions and types, plus an owner for one image.
 
 #include "win32/Win32.h"
+#include "win32/controls/PictureFile.h"
 
 #include <objidl.h>
 // The header needs the COM declarations above.
@@ -21,9 +22,10 @@ struct ImageDeleter {
 };
 using ImagePtr = std::unique_ptr<GpImage, ImageDeleter>;
 
-// Loads any format the decoder reads; null when the file is missing or unreadable.
+// Loads any format the decoder reads; null when the file is missing or unreadable, not a
+// regular file, or a picture over the size bound.
 inline ImagePtr LoadImageFile(const wchar_t* path) {
-    if (!path || !*path) return nullptr;
+    if (!path || !*path || !PictureFileUsable(path)) return nullptr;
     GpImage* image = nullptr;
     if (GdipLoadImageFromFile(path, &image) != Ok) return nullptr;
     return ImagePtr(image);

@@ -58,6 +58,24 @@ TEST(SkinCheck, NamesEachFault) {
         {"missing image file", [](Installation& i) { i.files.erase("data\\g_close_over.bmp"); }, Kind::MissingImage,
          "data\\g_close_over.bmp", "does not exist"},
         {"empty image key", [](Installation& i) { i.keys["game_bg"] = ""; }, Kind::MissingImage, "game_bg", "empty"},
+        {"a FIFO in place of a face",
+         [](Installation& i) {
+             i.files.erase("data\\g_close_over.bmp");
+             i.kinds["data\\g_close_over.bmp"] = gs::FileKind::Special;
+         },
+         Kind::MissingImage, "data\\g_close_over.bmp", "not a regular file"},
+        {"a folder in place of a face",
+         [](Installation& i) {
+             i.files.erase("data\\g_close_over.bmp");
+             i.kinds["data\\g_close_over.bmp"] = gs::FileKind::Directory;
+         },
+         Kind::MissingImage, "data\\g_close_over.bmp", "is a folder"},
+        {"a face whose header announces 9000 x 9000 pixels",
+         [](Installation& i) { i.files["data\\l_mini_normal.bmp"] = skinfixture::Png(9000, 9000); }, Kind::BadImage,
+         "data\\l_mini_normal.bmp", "9000 x 9000 pixels, over the 64 Mi pixels"},
+        {"a login background of 17 frames of 2048 x 2048",
+         [](Installation& i) { i.exe_files["data\\login.png"] = skinfixture::GifFrames(2048, 2048, 17); },
+         Kind::BadImage, "data\\login.png", "2048 x 2048 pixels in 17 frames"},
         {"corrupt bitmap", [](Installation& i) { i.files["data\\g_tray_down.bmp"].resize(60); }, Kind::BadImage,
          "data\\g_tray_down.bmp", "cut short"},
         {"png as a button face", [](Installation& i) { i.files["data\\l_mini_normal.bmp"] = skinfixture::Png(20, 20); },
@@ -138,6 +156,24 @@ TEST(SkinCheck, NoUsableConfigStopsAtOneFinding) {
     findings = gs::SkinCheck(broken).Run();
     ASSERT_EQ(findings.size(), 1u) << Describe(findings);
     EXPECT_NE(findings[0].text.find("not well-formed"), std::string::npos);
+
+    // config.xml is a FIFO: never read, and said so.
+    Installation fifo;
+    fifo.has_config = false;
+    fifo.kinds["config.xml"] = gs::FileKind::Special;
+    findings = gs::SkinCheck(fifo).Run();
+    ASSERT_EQ(findings.size(), 1u) << Describe(findings);
+    EXPECT_NE(findings[0].text.find("config.xml is not a regular file"), std::string::npos) << findings[0].text;
+
+    // A document the readers refuse for its entities is told apart from a malformed one.
+    Installation bomb;
+    bomb.parses = false;
+    bomb.config_text = "<!DOCTYPE c [<!ENTITY e \"" + std::string(100000, 'x') + "\">]><c>";
+    for (int i = 0; i < 50; ++i) bomb.config_text += "<k>&e;</k>";
+    bomb.config_text += "</c>";
+    findings = gs::SkinCheck(bomb).Run();
+    ASSERT_EQ(findings.size(), 1u) << Describe(findings);
+    EXPECT_NE(findings[0].text.find("entities would add more than 4 MiB"), std::string::npos) << findings[0].text;
 
     // A file the parser rejects because of its encoding shows both causes.
     Installation utf16;

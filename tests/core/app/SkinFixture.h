@@ -89,6 +89,21 @@ inline Bytes Gif(int w, int h) {
     return b;
 }
 
+// A GIF of `frames` images, each covering the whole w x h screen.
+inline Bytes GifFrames(int w, int h, int frames) {
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a', static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
+               static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), 0x80, 0, 0};
+    b.insert(b.end(), 6, 0);
+    for (int i = 0; i < frames; ++i) {
+        b.insert(b.end(), {0x21, 0xF9, 4, 0, 10, 0, 0, 0});  // 100 ms
+        b.insert(b.end(), {0x2C, 0, 0, 0, 0, static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
+                           static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), 0});
+        b.insert(b.end(), {2, 2, 0x44, 0x01, 0});
+    }
+    b.push_back(0x3B);
+    return b;
+}
+
 inline Bytes Jpeg(int w, int h) {
     Bytes b = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
     b.insert(b.end(), {0xFF, 0xC0, 0, 11, 8, static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h),
@@ -118,6 +133,7 @@ public:
     std::map<std::string, std::string> keys;
     std::map<std::string, Bytes> files;      // installation folder, shell's paths
     std::map<std::string, Bytes> exe_files;  // executable's folder
+    std::map<std::string, gs::FileKind> kinds;  // what a path that does not read is
     bool parses = true;
     bool has_config = true;
     std::string config_text;  // config.xml's bytes; generated from `keys` when empty
@@ -189,6 +205,11 @@ public:
         if (it == table.end()) return false;
         bytes = it->second;
         return true;
+    }
+
+    gs::FileKind Kind(gs::SkinRoot, const std::string& path) override {
+        const auto it = kinds.find(path);
+        return it == kinds.end() ? gs::FileKind::Missing : it->second;
     }
 
     bool ReadConfig(ConfigStore& store) override {

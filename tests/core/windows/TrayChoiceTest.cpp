@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstdint>
 
 namespace gs {
@@ -57,6 +59,34 @@ TEST(TrayChoice, MenuIdsFollowTheDisplayOrderAndNothingElseMatches) {
     EXPECT_EQ(TrayMenuActionFor(second->command), TrayMenuAction::ShowWindow);
     for (int32_t id : {0, 3, -1, 1000, INT32_MIN, INT32_MAX})
         EXPECT_EQ(TrayMenuItemForId(id), nullptr) << id;
+}
+
+// A bus peer's id arrays: each menu id answered once, few unknown ids named back.
+TEST(TrayChoice, GroupIdsAreAnsweredOnceAndUnknownOnesFew) {
+    const struct {
+        const char* name;
+        std::vector<int32_t> ids;
+        std::vector<int32_t> known, unknown;
+    } cases[] = {
+        {"as a panel asks", {0, 1, 2}, {0, 1, 2}, {}},
+        {"order of first asking, repeats dropped", {2, 2, 1, 2, 0, 1}, {2, 1, 0}, {}},
+        {"unknown ids kept in order", {7, 1, -3}, {1}, {7, -3}},
+        {"nothing", {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrayMenuIds sorted = SortTrayMenuIds(c.ids.data(), c.ids.size());
+        EXPECT_EQ(sorted.known, c.known);
+        EXPECT_EQ(sorted.unknown, c.unknown);
+    }
+    // Four million ids, half of them the menu's own, half unknown.
+    std::vector<int32_t> flood(4000000);
+    for (size_t i = 0; i < flood.size(); ++i) flood[i] = i % 2 ? 1 : static_cast<int32_t>(100 + i);
+    const TrayMenuIds sorted = SortTrayMenuIds(flood.data(), flood.size());
+    EXPECT_EQ(sorted.known, (std::vector<int32_t>{1}));
+    ASSERT_EQ(sorted.unknown.size(), 16u);
+    EXPECT_EQ(sorted.unknown.front(), 100);
+    EXPECT_EQ(sorted.unknown.back(), 130);
 }
 
 TEST(TrayChoice, HotKeyRouteNeverGrabsFromACompatibilityServer) {

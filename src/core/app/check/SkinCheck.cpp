@@ -4,7 +4,9 @@
 
 #include "core/app/ConfigText.h"
 #include "core/app/SkinSettings.h"
+#include "core/app/EntityExpansion.h"
 #include "core/app/check/ImageProbe.h"
+#include "core/controls/PictureBound.h"
 #include "core/app/check/XmlEncodingCheck.h"
 #include "core/windows/GameLayout.h"
 
@@ -159,7 +161,17 @@ bool SkinCheck::Image(const std::string& key, bool bitmap_only, SkinRoot root, i
     const std::string where = root == SkinRoot::Executable ? " beside the shell's executable" : "";
     std::vector<uint8_t> bytes;
     if (!m_source.ReadFile(root, file, bytes)) {
-        Add(Kind::MissingImage, path, path + " (" + key + ") does not exist" + where);
+        Add(Kind::MissingImage, path,
+            path + " (" + key + ") " + FileKindProblem(m_source.Kind(root, file)) + where);
+        return false;
+    }
+    const PictureHeaderSize announced = ReadPictureHeaderSize(bytes.data(), bytes.size());
+    if (announced.known && !PictureSizeWithinBound(announced.width, announced.height, announced.frames)) {
+        Add(Kind::BadImage, path,
+            path + " (" + key + ") is " + std::to_string(announced.width) + " x " + std::to_string(announced.height) +
+                " pixels" + (announced.frames > 1 ? " in " + std::to_string(announced.frames) + " frames" : "") +
+                ", over the " + std::to_string(kMaxPicturePixels >> 20) +
+                " Mi pixels the shell decodes; it shows no picture");
         return false;
     }
     const ImageProbe probe = ProbeImage(bytes.data(), bytes.size());
@@ -187,14 +199,22 @@ std::vector<SkinFinding> SkinCheck::Run() {
     m_store.Clear();
     std::vector<uint8_t> config;
     if (!m_source.ReadFile(SkinRoot::Installation, "config.xml", config)) {
-        Add(Kind::NoConfig, "config.xml", "config.xml does not exist; the shell would run with every setting empty");
+        Add(Kind::NoConfig, "config.xml",
+            std::string("config.xml ") + FileKindProblem(m_source.Kind(SkinRoot::Installation, "config.xml")) +
+                "; the shell would run with every setting empty");
         return m_findings;
     }
     const XmlEncodingReport encoding = CheckXmlEncoding(config.data(), config.size());
     if (!encoding.matches) Add(Kind::Encoding, "config.xml", "config.xml: " + encoding.problem);
     if (!m_source.ReadConfig(m_store)) {
-        Add(Kind::NoConfig, "config.xml",
-            "config.xml is not well-formed XML; the shell would run with every setting empty");
+        if (!EntityExpansionWithinBound(config.data(), config.size()))
+            Add(Kind::NoConfig, "config.xml",
+                "config.xml's entities would add more than " + std::to_string(kMaxEntityExpansion >> 20) +
+                    " MiB of text, or it uses parameter entities; the shell reads it as a malformed file and "
+                    "runs with every setting empty");
+        else
+            Add(Kind::NoConfig, "config.xml",
+                "config.xml is not well-formed XML; the shell would run with every setting empty");
         return m_findings;
     }
     CheckLogin();
@@ -205,7 +225,7 @@ std::vector<SkinFinding> SkinCheck::Run() {
     std::vector<uint8_t> icon;
     const std::string icon_path = kIconPath;
     if (!m_source.ReadFile(SkinRoot::Installation, icon_path, icon)) {
-        Add(Kind::MissingImage, icon_path, icon_path + " does not exist; the windows and the tray icon show no icon");
+        Add(Kind::MissingImage, icon_path, icon_path + " " + FileKindProblem(m_source.Kind(SkinRoot::Installation, icon_path)) + "; the windows and the tray icon show no icon");
     } else {
         const ImageProbe probe = ProbeImage(icon.data(), icon.size());
         if (!probe.ok)

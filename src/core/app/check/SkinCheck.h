@@ -4,6 +4,7 @@
 // at all, every image it could not load, and every button that would sit badly.
 
 #include "core/app/ConfigStore.h"
+#include "core/app/InstallationFile.h"
 
 #include <cstdint>
 #include <string>
@@ -20,8 +21,11 @@ enum class SkinRoot { Installation, Executable };
 class SkinSource {
 public:
     virtual ~SkinSource() = default;
-    // False when the file does not exist or cannot be read.
+    // False when the file does not exist, cannot be read or is not a regular file (a FIFO,
+    // a device or a folder is never read).
     virtual bool ReadFile(SkinRoot root, const std::string& path, std::vector<uint8_t>& bytes) = 0;
+    // What the path is, for the words of a finding about a file ReadFile did not read.
+    virtual FileKind Kind(SkinRoot, const std::string&) { return FileKind::Missing; }
     // Fills `store` from the installation's config.xml with the same reader the shell
     // uses. False when the file does not parse.
     virtual bool ReadConfig(ConfigStore& store) = 0;
