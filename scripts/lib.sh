@@ -32,6 +32,15 @@ xvfb_stop() {
   XVFB_PID=
 }
 
+# Builds targets $2... of preset $1 (-j2), configuring the preset first where its build folder
+# has not been configured yet (a fresh clone's empty build/). The run scripts name there every
+# program their run uses, so a first run needs nothing built before it.
+build_targets() {  # preset target...
+  local preset=$1; shift
+  [ -f "$GS_ROOT/build/$preset/build.ninja" ] || (cd "$GS_ROOT" && cmake --preset "$preset" >/dev/null) || return 1
+  (cd "$GS_ROOT" && cmake --build --preset "$preset" -j2 --target "$@")
+}
+
 # Wine's 64-bit loader, called directly: the `wine` wrapper would pick the 32-bit one.
 wine64_bin() {
   local c
