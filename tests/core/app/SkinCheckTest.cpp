@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <functional>
 #include <map>
 #include <set>
@@ -237,6 +239,12 @@ TEST(CheckCommand, Arguments) {
         {{"--print-settings", "--print-layout", "800"}, Action::UsageError, "", ""},
         {{"--print-settings", "a", "b"}, Action::UsageError, "", ""},
         {{"--print-settings", "--bogus"}, Action::UsageError, "", ""},
+        {{"--print-keys"}, Action::PrintKeys, "", ""},
+        {{"--print-methods"}, Action::PrintMethods, "", ""},
+        {{"--print-keys", "inst"}, Action::UsageError, "", ""},
+        {{"--print-methods", "--exe-dir", "bin"}, Action::UsageError, "", ""},
+        {{"--print-keys", "--print-methods"}, Action::UsageError, "", ""},
+        {{"--print-methods", "--print-settings"}, Action::UsageError, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -249,6 +257,44 @@ TEST(CheckCommand, Arguments) {
         if (c.action == Action::UsageError) {
             EXPECT_FALSE(a.error.empty());
         }
+    }
+}
+
+// The names the documentation is checked against come from these listings, so each line
+// must carry a real key or method with its kind or argument count and window.
+TEST(CheckCommand, ProgramListingsNameTheKeysAndMethods) {
+    using Action = gs::CheckArguments::Action;
+    gs::CheckArguments args;
+    args.action = Action::PrintKeys;
+    const std::string keys = gs::CheckCommand::ProgramListing(args).value_or("");
+    for (const char* line : {"login_bg image\n", "login_url address\n", "login_closebtn_over image\n",
+                             "game_title_r number\n", "game_closebtn_callbacktips text\n",
+                             "game_traybtn_tips text\n", "game_forumbtn_url address\n", "version text\n"})
+        EXPECT_NE(keys.find(line), std::string::npos) << line;
+    EXPECT_EQ(keys.find("game_closebtn_url"), std::string::npos);
+    std::istringstream key_lines(keys);
+    for (std::string line; std::getline(key_lines, line);) {
+        const size_t space = line.find(' ');
+        ASSERT_NE(space, std::string::npos) << line;
+        const std::string kind = line.substr(space + 1);
+        EXPECT_TRUE(kind == "number" || kind == "text" || kind == "image" || kind == "address") << line;
+    }
+
+    args.action = Action::PrintMethods;
+    EXPECT_EQ(gs::CheckCommand::ProgramListing(args).value_or(""),
+              "home 0 either\n"
+              "set_name 1 game\n"
+              "show_game 1 login\n"
+              "close_login 0 login\n"
+              "show_login 0 login\n"
+              "clear_cache 0 either\n"
+              "full_screen 0 game\n"
+              "set_window 0 game\n"
+              "get_mini_ver 0 either\n");
+
+    for (Action other : {Action::Check, Action::PrintSettings, Action::PrintLayout, Action::Help}) {
+        args.action = other;
+        EXPECT_FALSE(gs::CheckCommand::ProgramListing(args).has_value());
     }
 }
 
