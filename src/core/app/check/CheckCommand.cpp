@@ -152,7 +152,8 @@ std::string CheckCommand::Usage(const std::string& program) {
            "       " + program + " --print-keys\n"
            "       " + program + " --print-methods\n"
            "Print what the shell itself knows, from no installation: every setting it reads from\n"
-           "config.xml as \"name kind\" (kind: number, text, image or address), or every\n"
+           "config.xml as \"name kind\" (kind: number, text, image or address; \"optional\" follows\n"
+           "a setting an installation may leave out), or every\n"
            "window.external method as \"name arguments window\" (window: either, login or game).\n";
 }
 
@@ -209,7 +210,8 @@ std::string CheckCommand::LayoutListing(const std::vector<LaidOutElement>& eleme
 std::optional<std::string> CheckCommand::ProgramListing(const CheckArguments& arguments) {
     std::string out;
     if (arguments.action == CheckArguments::Action::PrintKeys) {
-        for (const SettingKey& key : SettingKeys()) out += key.name + " " + KindName(key.kind) + "\n";
+        for (const SettingKey& key : SettingKeys())
+            out += key.name + " " + KindName(key.kind) + (key.optional ? " optional" : "") + "\n";
         return out;
     }
     if (arguments.action == CheckArguments::Action::PrintMethods) {
