@@ -32,6 +32,25 @@ xvfb_stop() {
   XVFB_PID=
 }
 
+# Builds targets $2... of preset $1 (-j2), configuring the preset first where its build folder
+# has not been configured yet (a fresh clone's empty build/). The run scripts name there every
+# program their run uses, so a first run needs nothing built before it.
+build_targets() {  # preset target...
+  local preset=$1; shift
+  [ -f "$GS_ROOT/build/$preset/build.ninja" ] || (cd "$GS_ROOT" && cmake --preset "$preset" >/dev/null) || return 1
+  (cd "$GS_ROOT" && cmake --build --preset "$preset" -j2 --target "$@")
+}
+
+# The whole working tree of the repository at $GS_ROOT (tracked and untracked files, minus
+# what git ignores) as a tree object; the index and the working tree stay as they are.
+working_tree_object() {
+  local idx rc=0; idx=$(mktemp)
+  cp "$(git -C "$GS_ROOT" rev-parse --absolute-git-dir)/index" "$idx"
+  (cd "$GS_ROOT" && GIT_INDEX_FILE=$idx git add -A . >/dev/null 2>&1 && GIT_INDEX_FILE=$idx git write-tree) || rc=1
+  rm -f "$idx"
+  return $rc
+}
+
 # Wine's 64-bit loader, called directly: the `wine` wrapper would pick the 32-bit one.
 wine64_bin() {
   local c

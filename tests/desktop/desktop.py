@@ -552,14 +552,21 @@ def main():
         t.check("shell built", False, exe)
         return t.total()
     only = sys.argv[3:]
+    scenarios = (("sni", scenario_status_notifier), ("refused", scenario_refused_item),
+                 ("gone", scenario_host_gone), ("early", scenario_early_tray),
+                 ("nohost", scenario_no_host), ("maximised", scenario_maximised),
+                 ("portal", scenario_portal),
+                 ("portal-create", scenario_portal_bind_at_create),
+                 ("unhelpful", scenario_portal_unhelpful))
+    # A name that matches no scenario would leave a run that checks nothing looking green.
+    unknown = [n for n in only if n not in dict(scenarios)]
+    if unknown:
+        t.check("scenarios named exist", False, "no scenario %s (scenarios: %s)"
+                % (", ".join(unknown), " ".join(n for n, _ in scenarios)))
+        return t.total()
     session = gd.XSession(size=(1280, 1024), wm=True, tray=False).start()
     try:
-        for name, scenario in (("sni", scenario_status_notifier), ("refused", scenario_refused_item),
-                               ("gone", scenario_host_gone), ("early", scenario_early_tray),
-                               ("nohost", scenario_no_host), ("maximised", scenario_maximised),
-                               ("portal", scenario_portal),
-                               ("portal-create", scenario_portal_bind_at_create),
-                               ("unhelpful", scenario_portal_unhelpful)):
+        for name, scenario in scenarios:
             if only and name not in only:
                 continue
             t.run("%s scenario" % name, scenario, t, work, session, exe)
