@@ -37,6 +37,8 @@ int64_t NowMs() { return g_get_monotonic_time() / 1000; }
 constexpr guint kShowBoundMs = 500;
 // The longest the tray and the hot key wait for the game page's first load.
 constexpr guint kTrayStartBoundMs = 2000;
+// How long after a monitor change the window manager's moves are looked at.
+constexpr int64_t kMonitorSettleMs = 3000;
 // The longest a tray event waits for the desktop to say which tray it offers.
 constexpr guint kTrayWaitBoundMs = 1000;
 
@@ -77,6 +79,9 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url, const gs::Bo
     GdkDisplay* display = gtk_widget_get_display(m_window);
     g_signal_connect(display, "monitor-added", G_CALLBACK(OnMonitorsChanged), this);
     g_signal_connect(display, "monitor-removed", G_CALLBACK(OnMonitorsChanged), this);
+    // A monitor that keeps its name but changes its place or size says so only here.
+    g_signal_connect_swapped(gtk_widget_get_screen(m_window), "monitors-changed",
+                             G_CALLBACK(+[](gpointer self) { OnMonitorsChanged(nullptr, nullptr, self); }), this);
 
     // Tray callbacks can come from another process in the middle of anything: each runs
     // from the main loop, and not at all once the window is gone.
@@ -178,6 +183,7 @@ GameWindow::~GameWindow() {
     m_hot_key.Unregister();
     m_tray.Remove();
     g_signal_handlers_disconnect_by_data(gtk_widget_get_display(m_window), this);
+    g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(m_window), this);
     g_signal_handlers_disconnect_by_data(m_window, this);
     g_signal_handlers_disconnect_by_data(m_layout, this);
     m_wayland_placement.Detach();
@@ -280,6 +286,7 @@ gs::Monitor GameWindow::CurrentMonitor() const {
 
 void GameWindow::OnMonitorsChanged(GdkDisplay*, GdkMonitor*, gpointer data) noexcept {
     auto* self = static_cast<GameWindow*>(data);
+    self->m_monitors_changed_ms = NowMs();
     // The display lists the new monitors once this signal has returned.
     self->m_app.Defer(self, [self]() { self->KeepOnAMonitor(); });
 }
@@ -288,7 +295,7 @@ void GameWindow::KeepOnAMonitor() {
     if (!m_ready || m_ended || OnWaylandDisplay(m_window)) return;  // the compositor places
     const MonitorList list = ReadMonitors(gtk_widget_get_display(m_window));
     const gs::Box now = CurrentBox();
-    if (list.monitors.empty() || gs::OnAnyMonitor(list.monitors, now)) return;
+    if (list.monitors.empty() || !gs::MostlyOffMonitors(list.monitors, now)) return;
     const gs::Monitor& monitor = list.monitors[*gs::MonitorFor(list.monitors, now, list.primary)];
     if (m_full_screen) CoverMonitor(monitor);
     else ApplyWindowMode(monitor);
@@ -365,6 +372,10 @@ void GameWindow::ReportPlacement() {
     if (const std::optional<gs::Box> send = m_placement.Reported(box, NowMs()))
         MoveTo(GTK_WINDOW(m_window), *send);
     WatchPlacement();
+    // A window manager rearranges windows after a monitor change in its own time, and may
+    // leave the game window mostly off the screen: it is looked at again as it reports.
+    if (m_monitors_changed_ms >= 0 && NowMs() - m_monitors_changed_ms < kMonitorSettleMs)
+        m_app.Defer(this, [this]() { KeepOnAMonitor(); });
 }
 
 void GameWindow::ToggleWindowMode() {

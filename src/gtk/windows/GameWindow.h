@@ -121,6 +121,7 @@ private:
     ShellApp& m_app;
     GtkWidget* m_window = nullptr;
     gs::Box m_opening;                 // the login window's placement
+    int64_t m_monitors_changed_ms = -1;  // when the monitors last changed
     gs::Monitor m_creation_monitor{};  // read once for the first placement
     GtkWidget* m_layout = nullptr;
     WebHost m_browser;
