@@ -13,4 +13,9 @@ PreTranslateDecision PreTranslate(InputKind kind, Key key) {
     return {PreTranslateAction::PassOn, kind};
 }
 
+PreTranslateDecision LoginPreTranslate(InputKind kind, Key key) {
+    if (kind == InputKind::KeyDown && key == Key::F5) return {PreTranslateAction::Reload, kind};
+    return {PreTranslateAction::PassOn, kind};
+}
+
 }  // namespace gs

@@ -38,4 +38,9 @@ struct PreTranslateDecision {
 
 PreTranslateDecision PreTranslate(InputKind kind, Key key);
 
+// The login window's filter: every key goes on to the login page, except F5 down, which
+// reloads it, so that a page that failed to load (a player who started offline) gets another
+// try without a restart. Its key-up goes on like any other.
+PreTranslateDecision LoginPreTranslate(InputKind kind, Key key);
+
 }  // namespace gs

@@ -15,6 +15,26 @@ uint32_t TrayEffectsFor(TrayKind kind, uint32_t effects) {
     return out;
 }
 
+uint32_t WithWayBack(uint32_t effects, bool icon_shown) {
+    return icon_shown ? effects : TrayEffectsFor(TrayKind::None, effects);
+}
+
+TrayStep TrayHostChanged(const TrayState& state, TrayHostChange change) {
+    TrayStep step{state, kTrayNoEffect};
+    if (!state.icon_added) return step;
+    if (change == TrayHostChange::Back) {
+        step.effects = kAddIcon;
+        return step;
+    }
+    // The dead icon is dropped on our side too, so that the next add makes a fresh one.
+    step.effects = kRemoveIcon;
+    if (!state.window_visible) {
+        step.effects |= kMinimiseWindow;
+        step.state.window_visible = true;
+    }
+    return step;
+}
+
 const TrayMenuItem* TrayMenuItemForId(int32_t id) {
     constexpr int32_t count = static_cast<int32_t>(sizeof kTrayMenu / sizeof kTrayMenu[0]);
     if (id <= kTrayMenuRootId || id > count) return nullptr;

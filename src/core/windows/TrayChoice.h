@@ -30,6 +30,21 @@ TrayKind ChooseTray(const TrayHosts& hosts);
 // bar instead and no icon is added, so the window is never lost; showing undoes either.
 uint32_t TrayEffectsFor(TrayKind kind, uint32_t effects);
 
+// The effects of a tray step once the icon's add has been tried (`icon_shown`: this copy's icon is
+// up where the desktop shows it). A window is hidden only while that icon is there to bring it
+// back: otherwise every hide minimises to the task bar instead, whichever path asked for it.
+// A hot key alone is not taken as a way back: the player who pressed the tray button may not
+// know it, and another copy or program may take it over.
+uint32_t WithWayBack(uint32_t effects, bool icon_shown);
+
+// The desktop's tray went away (a panel or task bar that ends or restarts) or came back.
+enum class TrayHostChange { Lost, Back };
+// Lost: the icon went with the tray, and a window hidden into it is mapped minimised, on the
+// task bar, where F4 and the task bar still reach it. Back: the icon this copy had is added
+// again; the window stays where it is. `icon_added` keeps meaning "this copy has an icon", so
+// an icon lost any number of times comes back each time the tray does.
+TrayStep TrayHostChanged(const TrayState& state, TrayHostChange change);
+
 // The tray menu as a D-Bus menu: the root is 0 and the entries follow from 1 in display order.
 constexpr int32_t kTrayMenuRootId = 0;
 // The entry with that id, or null for the root and every unknown id.
