@@ -168,7 +168,7 @@ void CEnterGameDlg::SetTitleText(const char* text) {
 }
 
 const gs::Monitor* CEnterGameDlg::MonitorOf(const gs::Box& box, DesktopMonitors& desktop) const {
-    desktop = ListDesktopMonitors();
+    desktop = Monitors();
     const std::optional<size_t> i = gs::MonitorFor(desktop.monitors, box, desktop.primary);
     return i ? &desktop.monitors[*i] : nullptr;
 }
@@ -190,7 +190,7 @@ void CEnterGameDlg::ApplyWindowMode() {
 
 void CEnterGameDlg::OnDisplayChanged() {
     // A monitor that went away takes nothing with it: the window comes to one that remains.
-    const DesktopMonitors desktop = ListDesktopMonitors();
+    const DesktopMonitors desktop = Monitors();
     const gs::Box now = ScreenBoxOf(m_hWnd);
     const gs::Box kept = gs::KeepOnMonitors(desktop.monitors, now, m_bFillWorkArea, desktop.primary);
     if (!(kept == now)) MoveWindow(kept.x, kept.y, kept.width, kept.height, TRUE);

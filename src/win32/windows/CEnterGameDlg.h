@@ -76,6 +76,8 @@ protected:
     virtual bool ShowTrayIcon();
     // Registers F4 for this window; false when another window or program holds it.
     virtual bool RegisterF4();
+    // The desktop's monitors as the system lists them now.
+    virtual DesktopMonitors Monitors() const { return ListDesktopMonitors(); }
     void OnShownByLoop() override;
 
     CxSkinButton& Button(gs::GameButton button);
