@@ -30,15 +30,19 @@ def num(cfg, k):
 class Run:
     """One shell on a fresh copy of the demo installation, on the private bus."""
 
-    def __init__(self, work, name, session, bus, exe, env=None, config=None):
-        self.inst = gd.stage(os.path.join(work, name), exe)
+    def __init__(self, work, name, session, bus, exe, env=None, config=None, beside=None):
+        # `beside`: another copy on the same installation and home, as a player with two
+        # accounts runs them.
+        work_name = beside.work_name if beside else name
+        self.work_name = work_name
+        self.inst = beside.inst if beside else gd.stage(os.path.join(work, name), exe)
         if config:
             gd.write_config(self.inst, config)
         self.cfg = gd.read_config(self.inst)
         e = {"DBUS_SESSION_BUS_ADDRESS": bus.address, "NO_AT_BRIDGE": "1",
-             "XDG_CACHE_HOME": os.path.join(work, name, "cache"),
-             "XDG_DATA_HOME": os.path.join(work, name, "data"),
-             "HOME": os.path.join(work, name, "home")}
+             "XDG_CACHE_HOME": os.path.join(work, work_name, "cache"),
+             "XDG_DATA_HOME": os.path.join(work, work_name, "data"),
+             "HOME": os.path.join(work, work_name, "home")}
         os.makedirs(e["HOME"], exist_ok=True)
         e.update(env or {})
         self.shell = gd.Shell(session, self.inst, e)
@@ -85,6 +89,28 @@ class Run:
 
     def stop(self):
         self.shell.stop()
+
+
+class KeyGrab:
+    """Another X client holding F4 (without modifiers) on the root window until released."""
+
+    def __init__(self, display):
+        import ctypes
+        self.x11 = gd._xlib()
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong,
+                                      ctypes.c_int, ctypes.c_int, ctypes.c_int]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.dpy = self.x11.XOpenDisplay(display.encode())
+        code = self.x11.XKeysymToKeycode(self.dpy, 0xFFC1)  # XK_F4
+        self.x11.XGrabKey(self.dpy, code, 0, self.x11.XDefaultRootWindow(self.dpy), 0, 1, 1)
+        self.x11.XSync(self.dpy, 0)
+
+    def release(self):
+        if self.dpy:
+            self.x11.XCloseDisplay(self.dpy)  # the server drops the grab with the client
+            self.dpy = None
 
 
 def wait(fn, timeout=8):
@@ -336,6 +362,187 @@ def scenario_no_host(t, work, session, exe):
         bus.stop()
 
 
+def scenario_tray_restarts(t, work, session, exe):
+    """The panel (its watcher and host) ends and starts again ten times while the window is
+    hidden in its tray: the window goes to the task bar when the tray goes, and the icon comes
+    back with each new tray."""
+    bus = peers.PrivateBus()
+    run = None
+    try:
+        watcher = peers.Watcher(bus)
+        peers.Host(bus)
+        run = Run(work, "restarts", session, bus, exe)
+        if not t.check("game window (a tray that restarts)", run.to_game(), "no game window"):
+            return
+        run.tray_into_item(t, watcher, "hidden into the first tray's item")
+        rounds = []
+        for n in range(10):
+            watcher.conn.close_sync(None)
+            lost = wait(run.iconic)
+            watcher = peers.Watcher(bus)
+            peers.Host(bus)
+            back = wait(watcher.registered)
+            rounds.append((n, lost, back))
+            if not (lost and back):
+                break
+        t.check("each of ten restarts: the window on the task bar when the tray goes, the icon "
+                "registered with the new tray", len(rounds) == 10 and all(l and b for _, l, b in rounds),
+                rounds)
+        t.check("...one item at a time, under the shell's own name",
+                len(watcher.registered()) == 1 and watcher.registered()[0].startswith("org.kde.StatusNotifierItem-%d-" % run.shell.proc.pid),
+                watcher.registered())
+        gd.key("F4")  # the flag is false: F4 hides the window into the icon that is back
+        t.check("after the restarts F4 hides the window into the tray again",
+                wait(lambda: not run.viewable()) and not run.iconic(),
+                gd.run("xprop", "-id", run.game, "WM_STATE"))
+        gd.key("F4")
+        t.check("...and brings it back", wait(run.viewable), "not viewable")
+    finally:
+        if run:
+            run.stop()
+        bus.stop()
+
+
+def start_trayer(session):
+    import subprocess
+    tray = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                             "--width", "120", "--heighttype", "pixel", "--height", "24",
+                             "--SetDockType", "true", "--expand", "false"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=session.env,
+                            start_new_session=True)
+    up = wait(lambda: gd.selection_owner(session.display, "_NET_SYSTEM_TRAY_S0") != 0, 30)
+    return tray, up
+
+
+def stop_trayer(session, tray):
+    gd.stop_group(tray, 5)
+    return wait(lambda: gd.selection_owner(session.display, "_NET_SYSTEM_TRAY_S0") == 0, 10)
+
+
+def scenario_x_tray_restarts(t, work, session, exe):
+    """An X system tray (no StatusNotifier watcher) that ends while the window is hidden in it,
+    then starts again, ten times in a row."""
+    import shutil
+    if not shutil.which("trayer"):
+        t.check("trayer installed", False, "no trayer")
+        return
+    bus = peers.PrivateBus()
+    run = None
+    tray, up = start_trayer(session)
+    try:
+        if not t.check("an X tray owns its selection", up, "no tray"):
+            return
+        run = Run(work, "xtray", session, bus, exe)
+        if not t.check("game window (an X tray that restarts)", run.to_game(), "no game window"):
+            return
+        run.click_button("game_traybtn_")
+        if not t.check("hidden into the X tray's icon", wait(lambda: not run.viewable()) and not run.iconic(),
+                       gd.run("xprop", "-id", run.game, "WM_STATE")):
+            return
+        rounds = []
+        for n in range(10):
+            gone = stop_trayer(session, tray)
+            lost = wait(run.iconic)
+            tray, up = start_trayer(session)
+            # The icon docks into the new tray: a small window of the shell is shown again.
+            docked = wait(lambda: [w for w in run.shell.windows() if gd.geometry(w)[2] <= 64], 15)
+            rounds.append((n, gone, lost, up, bool(docked)))
+            if not (gone and lost and up and docked):
+                break
+        t.check("each of ten restarts: the hidden window on the task bar when the tray goes, the "
+                "icon in the new tray", len(rounds) == 10 and all(all(r[1:]) for r in rounds), rounds)
+        gd.key("F4")
+        t.check("after the restarts F4 hides the window into the tray again",
+                wait(lambda: not run.viewable()) and not run.iconic(),
+                gd.run("xprop", "-id", run.game, "WM_STATE"))
+    finally:
+        if run:
+            run.stop()
+        stop_trayer(session, tray)
+        bus.stop()
+
+
+def scenario_f4_held(t, work, session, exe):
+    """Another program holds F4 before the shell starts, and lets it go later."""
+    bus = peers.PrivateBus()
+    run = None
+    grab = KeyGrab(session.display)
+    try:
+        watcher = peers.Watcher(bus)
+        host = peers.Host(bus)
+        run = Run(work, "f4held", session, bus, exe)
+        if not t.check("game window (F4 held elsewhere)", run.to_game(), "no game window"):
+            return
+        run.focus_game()
+        gd.key("F4")
+        # The other program has the key: the time the window stays is what is checked.
+        t.check("while another program holds F4 the shell starts and F4 does not reach it",
+                gd.holds(lambda: run.viewable() and not run.shell.exited(), 1.5), "hidden or ended")
+        run.tray_into_item(t, watcher, "the tray button still hides the window into the tray")
+        st = host.item_call(watcher.registered()[0], "Activate", "(ii)", (0, 0))
+        t.check("...and the icon brings it back", st[0] == "ok" and wait(run.viewable), st)
+        grab.release()
+        # From another application, so that only the shell's own grab can carry the key; the
+        # shell tries again every few seconds, so F4 is its own soon after.
+        other = other_window_focus()
+        ok = wait(lambda: (gd.key("F4"), gd.wait_for(lambda: not run.viewable(), 1.5))[1], 15)
+        gd.stop_group(other, 5)
+        t.check("once the other program lets F4 go, F4 from another application hides the game "
+                "window", ok, "still viewable")
+    finally:
+        grab.release()
+        if run:
+            run.stop()
+        bus.stop()
+
+
+def scenario_copies(t, work, session, exe):
+    """Two copies on one installation and one home: each its own tray item; F4 stays with the
+    first, and passes to the second when the first ends."""
+    bus = peers.PrivateBus()
+    first = second = None
+    try:
+        watcher = peers.Watcher(bus)
+        host = peers.Host(bus)
+        first = Run(work, "copies", session, bus, exe)
+        if not t.check("the first copy's game window", first.to_game(), "no game window"):
+            return
+        second = Run(work, "copies-2", session, bus, exe, beside=first)
+        if not t.check("the second copy's game window on the same installation", second.to_game(),
+                       "no game window"):
+            return
+        # The second copy's window lies over the first's: it goes first.
+        second.tray_into_item(t, watcher, "the second copy hides into its item")
+        first.tray_into_item(t, watcher, "the first copy hides into its item")
+        items = watcher.registered()
+        t.check("each copy has its own item, named for its own process",
+                len(items) == 2 and
+                sorted(i.split("-")[1] for i in items) == sorted([str(first.shell.proc.pid), str(second.shell.proc.pid)]),
+                (items, first.shell.proc.pid, second.shell.proc.pid))
+        gd.key("F4")  # the first copy's flag is false: it hides (again); the second sees nothing
+        gd.key("F4")
+        t.check("F4 belongs to the first copy: it shows the first window, not the second",
+                wait(first.viewable) and gd.holds(lambda: not second.viewable(), 1.0),
+                (first.viewable(), second.viewable()))
+        mine = [i for i in items if i.split("-")[1] == str(first.shell.proc.pid)]
+        st = host.menu_call(mine[0], host.item(mine[0], "Menu") or "/", "Event", "(isvu)",
+                            (1, "clicked", peers.GLib.Variant("s", ""), 0)) if mine else ("none",)
+        code = first.shell.wait_exit(15)
+        t.check("the first copy ends from its tray menu", st[0] == "ok" and code == 0, (st, code))
+        t.check("...its item goes, the second copy's stays",
+                wait(lambda: watcher.registered() == [i for i in items if str(second.shell.proc.pid) in i]),
+                watcher.registered())
+        other = other_window_focus()
+        ok = wait(lambda: (gd.key("F4"), gd.wait_for(second.viewable, 1.5))[1], 15)
+        gd.stop_group(other, 5)
+        t.check("F4 passes to the waiting copy once the first has ended", ok, "second still hidden")
+    finally:
+        for r in (first, second):
+            if r:
+                r.stop()
+        bus.stop()
+
+
 # --- window mode -----------------------------------------------------------------------------
 
 def scenario_maximised(t, work, session, exe):
@@ -543,6 +750,8 @@ def main():
                                ("gone", scenario_host_gone), ("early", scenario_early_tray),
                                ("nohost", scenario_no_host), ("maximised", scenario_maximised),
                                ("portal", scenario_portal),
+                               ("restarts", scenario_tray_restarts), ("xtray", scenario_x_tray_restarts),
+                               ("f4held", scenario_f4_held), ("copies", scenario_copies),
                                ("portal-create", scenario_portal_bind_at_create),
                                ("unhelpful", scenario_portal_unhelpful)):
             if only and name not in only:

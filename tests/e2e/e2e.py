@@ -99,10 +99,12 @@ def colour_of(cfg, key):
 class Run:
     """One shell process on a fresh copy of the installation."""
 
-    def __init__(self, t, session, exe, source, env, name, config=None, pages=()):
+    def __init__(self, t, session, exe, source, env, name, config=None, pages=(), beside=None):
         self.t = t
-        self.dir = os.path.join(t.work, name)
-        self.inst = gd.stage(self.dir, exe, source)
+        # `beside`: a second copy on that run's installation and home, as a player with two
+        # accounts runs them.
+        self.dir = beside.dir if beside else os.path.join(t.work, name)
+        self.inst = beside.inst if beside else gd.stage(self.dir, exe, source)
         for p in pages:
             import shutil
             shutil.copy2(os.path.join(PAGES, p), os.path.join(self.dir, "server", p))
@@ -300,8 +302,20 @@ def band_painting(t, r, game):
 
 # --- scenarios ----------------------------------------------------------------------------
 
-def scenario_main(t, session, exe, source, env, links):
-    r = Run(t, session, exe, source, env, "main")
+def start_sibling(t, session, exe, source, env, r):
+    """A second copy on the main run's installation and home, at its login page, then
+    minimised as from a task bar so that the first copy's windows are the ones driven."""
+    sibling = Run(t, session, exe, source, env, "main-sibling", beside=r)
+    login = sibling.shell.window("login", timeout=25)
+    if t.check("a second copy on the same installation shows its login page",
+               login is not None and gd.wait_title(login, "gs:load:1", 20), "no login page"):
+        gd.run("xdotool", "windowminimize", "--sync", login)
+    return sibling, login
+
+
+def scenario_main(t, session, exe, source, env, links, beside=False):
+    r = Run(t, session, exe, source, env, "main-beside" if beside else "main")
+    sibling = sibling_game = None
     try:
         login = r.shell.window("login", timeout=25)
         if not t.check("login window appears", login is not None, "no window with role login"):
@@ -545,6 +559,11 @@ def scenario_main(t, session, exe, source, env, links):
                 res == "gs:clear_cache:ok" and gd.holds(lambda: not r.shell.windows("message"), 2.0),
                 "title %r" % res)
 
+        if beside:
+            # A second copy from here on, started once the first has F4 and its cache.
+            sibling, sibling_game = start_sibling(t, session, exe, source, env, r)
+            gd.activate(game)
+
         # Link buttons open their addresses with the desktop's default handler.
         for b in ("service", "forum"):
             url = r.cfg.get("game_%sbtn_url" % b, "")
@@ -581,7 +600,13 @@ def scenario_main(t, session, exe, source, env, links):
             gd.key("Return")
         code = r.shell.wait_exit(10)
         t.check("OK ends the process with exit code 0", code == 0, "exit code %r" % code)
+        if sibling:
+            t.check("...and the second copy runs on",
+                    not sibling.shell.exited() and sibling_game in sibling.shell.windows("login", viewable=False),
+                    "exited=%s" % sibling.shell.exited())
     finally:
+        if sibling:
+            sibling.stop()
         r.stop()
 
 
@@ -1374,6 +1399,7 @@ def main():
     env, links, launched = make_environment(work)
     scenarios = (
         ("main", lambda: scenario_main(t, session, exe, source, env, links)),
+        ("main_beside", lambda: scenario_main(t, session, exe, source, env, links, beside=True)),
         ("tray_menu", lambda: scenario_tray_menu(t, session, exe, source, env)),
         ("idle_tray", lambda: scenario_idle_tray(t, session, exe, source, env)),
         ("idle_front", lambda: scenario_idle_front(t, session, exe, source, env)),

@@ -76,9 +76,17 @@ bool OnAnyMonitor(const std::vector<Monitor>& monitors, const Box& window) {
                        [&](const Monitor& m) { return Area(m.bounds, window) > 0; });
 }
 
+bool MostlyOffMonitors(const std::vector<Monitor>& monitors, const Box& window) {
+    const long long area = static_cast<long long>(std::max(window.width, 0)) * std::max(window.height, 0);
+    if (area == 0) return !OnAnyMonitor(monitors, window);
+    long long on = 0;  // monitors do not overlap; clones would only count the window twice
+    for (const Monitor& m : monitors) on = std::min(area, on + Area(m.bounds, window));
+    return on * 2 < area;
+}
+
 Box KeepOnMonitors(const std::vector<Monitor>& monitors, const Box& placement, bool fill_work_area,
                    size_t primary) {
-    if (monitors.empty() || OnAnyMonitor(monitors, placement)) return placement;
+    if (monitors.empty() || !MostlyOffMonitors(monitors, placement)) return placement;
     return WindowModeTargetOn(fill_work_area, monitors[*MonitorFor(monitors, placement, primary)]);
 }
 

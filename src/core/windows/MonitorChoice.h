@@ -34,9 +34,15 @@ Box FullScreenTargetOn(const Monitor& monitor);
 // True when some part of `window` lies on a monitor.
 bool OnAnyMonitor(const std::vector<Monitor>& monitors, const Box& window);
 
-// Where a window at `placement` belongs: where it is while any part of it is on a monitor,
-// otherwise the window mode's placement on the nearest monitor. A placement saved before its
-// monitor went away comes back on one that remains. Unchanged for an empty list.
+// True when less than half of `window` lies on the monitors (all of an empty window off them).
+// After the monitors change, a window manager may already have pushed a window from a removed
+// monitor partly onto a remaining one: most of it still hangs off the screen.
+bool MostlyOffMonitors(const std::vector<Monitor>& monitors, const Box& window);
+
+// Where a window at `placement` belongs: where it is while at least half of it is on the
+// monitors, otherwise the window mode's placement on the monitor holding most of it (or the
+// nearest). A placement saved before its monitor went away comes back on one that remains.
+// Unchanged for an empty list.
 Box KeepOnMonitors(const std::vector<Monitor>& monitors, const Box& placement, bool fill_work_area,
                    size_t primary = 0);
 

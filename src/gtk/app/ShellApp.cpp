@@ -6,6 +6,10 @@
 #include "gtk/windows/GameWindow.h"
 #include "gtk/windows/LoginWindow.h"
 
+#include "core/browser/CacheSlots.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +30,27 @@ constexpr char kDefaultProgramFiles[] = "/opt";
 constexpr char kReadyFdVariable[] = "GAMESHELL_READY_FD";
 // The shell's folder under the user's cache folder (the engine's own default name for it).
 constexpr char kCacheFolderName[] = "gameshell";
+// The file in each cache slot that the copy using it holds locked while it runs.
+constexpr char kSlotLockName[] = "in-use.lock";
+
+// The first slot no running copy holds, locked for this one; the lock goes with the process,
+// however it ends. Slot 0 when none can be had, as every copy shared it before.
+std::string TakeCacheSlot(const std::string& base, int* lock_fd) {
+    for (int slot = 0; slot < gs::kCacheSlots; ++slot) {
+        const std::string folder = gs::CacheSlotFolder(base, slot);
+        if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) break;
+        const std::string lock = folder + "/" + kSlotLockName;
+        const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) break;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            *lock_fd = fd;
+            return folder;
+        }
+        close(fd);
+    }
+    return base;
+}
+
 // A first page that has not loaded by then is taken as a rendering path that does not work.
 constexpr guint kFirstPageSeconds = 30;
 
@@ -34,10 +59,13 @@ constexpr guint kFirstPageSeconds = 30;
 ShellApp::ShellApp() : m_render(CacheFolder()) {
     // The engine keeps its website data (storage, HSTS list, salts) beside its cache: the
     // player's data folder stays free of it, and it goes where caches may be dropped.
+    // Website data stays one for every copy: the player's logins and page storage are the same
+    // whichever copy runs. Only the cache, which a clear empties, is each copy's own.
     const std::string cache = CacheFolder();
+    m_copy_cache = TakeCacheSlot(cache, &m_cache_lock);
     char* data = g_build_filename(cache.c_str(), "website-data", nullptr);
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-cache-directory", cache.c_str(), "base-data-directory", data, nullptr);
+        "base-cache-directory", m_copy_cache.c_str(), "base-data-directory", data, nullptr);
     g_free(data);
     m_context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
@@ -70,6 +98,7 @@ ShellApp::~ShellApp() {
     g_cancellable_cancel(m_clear_cancel);
     g_object_unref(m_clear_cancel);
     g_object_unref(m_context);
+    if (m_cache_lock >= 0) close(m_cache_lock);
 }
 
 int ShellApp::Run() {
@@ -96,6 +125,12 @@ void ShellApp::OnNavigation(const std::string& cp936_url) {
     char* argv[] = {client.data(), const_cast<char*>(parameters.c_str()), nullptr};
     // A failed start is not reported: the shell ends all the same.
     g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
+    EndAtOnce();
+}
+
+void ShellApp::EndAtOnce() {
+    // No icon is left behind in the tray, and F4 is free for a copy that waits for it.
+    if (m_game) m_game->LeaveDesktop();
     std::exit(0);
 }
 
@@ -138,7 +173,7 @@ gboolean ShellApp::RunDeferred(gpointer data) noexcept {
 void ShellApp::ShowGame(const std::string& cp936_url) {
     if (m_game) return;  // the login page can only run one game window
     m_login->HideBackground();
-    m_game = std::make_unique<GameWindow>(*this, cp936_url);
+    m_game = std::make_unique<GameWindow>(*this, cp936_url, m_login->Placement());
     m_game->Show();
 }
 

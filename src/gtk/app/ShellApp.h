@@ -46,6 +46,9 @@ public:
     }
     // Everything the shell and its engine keep between runs: caches and website data.
     static std::string CacheFolder();
+    // The engine's cache of this copy: the cache folder, or a folder of its own when another
+    // running copy holds that one (see CacheSlots).
+    const std::string& CopyCacheFolder() const { return m_copy_cache; }
     RenderSetup& Render() { return m_render; }
 
     // Every top-level navigation of either browser (CP936 address). On a hand-over the
@@ -61,6 +64,9 @@ public:
     void ShowGame(const std::string& cp936_url);
     // The game window has ended: the run is over.
     void GameEnded();
+    // Ends the process now with exit code 0 (the hand-over, the login window's confirmed
+    // close), after taking the tray icon and F4 off the desktop.
+    [[noreturn]] void EndAtOnce();
     // Empties the engine's caches; `done` runs once they are gone, unless `owner` has
     // cancelled its calls by then.
     void ClearCache(std::function<void()> done, const void* owner = nullptr);
@@ -79,6 +85,8 @@ private:
     std::optional<std::string> ProgramFilesFolder() const;
 
     RenderSetup m_render;  // first: it sets what the engine reads when it starts
+    int m_cache_lock = -1;  // held open for the run: the slot's lock
+    std::string m_copy_cache;
     WebKitWebContext* m_context = nullptr;
     WebKitWebView* m_first_view = nullptr;
     guint m_first_page_timer = 0;

@@ -9,6 +9,7 @@
 #include "gtk/app/ShellApp.h"
 #include "gtk/app/TextCodec.h"
 #include "gtk/windows/MessageBox.h"
+#include "gtk/windows/Monitors.h"
 #include "gtk/windows/WaylandSurface.h"
 
 #include <algorithm>
@@ -17,14 +18,6 @@ namespace gsgtk {
 namespace {
 
 size_t IndexOf(gs::GameButton b) { return static_cast<size_t>(b); }
-
-GdkMonitor* PrimaryMonitor(GtkWidget* widget) {
-    GdkDisplay* display = gtk_widget_get_display(widget);
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    return monitor ? monitor : gdk_display_get_monitor(display, 0);
-}
-
-gs::Rect ToRect(const GdkRectangle& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
 
 void MoveTo(GtkWindow* window, const gs::Box& box) {
     const int width = std::max(box.width, 1), height = std::max(box.height, 1);
@@ -44,13 +37,15 @@ int64_t NowMs() { return g_get_monotonic_time() / 1000; }
 constexpr guint kShowBoundMs = 500;
 // The longest the tray and the hot key wait for the game page's first load.
 constexpr guint kTrayStartBoundMs = 2000;
+// How long after a monitor change the window manager's moves are looked at.
+constexpr int64_t kMonitorSettleMs = 3000;
 // The longest a tray event waits for the desktop to say which tray it offers.
 constexpr guint kTrayWaitBoundMs = 1000;
 
 }  // namespace
 
-GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
-    : m_app(app), m_browser(app, *this), m_skin(app.GameSkin()) {
+GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url, const gs::Box& opening)
+    : m_app(app), m_opening(opening), m_browser(app, *this), m_skin(app.GameSkin()) {
     // The page first: its load runs while the window and the band are made.
     m_browser.SetRightButtonAsLeft(true);
     m_browser.on_title = [this](const std::string& title) {
@@ -81,6 +76,12 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     g_signal_connect(m_layout, "motion-notify-event", G_CALLBACK(OnMotion), this);
     g_signal_connect(m_layout, "button-release-event", G_CALLBACK(OnButtonRelease), this);
     gtk_container_add(GTK_CONTAINER(m_window), m_layout);
+    GdkDisplay* display = gtk_widget_get_display(m_window);
+    g_signal_connect(display, "monitor-added", G_CALLBACK(OnMonitorsChanged), this);
+    g_signal_connect(display, "monitor-removed", G_CALLBACK(OnMonitorsChanged), this);
+    // A monitor that keeps its name but changes its place or size says so only here.
+    g_signal_connect_swapped(gtk_widget_get_screen(m_window), "monitors-changed",
+                             G_CALLBACK(+[](gpointer self) { OnMonitorsChanged(nullptr, nullptr, self); }), this);
 
     // Tray callbacks can come from another process in the middle of anything: each runs
     // from the main loop, and not at all once the window is gone.
@@ -90,7 +91,15 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url)
     m_tray.on_menu_command = [this](gs::TrayCommand command) {
         m_app.Defer(this, [this, command]() { OnTrayMenu(command); });
     };
-    m_tray.on_failed = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
+    // A refused item is a tray that is not there for us.
+    m_tray.on_failed = [this]() {
+        m_app.Defer(this, [this]() { TrayHostChanged(gs::TrayKind::StatusNotifier, gs::TrayHostChange::Lost); });
+    };
+    m_tray.on_embedded = [this](bool embedded) {
+        m_app.Defer(this, [this, embedded]() {
+            TrayHostChanged(gs::TrayKind::XEmbed, embedded ? gs::TrayHostChange::Back : gs::TrayHostChange::Lost);
+        });
+    };
 
     // The rest is made from images read while the player was at the login page, a step per
     // turn of the main loop, so that the engine's messages about the page's load are answered
@@ -119,8 +128,8 @@ gboolean GameWindow::OnTrayStartTimer(gpointer data) noexcept {
 void GameWindow::PlaceBrowser() {
     // The client area the window will have once it fills the work area (a round trip to the
     // display, read once for the first placement too).
-    m_creation_work_area = WorkArea();
-    const gs::Box target = gs::WindowModeTarget(true, m_creation_work_area);
+    m_creation_monitor = CurrentMonitor();
+    const gs::Box target = gs::WindowModeTargetOn(true, m_creation_monitor);
     const gs::Box first = gs::BrowserCreationBox(target.width, target.height);
     gtk_widget_set_size_request(m_browser.Widget(), std::max(first.width, 0),
                                 std::max(first.height, 0));
@@ -170,8 +179,11 @@ GameWindow::~GameWindow() {
     if (m_tray_start_timer) g_source_remove(m_tray_start_timer);
     if (m_tray_wait_timer) g_source_remove(m_tray_wait_timer);
     if (m_show_timer) g_source_remove(m_show_timer);
+    if (m_hot_key_retry) g_source_remove(m_hot_key_retry);
     m_hot_key.Unregister();
     m_tray.Remove();
+    g_signal_handlers_disconnect_by_data(gtk_widget_get_display(m_window), this);
+    g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(m_window), this);
     g_signal_handlers_disconnect_by_data(m_window, this);
     g_signal_handlers_disconnect_by_data(m_layout, this);
     m_wayland_placement.Detach();
@@ -186,7 +198,12 @@ void GameWindow::StartTrayAndHotKey() {
     m_tray_start_timer = 0;
     m_hosts.on_settled = [this]() { m_app.Defer(this, [this]() { RunWaitingTrayEvents(); }); };
     m_hosts.Start();
-    m_hosts.on_lost = [this]() { m_app.Defer(this, [this]() { TrayLost(); }); };
+    m_hosts.on_lost = [this]() {
+        m_app.Defer(this, [this]() { TrayHostChanged(gs::TrayKind::StatusNotifier, gs::TrayHostChange::Lost); });
+    };
+    m_hosts.on_back = [this]() {
+        m_app.Defer(this, [this]() { TrayHostChanged(gs::TrayKind::StatusNotifier, gs::TrayHostChange::Back); });
+    };
     // F4 from anywhere: the display's grab on X, else the desktop's shortcuts portal. F4 in
     // our own window works on top of either (OnKey).
     const auto toggle = [this]() {
@@ -196,8 +213,26 @@ void GameWindow::StartTrayAndHotKey() {
     gs::HotKeyMeans means;
     means.x11_display = HotKey::X11Display();
     means.wayland_session = (wayland && *wayland) || g_strcmp0(g_getenv("XDG_SESSION_TYPE"), "wayland") == 0;
-    if (gs::ChooseHotKeyRoute(means) == gs::HotKeyRoute::DisplayGrab) m_hot_key.Register(toggle);
-    else m_portal.Start(toggle);
+    if (gs::ChooseHotKeyRoute(means) == gs::HotKeyRoute::DisplayGrab) {
+        m_hot_key_toggle = toggle;
+        m_hot_key_claim.Wanted(m_hot_key.Register(toggle));
+        WaitForHotKey();
+    } else {
+        m_portal.Start(toggle);
+    }
+}
+
+void GameWindow::WaitForHotKey() {
+    if (m_hot_key_retry || m_ended || m_hot_key_claim.State() != gs::HotKeyClaimState::Waiting) return;
+    m_hot_key_retry = g_timeout_add(static_cast<guint>(m_hot_key_claim.RetryDelayMs()), OnHotKeyRetry, this);
+}
+
+gboolean GameWindow::OnHotKeyRetry(gpointer data) noexcept {
+    auto* self = static_cast<GameWindow*>(data);
+    self->m_hot_key_retry = 0;
+    self->m_hot_key_claim.Retried(self->m_hot_key.Register(self->m_hot_key_toggle));
+    self->WaitForHotKey();
+    return G_SOURCE_REMOVE;
 }
 
 void GameWindow::Show() {
@@ -233,28 +268,43 @@ void GameWindow::ShowWhenReady() {
 void GameWindow::ShowNow() {
     m_ready = true;
     m_fill_work_area = true;
-    // The work area read for the page's first box: each read is a round trip to the display.
-    ApplyWindowMode(m_creation_work_area);
+    // The monitor read for the page's first box: each read is a round trip to the display.
+    ApplyWindowMode(m_creation_monitor);
     gtk_widget_show_all(m_window);
     gtk_window_present(GTK_WINDOW(m_window));
 }
 
-gs::Rect GameWindow::WorkArea() const {
-    GdkRectangle area{0, 0, 1000, 800};
-    if (GdkMonitor* monitor = PrimaryMonitor(m_window)) gdk_monitor_get_workarea(monitor, &area);
-    return ToRect(area);
+gs::Box GameWindow::CurrentBox() const {
+    // The newest request counts: the window may not have got there yet.
+    const gs::Box placed = m_placement.Placement();
+    return m_ready && placed.width > 0 ? placed : m_opening;
 }
 
-gs::Rect GameWindow::ScreenArea() const {
-    GdkRectangle area{0, 0, 1000, 800};
-    if (GdkMonitor* monitor = PrimaryMonitor(m_window)) gdk_monitor_get_geometry(monitor, &area);
-    return ToRect(area);
+gs::Monitor GameWindow::CurrentMonitor() const {
+    return MonitorHolding(gtk_widget_get_display(m_window), CurrentBox());
 }
 
-void GameWindow::ApplyWindowMode() { ApplyWindowMode(WorkArea()); }
+void GameWindow::OnMonitorsChanged(GdkDisplay*, GdkMonitor*, gpointer data) noexcept {
+    auto* self = static_cast<GameWindow*>(data);
+    self->m_monitors_changed_ms = NowMs();
+    // The display lists the new monitors once this signal has returned.
+    self->m_app.Defer(self, [self]() { self->KeepOnAMonitor(); });
+}
 
-void GameWindow::ApplyWindowMode(const gs::Rect& work_area) {
-    const gs::Box target = gs::WindowModeTarget(m_fill_work_area, work_area);
+void GameWindow::KeepOnAMonitor() {
+    if (!m_ready || m_ended || OnWaylandDisplay(m_window)) return;  // the compositor places
+    const MonitorList list = ReadMonitors(gtk_widget_get_display(m_window));
+    const gs::Box now = CurrentBox();
+    if (list.monitors.empty() || !gs::MostlyOffMonitors(list.monitors, now)) return;
+    const gs::Monitor& monitor = list.monitors[*gs::MonitorFor(list.monitors, now, list.primary)];
+    if (m_full_screen) CoverMonitor(monitor);
+    else ApplyWindowMode(monitor);
+}
+
+void GameWindow::ApplyWindowMode() { ApplyWindowMode(CurrentMonitor()); }
+
+void GameWindow::ApplyWindowMode(const gs::Monitor& monitor) {
+    const gs::Box target = gs::WindowModeTargetOn(m_fill_work_area, monitor);
     if (OnWaylandDisplay(m_window)) {
         PlaceOnWayland(target);
         return;
@@ -322,6 +372,10 @@ void GameWindow::ReportPlacement() {
     if (const std::optional<gs::Box> send = m_placement.Reported(box, NowMs()))
         MoveTo(GTK_WINDOW(m_window), *send);
     WatchPlacement();
+    // A window manager rearranges windows after a monitor change in its own time, and may
+    // leave the game window mostly off the screen: it is looked at again as it reports.
+    if (m_monitors_changed_ms >= 0 && NowMs() - m_monitors_changed_ms < kMonitorSettleMs)
+        m_app.Defer(this, [this]() { KeepOnAMonitor(); });
 }
 
 void GameWindow::ToggleWindowMode() {
@@ -546,7 +600,7 @@ void GameWindow::Tray(gs::TrayEvent event) {
         if (m_tray.Add(kind, m_hosts.Bus(), m_icon.Pixbuf(), m_app.Config().Get("game_traybtn_tips")))
             m_tray_kind = kind;
         else
-            effects = gs::TrayEffectsFor(gs::TrayKind::None, effects);
+            effects = gs::WithWayBack(effects, false);
     }
     if (effects & gs::kHideWindow) gtk_widget_hide(m_window);
     if (effects & gs::kMinimiseWindow) gtk_window_iconify(GTK_WINDOW(m_window));
@@ -574,13 +628,25 @@ void GameWindow::RunWaitingTrayEvents() {
     for (gs::TrayEvent event : events) Tray(event);
 }
 
-void GameWindow::TrayLost() {
-    if (m_ended || m_tray_kind != gs::TrayKind::StatusNotifier || !m_tray.Present()) return;
-    m_tray.Remove();
-    if (m_tray_state.window_visible) return;
-    // Mapped minimised: reachable from the task bar, and F4 still toggles as before.
-    gtk_window_iconify(GTK_WINDOW(m_window));
-    gtk_widget_show(m_window);
+void GameWindow::TrayHostChanged(gs::TrayKind kind, gs::TrayHostChange change) {
+    if (m_ended) return;
+    const bool ours = m_tray.Present() && m_tray_kind == kind;
+    // A tray we are not in can go; one coming back matters only to an icon that is not up.
+    if (change == gs::TrayHostChange::Lost ? !ours : m_tray.Present()) return;
+    const gs::TrayStep step = gs::TrayHostChanged(m_tray_state, change);
+    m_tray_state = step.state;
+    // The toolkit's X tray icon waits for the next tray itself and says when it is in again.
+    if ((step.effects & gs::kRemoveIcon) && kind != gs::TrayKind::XEmbed) m_tray.Remove();
+    if (step.effects & gs::kMinimiseWindow) {
+        // Mapped minimised: reachable from the task bar, and F4 still toggles as before.
+        gtk_window_iconify(GTK_WINDOW(m_window));
+        gtk_widget_show(m_window);
+    }
+    if (step.effects & gs::kAddIcon) {
+        const gs::TrayKind now = gs::ChooseTray(m_hosts.Now());
+        if (m_tray.Add(now, m_hosts.Bus(), m_icon.Pixbuf(), m_app.Config().Get("game_traybtn_tips")))
+            m_tray_kind = now;
+    }
 }
 
 void GameWindow::OnTrayMenu(gs::TrayCommand command) {
@@ -594,10 +660,19 @@ void GameWindow::OnTrayMenu(gs::TrayCommand command) {
 void GameWindow::End() {
     if (m_ended) return;
     m_ended = true;
+    m_hot_key_claim.Released();
+    if (m_hot_key_retry) g_source_remove(m_hot_key_retry);
+    m_hot_key_retry = 0;
     m_hot_key.Unregister();
     m_tray.Remove();
     gtk_widget_hide(m_window);
     m_app.GameEnded();
+}
+
+void GameWindow::LeaveDesktop() {
+    m_hot_key.Unregister();
+    m_tray.Remove();
+    gdk_display_flush(gtk_widget_get_display(m_window));
 }
 
 gs::BridgeWindow GameWindow::OwnerWindow() const {
@@ -627,22 +702,28 @@ void GameWindow::FullScreen() {
             gtk_window_get_size(GTK_WINDOW(m_window), &w, &h);
             m_saved_placement = {x, y, w, h};
         }
-        const gs::Rect screen = ScreenArea();
-        Place({screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top});
-        // A window manager that keeps its panels above other windows (KWin) lets a window
-        // cover them only in its full-screen state; the placement above serves the others.
-        gtk_window_fullscreen(GTK_WINDOW(m_window));
-        m_asked_full_screen = true;
+        CoverMonitor(CurrentMonitor());
     }
     m_full_screen = step.on;
+}
+
+void GameWindow::CoverMonitor(const gs::Monitor& monitor) {
+    Place(gs::FullScreenTargetOn(monitor));
+    // A window manager that keeps its panels above other windows (KWin) lets a window
+    // cover them only in its full-screen state; the placement above serves the others.
+    gtk_window_fullscreen(GTK_WINDOW(m_window));
+    m_asked_full_screen = true;
 }
 
 void GameWindow::SetWindow() {
     const gs::FullScreenStep step = gs::Next(m_full_screen, gs::FullScreenEvent::Leave);
     if (step.action == gs::FullScreenAction::Restore && OnWaylandDisplay(m_window))
         gtk_window_unfullscreen(GTK_WINDOW(m_window));
-    else if (step.action == gs::FullScreenAction::Restore)
-        Place(m_saved_placement);
+    else if (step.action == gs::FullScreenAction::Restore) {
+        // A placement saved on a monitor removed since comes back on one that remains.
+        const MonitorList list = ReadMonitors(gtk_widget_get_display(m_window));
+        Place(gs::KeepOnMonitors(list.monitors, m_saved_placement, m_fill_work_area, list.primary));
+    }
     m_full_screen = step.on;
 }
 

@@ -8,6 +8,8 @@
 #include "core/browser/BridgePort.h"
 #include "core/controls/Rect.h"
 #include "core/windows/GameLayout.h"
+#include "core/windows/HotKeyClaim.h"
+#include "core/windows/MonitorChoice.h"
 #include "core/windows/PlacementRequests.h"
 #include "core/windows/TrayHotKey.h"
 #include "gtk/browser/WebHost.h"
@@ -35,13 +37,16 @@ class ShellApp;
 
 class GameWindow : public gs::BridgePort {
 public:
-    GameWindow(ShellApp& app, const std::string& cp936_url);
+    // `opening` is the login window's placement: the game window opens on its monitor.
+    GameWindow(ShellApp& app, const std::string& cp936_url, const gs::Box& opening);
     ~GameWindow() override;
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
     // The window shows once its page has committed or failed, or after a bound.
     void Show();
+    // The process is about to end at once: the tray icon and the hot key go now.
+    void LeaveDesktop();
 
     // Script bridge.
     gs::BridgeWindow OwnerWindow() const override;
@@ -83,8 +88,16 @@ private:
     void OnCommand(gs::GameButton button);
     void StartTrayAndHotKey();
     static gboolean OnTrayStartTimer(gpointer self) noexcept;
+    // F4 held by another copy or program: tried again on a slow timer until it is ours.
+    void WaitForHotKey();
+    static gboolean OnHotKeyRetry(gpointer self) noexcept;
     void ApplyWindowMode();
-    void ApplyWindowMode(const gs::Rect& work_area);
+    void ApplyWindowMode(const gs::Monitor& monitor);
+    // Full screen over that monitor, the window manager's full-screen state included.
+    void CoverMonitor(const gs::Monitor& monitor);
+    static void OnMonitorsChanged(GdkDisplay*, GdkMonitor*, gpointer self) noexcept;
+    // A monitor came or went: a window left on none goes to a remaining one.
+    void KeepOnAMonitor();
     void PlaceOnWayland(const gs::Box& target);
     // Every move and size of the window goes through here, one request at a time.
     void Place(const gs::Box& box);
@@ -93,20 +106,23 @@ private:
     void Tray(gs::TrayEvent event);
     static gboolean OnTrayWaitOver(gpointer self) noexcept;
     void RunWaitingTrayEvents();
-    // The tray that held the hidden window is gone: the window goes to the task bar.
-    void TrayLost();
+    // The tray that held the icon went or came back (`kind`: which of the desktop's trays).
+    void TrayHostChanged(gs::TrayKind kind, gs::TrayHostChange change);
     void OnTrayMenu(gs::TrayCommand command);
     void OpenPage(const char* url_key);
     void AskAndClose();
     void AskAndClearCache();
     // Every ending: the hot key goes, the icon goes, the run ends.
     void End();
-    gs::Rect WorkArea() const;
-    gs::Rect ScreenArea() const;
+    // The monitor that holds most of the window (before it shows: of the login window).
+    gs::Monitor CurrentMonitor() const;
+    gs::Box CurrentBox() const;
 
     ShellApp& m_app;
     GtkWidget* m_window = nullptr;
-    gs::Rect m_creation_work_area{};  // read once for the first placement
+    gs::Box m_opening;                 // the login window's placement
+    int64_t m_monitors_changed_ms = -1;  // when the monitors last changed
+    gs::Monitor m_creation_monitor{};  // read once for the first placement
     GtkWidget* m_layout = nullptr;
     WebHost m_browser;
     const gs::GameSkin m_skin;  // read once, before anything is skinned
@@ -120,6 +136,9 @@ private:
     TrayIcon m_tray;
     gs::TrayKind m_tray_kind = gs::TrayKind::None;
     HotKey m_hot_key;
+    gs::HotKeyClaim m_hot_key_claim;
+    std::function<void()> m_hot_key_toggle;
+    guint m_hot_key_retry = 0;
     WaylandPlacement m_wayland_placement;
     ShortcutPortal m_portal;
     gs::TrayState m_tray_state;

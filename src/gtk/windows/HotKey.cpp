@@ -17,13 +17,13 @@ bool HotKey::X11Display() {
     return display && GDK_IS_X11_DISPLAY(display);
 }
 
-void HotKey::Register(std::function<void()> on_press) {
-    if (m_root) return;
+bool HotKey::Register(std::function<void()> on_press) {
+    if (m_root) return true;
     GdkDisplay* display = gdk_display_get_default();
-    if (!display || !GDK_IS_X11_DISPLAY(display)) return;
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
     Display* x = GDK_DISPLAY_XDISPLAY(display);
     m_keycode = XKeysymToKeycode(x, XK_F4);
-    if (m_keycode == 0) return;
+    if (m_keycode == 0) return false;
     m_on_press = std::move(on_press);
     m_root = gdk_get_default_root_window();
     gdk_x11_display_error_trap_push(display);
@@ -37,9 +37,11 @@ void HotKey::Register(std::function<void()> on_press) {
             XUngrabKey(x, m_keycode, mods, GDK_WINDOW_XID(m_root));
         gdk_x11_display_error_trap_pop_ignored(display);
         m_root = nullptr;
-        return;
+        m_on_press = nullptr;
+        return false;
     }
     gdk_window_add_filter(m_root, Filter, this);
+    return true;
 }
 
 void HotKey::Unregister() {

@@ -16,8 +16,9 @@ public:
     HotKey(const HotKey&) = delete;
     HotKey& operator=(const HotKey&) = delete;
 
-    // A failure (another client holds F4, or no X display) is ignored: the key never comes.
-    void Register(std::function<void()> on_press);
+    // False when F4 could not be had (another client holds it, or no X display); true when it
+    // is held, from now or before.
+    bool Register(std::function<void()> on_press);
     // True when GDK draws on an X server (which may be a Wayland session's compatibility one).
     static bool X11Display();
     void Unregister();

@@ -4,6 +4,7 @@
 
 #include "core/app/ConfigText.h"
 #include "core/windows/GameTexts.h"
+#include "gtk/app/CoreEvents.h"
 #include "gtk/app/ShellApp.h"
 #include "gtk/app/TextCodec.h"
 #include "gtk/windows/MessageBox.h"
@@ -199,8 +200,13 @@ gboolean LoginWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer) noexcept {
     return TRUE;
 }
 
-gboolean LoginWindow::OnKey(GtkWidget*, GdkEventKey*, gpointer) noexcept {
-    return FALSE;  // every key goes on to the page; none ends the window
+gboolean LoginWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer data) noexcept {
+    // Every key goes on to the page and none ends the window; F5 reloads the page.
+    if (gs::LoginPreTranslate(InputKindOfKey(*event), KeyOf(event->keyval)).action !=
+        gs::PreTranslateAction::Reload)
+        return FALSE;
+    static_cast<LoginWindow*>(data)->m_browser.Refresh();
+    return TRUE;
 }
 
 void LoginWindow::Minimise() { gtk_window_iconify(GTK_WINDOW(m_window)); }
@@ -208,13 +214,19 @@ void LoginWindow::Minimise() { gtk_window_iconify(GTK_WINDOW(m_window)); }
 void LoginWindow::OnCloseClicked() {
     if (MessageBox::Run(GTK_WINDOW(m_window), kCloseQuestion, gs::kPromptCaption,
                         MessageButtons::OkCancel))
-        std::exit(0);
+        m_app.EndAtOnce();
 }
 
 void LoginWindow::HideBackground() {
     m_background_hidden = true;
     ApplyShape();
     gtk_widget_queue_draw(m_window);
+}
+
+gs::Box LoginWindow::Placement() const {
+    gint x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
+    return {x, y, m_width, m_height};
 }
 
 gs::BridgeWindow LoginWindow::OwnerWindow() const { return gs::BridgeWindow::Login; }

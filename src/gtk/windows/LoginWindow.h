@@ -33,6 +33,8 @@ public:
     // The login page again, on the rendering path the shell has now.
     void Reload() { m_browser.ReloadOnSafePath(); }
     GtkWindow* Window() const { return GTK_WINDOW(m_window); }
+    // Where the window is on the screen, as the window system last reported it.
+    gs::Box Placement() const;
 
     // Script bridge.
     gs::BridgeWindow OwnerWindow() const override;

@@ -128,7 +128,9 @@ void TrayHosts::Settle() {
 void TrayHosts::SetHost(bool has_host) {
     const bool had = m_watcher && m_has_host;
     m_has_host = has_host;
-    if (had && !has_host && on_lost) on_lost();
+    const bool now = m_watcher && m_has_host;
+    if (had && !now && on_lost) on_lost();
+    if (!had && now && on_back) on_back();
 }
 
 }  // namespace gsgtk

@@ -27,8 +27,9 @@ public:
     // The session bus, once connected (null before, or without one).
     GDBusConnection* Bus() const { return m_bus; }
 
-    // The watcher or its host went away.
+    // The watcher or its host went away; or both are there again (also the first time).
     std::function<void()> on_lost;
+    std::function<void()> on_back;
 
 private:
     static void OnBus(GObject*, GAsyncResult* result, gpointer self) noexcept;

@@ -35,6 +35,7 @@ bool TrayIcon::Add(gs::TrayKind kind, GDBusConnection* bus, GdkPixbuf* image,
     gtk_status_icon_set_title(m_icon, tip.c_str());
     g_signal_connect(m_icon, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(m_icon, "popup-menu", G_CALLBACK(OnPopupMenu), this);
+    g_signal_connect(m_icon, "notify::embedded", G_CALLBACK(OnEmbedded), this);
     gtk_status_icon_set_visible(m_icon, TRUE);
     return true;
 }
@@ -57,6 +58,11 @@ gboolean TrayIcon::OnButtonPress(GtkStatusIcon*, GdkEventButton* event, gpointer
     if (event->type == GDK_2BUTTON_PRESS && event->button == 1 && self->on_double_click)
         self->on_double_click();
     return FALSE;
+}
+
+void TrayIcon::OnEmbedded(GObject* icon, GParamSpec*, gpointer data) noexcept {
+    auto* self = static_cast<TrayIcon*>(data);
+    if (self->on_embedded) self->on_embedded(gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon)));
 }
 
 void TrayIcon::OnPopupMenu(GtkStatusIcon* icon, guint button, guint time, gpointer data) noexcept {

@@ -33,10 +33,14 @@ public:
     std::function<void(gs::TrayCommand command)> on_menu_command;
     // The desktop refused the StatusNotifier item: nothing shows where the window went.
     std::function<void()> on_failed;
+    // The X tray that held the icon went away, or a tray took it in again (the toolkit's icon
+    // docks into the next tray by itself).
+    std::function<void(bool embedded)> on_embedded;
 
 private:
     static gboolean OnButtonPress(GtkStatusIcon*, GdkEventButton*, gpointer self) noexcept;
     static void OnPopupMenu(GtkStatusIcon*, guint button, guint time, gpointer self) noexcept;
+    static void OnEmbedded(GObject*, GParamSpec*, gpointer self) noexcept;
 
     GtkStatusIcon* m_icon = nullptr;
     GtkWidget* m_menu = nullptr;
