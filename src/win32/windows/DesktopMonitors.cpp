@@ -9,8 +9,15 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM lp) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     if (!::GetMonitorInfoA(monitor, &info)) return TRUE;
-    if (info.dwFlags & MONITORINFOF_PRIMARY) out->primary = out->monitors.size();
-    out->monitors.push_back({RectOf(info.rcMonitor), RectOf(info.rcWork)});
+    gs::Monitor m{RectOf(info.rcMonitor), RectOf(info.rcWork)};
+    if (info.dwFlags & MONITORINFOF_PRIMARY) {
+        out->primary = out->monitors.size();
+        // The primary's work area as the system settings give it: where a task bar or a
+        // program has set it, the monitor record may not have caught up (Wine's never does).
+        RECT wa{};
+        if (::SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0)) m.work_area = RectOf(wa);
+    }
+    out->monitors.push_back(m);
     return TRUE;
 }
 
