@@ -29,6 +29,7 @@ inline void CheckDemoValues(const std::map<std::string, std::string>& values,
     int found = 0;
     using Kind = gs::SettingKind;
     for (const gs::SettingKey& key : gs::SettingKeys()) {
+        if (key.optional) continue;
         const auto it = values.find(key.name);
         if (it == values.end()) {
             ADD_FAILURE() << "missing key " << key.name;

@@ -8,7 +8,6 @@ screenshot. The last line is "N passed, N failed".
 
 import os
 import re
-import stat
 import sys
 import time
 
@@ -22,55 +21,11 @@ PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
 
 # --- fixtures -----------------------------------------------------------------------------
 
-def write_exec(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        f.write(text)
-    os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
-
-
 def make_environment(work):
-    """A desktop of our own: a default handler for web addresses that records what it is
-    asked to open, and a game client that records its parameters."""
-    env = {}
-    data = os.path.join(work, "xdg-data")
-    config = os.path.join(work, "xdg-config")
-    apps = os.path.join(data, "applications")
-    os.makedirs(apps, exist_ok=True)
-    os.makedirs(config, exist_ok=True)
-    links = os.path.join(work, "opened.txt")
-    write_exec(os.path.join(work, "bin", "record-open"),
-               '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' % links)
-    with open(os.path.join(apps, "gs-recorder.desktop"), "w") as f:
-        f.write("[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n"
-                "Exec=%s %%u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n"
-                % os.path.join(work, "bin", "record-open"))
-    defaults = ("x-scheme-handler/http=gs-recorder.desktop\n"
-                "x-scheme-handler/https=gs-recorder.desktop\n")
-    with open(os.path.join(config, "mimeapps.list"), "w") as f:
-        f.write("[Default Applications]\n" + defaults)
-    with open(os.path.join(apps, "mimeinfo.cache"), "w") as f:
-        f.write("[MIME Cache]\n" + defaults.replace(".desktop\n", ".desktop;\n"))
-    env["XDG_DATA_HOME"] = data
-    env["XDG_CONFIG_HOME"] = config
-    env["XDG_CACHE_HOME"] = os.path.join(work, "xdg-cache")
-    env["XDG_DATA_DIRS"] = "/usr/share"
-    env["HOME"] = os.path.join(work, "home")
-    os.makedirs(env["HOME"], exist_ok=True)
-
-    pf = os.path.join(work, "programs")
-    launched = os.path.join(work, "client.txt")
-    write_exec(os.path.join(pf, "velko", "webgame", "jvkwebgame.exe"),
-               '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' % launched)
-    env["GAMESHELL_PROGRAM_FILES"] = pf
-    return env, links, launched
+    return gd.recording_desktop(work)
 
 
-def read_lines(path):
-    try:
-        return [l.rstrip("\n") for l in open(path, encoding="utf-8", errors="replace")]
-    except OSError:
-        return []
+read_lines = gd.read_lines
 
 
 def image_pixels(path):
@@ -821,8 +776,9 @@ def landing_server(port=65500):
 
 def scenario_handover_table(t, session, exe, source, env, launched):
     """The shared hand-over table on the address exactly as WebKit reports it: a page arms
-    the rule when the row says so (a backslash in its own fragment), then goes to the row's
-    address; the client's record or the landed page tells what the shell did."""
+    the rule when the row says so (it loads itself again with a backslash in its query: only a
+    real load arms the rule), then goes to the row's address; the client's record or the
+    landed page tells what the shell did."""
     import json
     cases = gd.load_handover_cases()
     server = landing_server()
@@ -833,8 +789,8 @@ def scenario_handover_table(t, session, exe, source, env, launched):
             page = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>gs:handover:start</title></head>"
                     "<body><script>\nvar go = function () { location.href = %s; };\n"
                     "window.onload = function () {\n"
-                    "  if (%s) { window.onhashchange = function () { setTimeout(go, 0); };"
-                    " location.hash = 'web\\\\main'; } else { go(); }\n};\n"
+                    "  if (%s && location.search.indexOf('armed') < 0) {"
+                    " location.href = location.pathname + '?armed=web\\\\main'; } else { go(); }\n};\n"
                     "</script></body></html>\n" % (json.dumps(c["address"]), "true" if c["armed"] else "false"))
             # Written before the shell starts, outside the staged copy.
             page_file = os.path.join(t.work, "handover-%s.htm" % c["name"])

@@ -11,6 +11,7 @@ import os
 import re
 import shutil
 import signal
+import stat
 import subprocess
 import time
 
@@ -54,6 +55,38 @@ def serve_page(body, content_type="text/html; charset=utf-8", port=0):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Page)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
+
+def serve_folder(folder, port=0):
+    """A local HTTP server for the files of `folder` on 127.0.0.1, reached by two origins
+    (http://127.0.0.1:PORT and http://localhost:PORT), serving from a thread of its own; the
+    caller shuts it down. A file ending in ".bin" goes as an attachment (a download).
+    `server.requests` lists the paths asked for, in order."""
+    import http.server
+    import threading
+
+    class Files(http.server.SimpleHTTPRequestHandler):
+        def __init__(self, *args, **kwargs):
+            super().__init__(*args, directory=folder, **kwargs)
+
+        def end_headers(self):
+            if self.path.split("?")[0].endswith(".bin"):
+                self.send_header("Content-Disposition", 'attachment; filename="payload.bin"')
+            self.send_header("Cache-Control", "no-store")
+            super().end_headers()
+
+        def do_GET(self):
+            server.requests.append(self.path)
+            super().do_GET()
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Files)
+    server.handle_error = lambda request, address: None  # a client that hung up (a cancelled download)
+    server.requests = []
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
 
 def run(*args, check=False, timeout=20, env=None):
     """Runs a tool and returns its stdout as text ('' when it failed)."""
@@ -641,6 +674,57 @@ def write_config(inst, values):
 
 
 # --- the shell process --------------------------------------------------------------------
+
+def write_exec(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+    os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
+
+
+def recording_desktop(work):
+    """A desktop of our own: a default handler for web addresses that records what it is
+    asked to open, and a game client that records its parameters."""
+    env = {}
+    data = os.path.join(work, "xdg-data")
+    config = os.path.join(work, "xdg-config")
+    apps = os.path.join(data, "applications")
+    os.makedirs(apps, exist_ok=True)
+    os.makedirs(config, exist_ok=True)
+    links = os.path.join(work, "opened.txt")
+    write_exec(os.path.join(work, "bin", "record-open"),
+               '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' % links)
+    with open(os.path.join(apps, "gs-recorder.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n"
+                "Exec=%s %%u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n"
+                % os.path.join(work, "bin", "record-open"))
+    defaults = ("x-scheme-handler/http=gs-recorder.desktop\n"
+                "x-scheme-handler/https=gs-recorder.desktop\n")
+    with open(os.path.join(config, "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\n" + defaults)
+    with open(os.path.join(apps, "mimeinfo.cache"), "w") as f:
+        f.write("[MIME Cache]\n" + defaults.replace(".desktop\n", ".desktop;\n"))
+    env["XDG_DATA_HOME"] = data
+    env["XDG_CONFIG_HOME"] = config
+    env["XDG_CACHE_HOME"] = os.path.join(work, "xdg-cache")
+    env["XDG_DATA_DIRS"] = "/usr/share"
+    env["HOME"] = os.path.join(work, "home")
+    os.makedirs(env["HOME"], exist_ok=True)
+
+    pf = os.path.join(work, "programs")
+    launched = os.path.join(work, "client.txt")
+    write_exec(os.path.join(pf, "velko", "webgame", "jvkwebgame.exe"),
+               '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' % launched)
+    env["GAMESHELL_PROGRAM_FILES"] = pf
+    return env, links, launched
+
+
+def read_lines(path):
+    try:
+        return [l.rstrip("\n") for l in open(path, encoding="utf-8", errors="replace")]
+    except OSError:
+        return []
+
 
 class Shell:
     def __init__(self, session, inst, env=None):

@@ -22,13 +22,14 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import gsdrive as gd  # noqa: E402
+import trust  # noqa: E402
 
 PAGES = os.path.join(HERE, "pages")
 E2E_PAGES = os.path.join(HERE, "..", "e2e", "pages")
 SCREEN = (1280, 1024)
 SMALL_SCREEN = (900, 700)          # smaller than the 1000 x 800 window mode
 WINDOW_MODE = (1000, 800)
-HOSTILE = ("shapes", "showgame", "loops", "navigate", "windows", "e2e-hostile")
+HOSTILE = ("shapes", "showgame", "loops", "navigate", "windows", "e2e-hostile") + trust.CASES
 # Text a crashing Windows program leaves on Wine's standard error.
 CRASH_TEXT = re.compile(r"Unhandled exception|Unhandled page fault|winedbg|Backtrace:|"
                         r"wine: Call from|EXCEPTION_", re.I)
@@ -377,6 +378,8 @@ class LinuxSweep:
         t.check("%s: nothing outside the cache changed" % label, not diff, brief(diff, folder))
 
     def run_hostile(self, name):
+        if name in trust.CASES:
+            return trust.run_case(self, name, sys.modules[__name__])
         t = self.t
         label = "linux page %s" % name
         use(self.session)

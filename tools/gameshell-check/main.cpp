@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
         std::cerr << program << ": " << parsed.error << "\n" << gs::CheckCommand::Usage(program);
         return gs::CheckCommand::kUsage;
     }
+    if (const std::optional<std::string> listing = gs::CheckCommand::ProgramListing(parsed)) {
+        std::cout << *listing << std::flush;
+        return gs::CheckCommand::kClean;
+    }
     for (const std::string& folder : {parsed.installation, parsed.exe_folder}) {
         if (!IsFolder(folder)) {
             std::cerr << program << ": " << folder << " is not a folder\n";

@@ -31,6 +31,12 @@ int main(int argc, char** argv) {
         std::cerr << program << ": " << parsed.error << "\n" << gs::CheckCommand::Usage(program);
         return gs::CheckCommand::kUsage;
     }
+    if (const std::optional<std::string> listing = gs::CheckCommand::ProgramListing(parsed)) {
+        ::_setmode(::_fileno(stdout), _O_BINARY);  // line ends as on Linux
+        std::fwrite(listing->data(), 1, listing->size(), stdout);
+        std::fflush(stdout);
+        return gs::CheckCommand::kClean;
+    }
     for (const std::string& folder : {parsed.installation, parsed.exe_folder}) {
         if (!IsFolder(folder)) {
             std::cerr << program << ": " << folder << " is not a folder\n";

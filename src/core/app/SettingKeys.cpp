@@ -43,6 +43,8 @@ std::vector<SettingKey> Build() {
         keys.push_back({ButtonKey(b, "tips"), SettingKind::Text});
         if (info.url_key) keys.push_back({info.url_key, SettingKind::Address});
     }
+    // Optional; empty lets only the top document's own origin use window.external in frames.
+    keys.push_back({"page_frame_origins", SettingKind::Text, true});
     return keys;
 }
 

@@ -26,6 +26,8 @@ public:
     virtual void FullScreen() = 0;                      // game window enters full screen
     virtual void SetWindow() = 0;                       // game window leaves full screen
     virtual std::string Version() = 0;                  // the configured "version" text
+    // True while the game window is up (asked of the login window's port for show_game).
+    virtual bool GameWindowUp() const { return false; }
 };
 
 }  // namespace gs

@@ -55,10 +55,14 @@ bool ActsOn(BridgeTarget target, BridgeWindow owner) {
 
 }  // namespace
 
-BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<BridgeArg>& args,
-                          BridgePort& port) {
+namespace {
+
+BridgeResult Invoke(const BridgeTable& table, int id, const std::vector<BridgeArg>& args, BridgePort& port,
+                    const BridgeContext* context) {
     const BridgeMethod* method = table.MethodOf(id);
     if (method == nullptr) return {BridgeStatus::UnknownId, std::nullopt};
+    if (context && !BridgeCallAllowed(context->caller, context->top_document, context->frame_origins))
+        return {BridgeStatus::Refused, std::nullopt};
     if (method->arg_count < 0 || args.size() != static_cast<size_t>(method->arg_count))
         return {BridgeStatus::BadArgCount, std::nullopt};
 
@@ -90,7 +94,16 @@ BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<Br
     if (!ActsOn(method->target, port.OwnerWindow())) return result;
     switch (method->action) {
     case BridgeAction::SetName: port.SetName(first); break;
-    case BridgeAction::ShowGame: port.ShowGame(first); break;
+    case BridgeAction::ShowGame: {
+        std::optional<std::string> address(std::in_place, first);
+        if (context) {
+            // The calling page: the frame's own document, or the top document.
+            address = ShowGameAddress(first, context->caller.document);
+            if (!address) return {BridgeStatus::Refused, std::nullopt};
+        }
+        if (ShowGameOpensWindow(port.GameWindowUp())) port.ShowGame(*address);
+        break;
+    }
     case BridgeAction::CloseLogin: port.CloseLogin(); break;
     case BridgeAction::ShowLogin: port.ShowLogin(); break;
     case BridgeAction::FullScreen: port.FullScreen(); break;
@@ -100,6 +113,18 @@ BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<Br
     case BridgeAction::MiniVer: break;
     }
     return result;
+}
+
+}  // namespace
+
+BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<BridgeArg>& args,
+                          BridgePort& port) {
+    return Invoke(table, id, args, port, nullptr);
+}
+
+BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<BridgeArg>& args,
+                          BridgePort& port, const BridgeContext& context) {
+    return Invoke(table, id, args, port, &context);
 }
 
 std::string MiniVersionText(std::string_view version) {

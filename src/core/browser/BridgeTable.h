@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/browser/BridgePort.h"
+#include "core/browser/PageTrust.h"
 
 namespace gs {
 
@@ -69,7 +70,9 @@ struct BridgeArg {
     static BridgeArg Unconvertible() { return {State::Unconvertible, {}}; }
 };
 
-enum class BridgeStatus { Ok, UnknownId, BadArgCount, BadArgument };
+// Refused: the calling document may not use the bridge, or show_game's address is not one it
+// opens; nothing happened, and the shell answers as for a wrong call.
+enum class BridgeStatus { Ok, UnknownId, BadArgCount, BadArgument, Refused };
 
 struct BridgeResult {
     BridgeStatus status = BridgeStatus::Ok;
@@ -80,6 +83,18 @@ struct BridgeResult {
 // first); the method sees them in script order.
 BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<BridgeArg>& args,
                           BridgePort& port);
+
+// What the shell knows of the calling document and the operator's trust.
+struct BridgeContext {
+    BridgeCaller caller;                // the calling document
+    std::string top_document;           // the address of its host's top document
+    std::vector<Origin> frame_origins;  // page_frame_origins
+};
+
+// As above, for a call from a page: the caller must be allowed (BridgeCallAllowed), and
+// show_game opens only ShowGameAddress's address, and no window while the game window is up.
+BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<BridgeArg>& args,
+                          BridgePort& port, const BridgeContext& context);
 
 // get_mini_ver's text: the version value as "%s" formats it (up to an embedded NUL), whole.
 std::string MiniVersionText(std::string_view version);

@@ -35,8 +35,35 @@ std::optional<ClientLaunch> DecideNavigation(std::string_view url,
     ClientLaunch launch;
     launch.client_path.reserve(program_files->size() + kClientSuffix.size());
     launch.client_path.append(*program_files).append(kClientSuffix);
-    launch.parameters.append(url.substr(hash + 1)).append("|").append(url.substr(0, slash + 1));
+    std::string text;
+    text.append(url.substr(hash + 1)).append("|").append(url.substr(0, slash + 1));
+    launch.parameters = LaunchText(text);
     return launch;
+}
+
+std::optional<ClientLaunch> DecideNavigation(const NavigationSource& source, std::string_view url,
+                                             std::optional<std::string_view> program_files,
+                                             NavigationState& state) {
+    if (!source.top_level || source.same_document) return std::nullopt;
+    return DecideNavigation(url, program_files, state);
+}
+
+std::string LaunchText(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    // No byte below 0x20, nor 0x7F, is ever the second byte of a double-byte character.
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
 }
 
 std::optional<std::string> LocalPagePath(std::optional<std::string_view> cwd) {

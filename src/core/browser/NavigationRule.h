@@ -26,12 +26,31 @@ constexpr std::string_view kLocalPageSuffix = "\\..\\server\\index.htm";
 
 // Applies the rule to one top-level navigation whose host still has its parent window (the
 // shell returns before calling otherwise). Arms `state` when the url holds "web\main".
+// The parameters are LaunchText(fragment + "|" + base).
 // A launch is returned only when the client path is known and fits kMaxPath: with no Program
 // Files folder (nullopt or empty), or an overlong one, nothing launches and the navigation
 // goes on as usual. The caller launches and then ends the process.
 std::optional<ClientLaunch> DecideNavigation(std::string_view url,
                                              std::optional<std::string_view> program_files,
                                              NavigationState& state);
+
+// Where a navigation happens. Only a real navigation of the top document (one that loads a
+// document) goes to the rule; a frame's, or a change within the document (pushState,
+// replaceState, a move to a fragment that loads nothing), neither arms nor launches.
+struct NavigationSource {
+    bool top_level = true;
+    bool same_document = false;
+};
+
+std::optional<ClientLaunch> DecideNavigation(const NavigationSource& source, std::string_view url,
+                                             std::optional<std::string_view> program_files,
+                                             NavigationState& state);
+
+// The launch text as the client receives it: the address's own text, except that control
+// characters (below 0x20, and 0x7F) are percent-encoded, so the parameter text never holds a
+// line end or a terminal control. Everything else, '%' and spaces and quotes included, is
+// kept: the client reads its raw command line.
+std::string LaunchText(std::string_view text);
 
 // The page for an empty address: cwd + "\..\server\index.htm". nullopt when the working
 // directory is unknown or does not fit a kMaxPath buffer; the shell then has no local page

@@ -5,6 +5,7 @@
 #include "gtk/app/TextCodec.h"
 #include "gtk/windows/GameWindow.h"
 #include "gtk/windows/LoginWindow.h"
+#include "gtk/windows/WaylandSurface.h"
 
 #include "core/browser/CacheSlots.h"
 
@@ -73,6 +74,9 @@ ShellApp::ShellApp() : m_render(CacheFolder()) {
     // up to a large share of memory in decoded resources the page has dropped, and a game
     // session is long. The document browser's model keeps the disk cache and bounds that.
     webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+    // A page never writes a file on the player's disk: every download is cancelled before
+    // it has a destination.
+    g_signal_connect(m_context, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
     m_clear_cancel = g_cancellable_new();
     if (const char* fd = g_getenv(kReadyFdVariable)) {
         char* end = nullptr;
@@ -170,8 +174,18 @@ gboolean ShellApp::RunDeferred(gpointer data) noexcept {
     return G_SOURCE_REMOVE;
 }
 
+void ShellApp::OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) noexcept {
+    webkit_download_cancel(download);
+}
+
+void ShellApp::OpenInBrowser(GtkWidget* near, const std::string& uri) {
+    GtkWidget* top = near ? gtk_widget_get_toplevel(near) : nullptr;
+    GAppLaunchContext* context = top ? NewWaylandLaunchContext(top) : nullptr;
+    g_app_info_launch_default_for_uri(uri.c_str(), context, nullptr);
+    if (context) g_object_unref(context);
+}
+
 void ShellApp::ShowGame(const std::string& cp936_url) {
-    if (m_game) return;  // the login page can only run one game window
     m_login->HideBackground();
     m_game = std::make_unique<GameWindow>(*this, cp936_url, m_login->Placement());
     m_game->Show();

@@ -60,8 +60,13 @@ public:
     void Defer(const void* owner, std::function<void()> fn);
     void CancelDeferred(const void* owner);
 
-    // The login page's show_game: the game window opens on the address (CP936).
+    // The login page's show_game: the game window opens on the address (CP936). The
+    // bridge's rules have decided it may (one game window: see GameUp).
     void ShowGame(const std::string& cp936_url);
+    bool GameUp() const { return m_game != nullptr; }
+    // Opens a web address (UTF-8) in the player's default browser, as the link buttons do;
+    // `near` is the widget whose window asks. Failures are not reported.
+    void OpenInBrowser(GtkWidget* near, const std::string& uri);
     // The game window has ended: the run is over.
     void GameEnded();
     // Ends the process now with exit code 0 (the hand-over, the login window's confirmed
@@ -82,6 +87,7 @@ private:
     static gboolean RunDeferred(gpointer self) noexcept;
     static gboolean OnFirstPageLate(gpointer self) noexcept;
     static gboolean ReadGameSkinAhead(gpointer self) noexcept;
+    static void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) noexcept;
     std::optional<std::string> ProgramFilesFolder() const;
 
     RenderSetup m_render;  // first: it sets what the engine reads when it starts

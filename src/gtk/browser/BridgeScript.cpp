@@ -72,9 +72,18 @@ std::string BridgeScript::Source(const std::string& version, const std::string& 
   if (!channel) return;
   var key = )JS" + JsString(key) + R"JS(;
   var send = channel.postMessage.bind(channel);
+  // Which document calls: this one, read when the call is made. The top document and the
+  // location cannot be redefined by the page (the engine makes them unforgeable).
+  var self = window, loc = window.location;
+  function caller() {
+    var top = false, origin = 'null';
+    try { top = self.top === self; } catch (e) {}
+    try { if (loc && typeof loc.origin === 'string') origin = loc.origin; } catch (e) {}
+    return [top, origin];
+  }
   // The page can find the handler by name (the engine does not let it be hidden), but a
   // message without this script's key is not a call.
-  function post(message) { send([key, message]); }
+  function post(message) { send([key, message, caller()]); }
   var methods = )JS" + methods + R"JS(;
   var version = )JS" + ver + R"JS(;
   function fail() { return new Error('Unspecified error'); }
@@ -121,6 +130,27 @@ JSCValue* BridgeScript::Unwrap(JSCValue* posted, const std::string& key) {
     }
     if (sent_key) g_object_unref(sent_key);
     return ok ? jsc_value_object_get_property_at_index(posted, 1) : nullptr;
+}
+
+gs::BridgeCaller BridgeScript::Caller(JSCValue* posted) {
+    // Anything unexpected is a frame of no origin: it may do nothing.
+    gs::BridgeCaller caller{false, "null"};
+    if (!posted || !jsc_value_is_array(posted)) return caller;
+    JSCValue* info = jsc_value_object_get_property_at_index(posted, 2);
+    if (info && jsc_value_is_array(info)) {
+        JSCValue* top = jsc_value_object_get_property_at_index(info, 0);
+        JSCValue* origin = jsc_value_object_get_property_at_index(info, 1);
+        if (top && origin && jsc_value_is_boolean(top) && jsc_value_is_string(origin)) {
+            char* text = jsc_value_to_string(origin);
+            caller.top_document = jsc_value_to_boolean(top);
+            caller.document = text ? TextCodec::Cp936FromUtf8(text) : "null";
+            g_free(text);
+        }
+        if (top) g_object_unref(top);
+        if (origin) g_object_unref(origin);
+    }
+    if (info) g_object_unref(info);
+    return caller;
 }
 
 std::optional<BridgeCall> BridgeScript::Parse(JSCValue* message) {

@@ -61,6 +61,7 @@ WebHost::WebHost(ShellApp& app, gs::BridgePort& port) : m_app(app), m_port(port)
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(m_content, script);
     webkit_user_script_unref(script);
+    m_frame_origins = gs::ParseFrameOrigins(m_app.Config().Get("page_frame_origins"));
     m_app.Render().PrepareContent(m_content);
     g_signal_connect(m_content, (std::string("script-message-received::") + kBridgeHandlerName).c_str(),
                      G_CALLBACK(OnScriptMessage), this);
@@ -78,6 +79,8 @@ WebHost::WebHost(ShellApp& app, gs::BridgePort& port) : m_app(app), m_port(port)
     m_app.ViewCreated(WEBKIT_WEB_VIEW(m_view));
     m_app.Render().ApplyTo(WEBKIT_WEB_VIEW(m_view));
     g_signal_connect(m_view, "notify::uri", G_CALLBACK(OnUri), this);
+    g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
+    g_signal_connect(m_view, "key-press-event", G_CALLBACK(OnKeyPress), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
     g_signal_connect(m_view, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(m_view, "notify::title", G_CALLBACK(OnTitle), this);
@@ -119,6 +122,7 @@ void WebHost::Navigate(std::string_view cp936_url) {
     } else {
         uri = EngineUri(TextCodec::Utf8FromCp936(cp936_url));
     }
+    m_own_load = true;
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), uri.c_str());
 }
 
@@ -181,18 +185,42 @@ std::string WebHost::RuleAddress(const char* uri) {
     return text;
 }
 
-void WebHost::OnUri(GObject* view, GParamSpec*, gpointer data) noexcept {
-    // The view's address changes only for the main frame (a new load, a redirect or a move
-    // within the document), so frames never reach the hand-over rule.
+void WebHost::OnUri(GObject*, GParamSpec*, gpointer data) noexcept {
     auto* self = static_cast<WebHost*>(data);
-    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
-    if (!uri || !*uri || self->m_port.OwnerWindow() == gs::BridgeWindow::None) return;
-    self->m_app.OnNavigation(RuleAddress(uri));
+    if (!self->m_load_pending) return;  // a change within the document
+    self->m_load_pending = false;
+    self->m_own_load = false;
+    self->LoadStarts();
+}
+
+void WebHost::LoadStarts() {
+    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(m_view));
+    if (!uri || !*uri || m_port.OwnerWindow() == gs::BridgeWindow::None) return;
+    m_app.OnNavigation(RuleAddress(uri));
 }
 
 void WebHost::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) noexcept {
     auto* self = static_cast<WebHost*>(data);
+    // The view reports loads of the main frame only, and only real ones: pushState,
+    // replaceState and a move to a fragment change its address without a load. Each load
+    // that changes the address goes to the hand-over rule as it starts, and again at each
+    // redirect (a reload does not). The shell's own loads already show their address here;
+    // a load the page starts still shows the old one, and its own comes with the view's
+    // next change of address (while a load is pending, changes within the old document do
+    // not move the view's address).
+    if (event == WEBKIT_LOAD_STARTED && self->m_own_load) {
+        self->m_own_load = false;
+        self->LoadStarts();
+        return;
+    }
+    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+        self->m_load_pending = true;
+        return;
+    }
+    self->m_load_pending = false;
     if (event == WEBKIT_LOAD_COMMITTED) {
+        const char* uri = webkit_web_view_get_uri(view);
+        self->m_top_document = uri ? RuleAddress(uri) : std::string();
         self->m_table.RegisterStandardMethods();
         if (self->on_committed) self->on_committed();
         return;
@@ -224,30 +252,57 @@ void WebHost::OnTitle(GObject* view, GParamSpec*, gpointer data) noexcept {
 void WebHost::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                               gpointer data) noexcept {
     auto* self = static_cast<WebHost*>(data);
-    JSCValue* message =
-        BridgeScript::Unwrap(webkit_javascript_result_get_js_value(result), self->m_key);
+    JSCValue* posted = webkit_javascript_result_get_js_value(result);
+    JSCValue* message = BridgeScript::Unwrap(posted, self->m_key);
     if (!message) return;
     std::optional<BridgeCall> call = BridgeScript::Parse(message);
     g_object_unref(message);
     if (!call) return;
     const std::optional<int> id = self->m_table.IdOfName(std::string_view(call->name));
     if (!id) return;
+    // Who called is judged now, against the document on show now: by the time the deferred
+    // call runs, another document may have taken its place.
+    gs::BridgeContext context{BridgeScript::Caller(posted), self->m_top_document, self->m_frame_origins};
+    // The top document's own address tells what it is better than its origin's text does.
+    if (context.caller.top_document) context.caller.document = self->m_top_document;
     // The page's script has already returned; acting from the main loop keeps nested loops
     // (message boxes, the game window) out of the engine's signal emission.
-    self->m_app.Defer(self, [self, id = *id, args = std::move(call->args)]() {
-        gs::InvokeBridge(self->m_table, id, args, self->m_port);
+    self->m_app.Defer(self, [self, id = *id, args = std::move(call->args), context = std::move(context)]() {
+        gs::InvokeBridge(self->m_table, id, args, self->m_port, context);
     });
+}
+
+GtkWidget* WebHost::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) noexcept {
+    // No window of the engine ever opens: the address goes to the player's browser, when the
+    // core's gate lets it.
+    auto* self = static_cast<WebHost*>(data);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    if (!uri) return nullptr;
+    std::optional<uint64_t> gesture;
+    if (webkit_navigation_action_is_user_gesture(action)) gesture = self->m_gesture;
+    const std::optional<std::string> target = self->m_new_windows.Decide(RuleAddress(uri), gesture);
+    if (target) self->m_app.OpenInBrowser(self->m_view, TextCodec::Utf8FromCp936(*target));
+    return nullptr;
+}
+
+gboolean WebHost::OnKeyPress(GtkWidget*, GdkEventKey*, gpointer data) noexcept {
+    ++static_cast<WebHost*>(data)->m_gesture;
+    return FALSE;
 }
 
 // In the game window the page gets the pointer buttons as the window's filter delivers them:
 // a right-button press or release as the left button's.
 gboolean WebHost::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
-    if (static_cast<WebHost*>(data)->m_right_as_left) event->button = GameWindowButton(*event);
+    auto* self = static_cast<WebHost*>(data);
+    if (event->type == GDK_BUTTON_PRESS) ++self->m_gesture;  // each press is a new gesture
+    if (self->m_right_as_left) event->button = GameWindowButton(*event);
     return FALSE;
 }
 
-gboolean WebHost::OnButtonRelease(GtkWidget* w, GdkEventButton* event, gpointer data) noexcept {
-    return OnButtonPress(w, event, data);
+gboolean WebHost::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) noexcept {
+    if (static_cast<WebHost*>(data)->m_right_as_left) event->button = GameWindowButton(*event);
+    return FALSE;
 }
 
 }  // namespace gsgtk

@@ -1,22 +1,27 @@
 #pragma once
 // One embedded browser: a WebKitWebView with no context menu, the window.external bridge
 // (the page script of BridgeScript plus a message handler that runs core's invoke rules
-// against the owning window's BridgePort), every top-level navigation put to the client
-// hand-over rule, and the completion rule (the first completed document is remembered, each
-// later one reloads the page once; that reload's own completion does not count). When the
-// engine process behind the page dies, the page is reloaded in a new one, or, when it keeps
-// dying, a plain message takes the page's place until the player reloads.
+// against the owning window's BridgePort, for the documents the core lets call), every
+// top-level document load put to the client hand-over rule (changes within a document are
+// not loads), a page's new-window requests sent to the player's browser under the core's
+// gate (never a window of the engine), and the completion rule (the first completed
+// document is remembered, each later one reloads the page once; that reload's own
+// completion does not count). When the engine process behind the page dies, the page is
+// reloaded in a new one, or, when it keeps dying, a plain message takes the page's place
+// until the player reloads.
 
 #include "core/browser/BridgePort.h"
 #include "core/browser/DocumentReload.h"
 #include "core/browser/BridgeTable.h"
 #include "core/browser/PageCrashRule.h"
+#include "core/browser/PageTrust.h"
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gsgtk {
 
@@ -53,6 +58,9 @@ public:
 
 private:
     static void OnUri(GObject*, GParamSpec*, gpointer self) noexcept;
+    void LoadStarts();  // the main frame's load has its address: the hand-over rule
+    static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self) noexcept;
+    static gboolean OnKeyPress(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
     static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
     static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                   WebKitHitTestResult*, gpointer) noexcept;
@@ -79,6 +87,14 @@ private:
     gs::PageCrashState m_crashes;
     bool m_redraw_after_load = false;
     bool m_right_as_left = false;
+    // The top document's address since its load committed (CP936): what frames compare
+    // their origin with. A load in progress does not count until it commits.
+    std::string m_top_document;
+    std::vector<gs::Origin> m_frame_origins;  // page_frame_origins
+    gs::NewWindowGate m_new_windows;
+    uint64_t m_gesture = 0;       // presses of a button or key on the page, counted
+    bool m_own_load = false;      // Navigate asked for a load that has not started yet
+    bool m_load_pending = false;  // a page's load has started; its address is still to come
 };
 
 }  // namespace gsgtk

@@ -574,10 +574,7 @@ void GameWindow::OpenPage(const char* url_key) {
     if (!url_key) return;
     const std::string url = TextCodec::Utf8FromCp936(m_app.Config().Get(url_key));
     if (url.empty()) return;
-    // Failures are not reported: nothing opens.
-    GAppLaunchContext* context = NewWaylandLaunchContext(m_window);
-    g_app_info_launch_default_for_uri(WebHost::EngineUri(url).c_str(), context, nullptr);
-    if (context) g_object_unref(context);
+    m_app.OpenInBrowser(m_window, WebHost::EngineUri(url));
 }
 
 void GameWindow::Tray(gs::TrayEvent event) {

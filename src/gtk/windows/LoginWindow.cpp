@@ -234,6 +234,7 @@ gs::BridgeWindow LoginWindow::OwnerWindow() const { return gs::BridgeWindow::Log
 void LoginWindow::Home() { m_browser.Refresh(); }
 
 void LoginWindow::ShowGame(std::string_view url) { m_app.ShowGame(std::string(url)); }
+bool LoginWindow::GameWindowUp() const { return m_app.GameUp(); }
 
 void LoginWindow::CloseLogin() { Minimise(); }
 

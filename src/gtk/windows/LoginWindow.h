@@ -41,6 +41,7 @@ public:
     void Home() override;
     void SetName(std::string_view) override {}
     void ShowGame(std::string_view url) override;
+    bool GameWindowUp() const override;
     void CloseLogin() override;
     void ShowLogin() override;
     void ClearCache() override;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <functional>
 #include <map>
 #include <set>
@@ -93,6 +95,9 @@ TEST(SkinCheck, NamesEachFault) {
          "login minimise button / login close button", "login window"},
         {"empty login address, no local page", [](Installation& i) { i.keys["login_url"] = ""; }, Kind::MissingPage,
          "..\\server\\index.htm", "does not exist"},
+        {"frame origin that is no origin",
+         [](Installation& i) { i.keys["page_frame_origins"] = "https://ads.example  javascript:x \t http://w.example:81"; },
+         Kind::NotAnOrigin, "page_frame_origins", "\"javascript:x\" is not an origin"},
         {"missing icon", [](Installation& i) { i.files.erase("data\\main.ico"); }, Kind::MissingImage, "data\\main.ico",
          "no icon"},
         {"bitmap as icon", [](Installation& i) { i.files["data\\main.ico"] = skinfixture::Bmp(16, 16); }, Kind::BadImage,
@@ -156,7 +161,8 @@ TEST(SkinCheck, EmptyConfigNamesEveryKeyTheShellReads) {
     EXPECT_EQ(missing.size(), 116u) << Describe(findings);
     // Exactly the core's key table.
     std::multiset<std::string> table;
-    for (const auto& key : gs::SettingKeys()) table.insert(key.name);
+    for (const auto& key : gs::SettingKeys())
+        if (!key.optional) table.insert(key.name);
     std::string differ;
     for (const auto& k : missing)
         if (!table.count(k) || missing.count(k) > 1) differ += " reported:" + k;
@@ -169,14 +175,14 @@ TEST(SkinCheck, EmptyConfigNamesEveryKeyTheShellReads) {
 TEST(SettingKeys, EveryKeyOnceWithItsKind) {
     std::map<std::string, gs::SettingKind> kinds;
     for (const auto& key : gs::SettingKeys()) EXPECT_TRUE(kinds.emplace(key.name, key.kind).second) << key.name;
-    EXPECT_EQ(kinds.size(), 116u);
+    EXPECT_EQ(kinds.size(), 117u);
     using K = gs::SettingKind;
     const std::pair<const char*, K> some[] = {
         {"login_bg", K::Image},          {"login_url", K::Address},           {"login_closebtn_over", K::Image},
         {"login_minibtn_height", K::Number}, {"game_title", K::Text},       {"game_title_b", K::Number},
         {"game_gamepic_normal", K::Image}, {"game_traybtn_tips", K::Text},  {"game_paybtn_url", K::Address},
         {"game_servicebtn_url", K::Address}, {"game_refreshbtn_posx", K::Number}, {"version", K::Text},
-        {"game_closebtn_callbacktips", K::Text},
+        {"game_closebtn_callbacktips", K::Text}, {"page_frame_origins", K::Text},
     };
     for (const auto& [name, kind] : some) {
         SCOPED_TRACE(name);
@@ -237,6 +243,12 @@ TEST(CheckCommand, Arguments) {
         {{"--print-settings", "--print-layout", "800"}, Action::UsageError, "", ""},
         {{"--print-settings", "a", "b"}, Action::UsageError, "", ""},
         {{"--print-settings", "--bogus"}, Action::UsageError, "", ""},
+        {{"--print-keys"}, Action::PrintKeys, "", ""},
+        {{"--print-methods"}, Action::PrintMethods, "", ""},
+        {{"--print-keys", "inst"}, Action::UsageError, "", ""},
+        {{"--print-methods", "--exe-dir", "bin"}, Action::UsageError, "", ""},
+        {{"--print-keys", "--print-methods"}, Action::UsageError, "", ""},
+        {{"--print-methods", "--print-settings"}, Action::UsageError, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -249,6 +261,50 @@ TEST(CheckCommand, Arguments) {
         if (c.action == Action::UsageError) {
             EXPECT_FALSE(a.error.empty());
         }
+    }
+}
+
+// The names the documentation is checked against come from these listings, so each line
+// must carry a real key or method with its kind or argument count and window.
+TEST(CheckCommand, ProgramListingsNameTheKeysAndMethods) {
+    using Action = gs::CheckArguments::Action;
+    gs::CheckArguments args;
+    args.action = Action::PrintKeys;
+    const std::string keys = gs::CheckCommand::ProgramListing(args).value_or("");
+    for (const char* line : {"login_bg image\n", "login_url address\n", "login_closebtn_over image\n",
+                             "game_title_r number\n", "game_closebtn_callbacktips text\n",
+                             "game_traybtn_tips text\n", "game_forumbtn_url address\n", "version text\n",
+                             "page_frame_origins text optional\n"})
+        EXPECT_NE(keys.find(line), std::string::npos) << line;
+    EXPECT_EQ(keys.find("game_closebtn_url"), std::string::npos);
+    std::istringstream key_lines(keys);
+    for (std::string line; std::getline(key_lines, line);) {
+        const size_t space = line.find(' ');
+        ASSERT_NE(space, std::string::npos) << line;
+        std::string kind = line.substr(space + 1);
+        const size_t flag = kind.find(' ');
+        if (flag != std::string::npos) {
+            EXPECT_EQ(kind.substr(flag), " optional") << line;
+            kind.resize(flag);
+        }
+        EXPECT_TRUE(kind == "number" || kind == "text" || kind == "image" || kind == "address") << line;
+    }
+
+    args.action = Action::PrintMethods;
+    EXPECT_EQ(gs::CheckCommand::ProgramListing(args).value_or(""),
+              "home 0 either\n"
+              "set_name 1 game\n"
+              "show_game 1 login\n"
+              "close_login 0 login\n"
+              "show_login 0 login\n"
+              "clear_cache 0 either\n"
+              "full_screen 0 game\n"
+              "set_window 0 game\n"
+              "get_mini_ver 0 either\n");
+
+    for (Action other : {Action::Check, Action::PrintSettings, Action::PrintLayout, Action::Help}) {
+        args.action = other;
+        EXPECT_FALSE(gs::CheckCommand::ProgramListing(args).has_value());
     }
 }
 

@@ -27,8 +27,11 @@ public:
         return version;
     }
 
+    bool GameWindowUp() const override { return game_up; }
+
     std::vector<std::string> calls;
     std::string version = "1.0.3";
+    bool game_up = false;
 
 private:
     BridgeWindow m_owner;
@@ -170,4 +173,66 @@ TEST_F(Bridge, MiniVersionIsTheOnlyResult) {
     EXPECT_EQ(InvokeBridge(m_table, 1008, {}, port).value, port.version);
 
     EXPECT_EQ(MiniVersionText(std::string_view("1.2\0junk", 8)), "1.2");
+}
+
+// A call from a page: who called and what it asks for decide whether anything runs.
+TEST_F(Bridge, PageCallsAnswerToTheirDocument) {
+    const std::string top = "http://127.0.0.1:8000/login.htm";
+    BridgeContext top_call{{true, top}, top, {}};
+    BridgeContext ad_frame{{false, "http://localhost:8001"}, top, {}};
+    BridgeContext listed_frame{{false, "http://localhost:8001"}, top, ParseFrameOrigins("http://localhost:8001")};
+    BridgeContext file_page{{true, "file:///opt/gs/server/index.htm"}, "file:///opt/gs/server/index.htm", {}};
+    const std::vector<BridgeArg> evil = {BridgeArg::Text("http://localhost:8001/evil.htm")};
+    const std::vector<BridgeArg> passwd = {BridgeArg::Text("file:///etc/passwd")};
+    struct Case {
+        const char* name;
+        const BridgeContext* context;
+        BridgeWindow owner;
+        const char* method;
+        std::vector<BridgeArg> args;
+        BridgeStatus status;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {"cross-site frame, show_game", &ad_frame, BridgeWindow::Login, "show_game", evil, BridgeStatus::Refused, {}},
+        {"cross-site frame, set_name", &ad_frame, BridgeWindow::Game, "set_name", {BridgeArg::Text("x")},
+         BridgeStatus::Refused, {}},
+        {"cross-site frame, clear_cache", &ad_frame, BridgeWindow::Game, "clear_cache", {}, BridgeStatus::Refused, {}},
+        {"cross-site frame, any call fails", &ad_frame, BridgeWindow::Login, "home",
+         {BridgeArg::Text("x")}, BridgeStatus::Refused, {}},
+        {"listed frame", &listed_frame, BridgeWindow::Login, "show_game", evil, BridgeStatus::Ok,
+         {"ShowGame(http://localhost:8001/evil.htm)"}},
+        {"web page, local file", &top_call, BridgeWindow::Login, "show_game", passwd, BridgeStatus::Refused, {}},
+        {"file page, local file", &file_page, BridgeWindow::Login, "show_game", passwd, BridgeStatus::Ok,
+         {"ShowGame(file:///etc/passwd)"}},
+        {"web page, bare host becomes a web address", &top_call, BridgeWindow::Login, "show_game",
+         {BridgeArg::Text("game.example/play")}, BridgeStatus::Ok, {"ShowGame(http://game.example/play)"}},
+        {"web page, empty is the local page", &top_call, BridgeWindow::Login, "show_game", {BridgeArg::Null()},
+         BridgeStatus::Ok, {"ShowGame()"}},
+        {"refused address from the game page", &top_call, BridgeWindow::Game, "show_game", passwd,
+         BridgeStatus::Ok, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePort port(c.owner);
+        const BridgeResult r = InvokeBridge(m_table, Id(c.method), c.args, port, *c.context);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(port.calls, c.calls);
+    }
+}
+
+// One game window: while it is up, show_game does nothing and the call still succeeds, from
+// a page or from the shell's own callers.
+TEST_F(Bridge, ShowGameWhileTheGameWindowIsUpDoesNothing) {
+    const std::string top = "http://127.0.0.1:8000/login.htm";
+    const BridgeContext top_call{{true, top}, top, {}};
+    const std::vector<BridgeArg> game = {BridgeArg::Text("http://127.0.0.1:8000/game.htm")};
+    FakePort port(BridgeWindow::Login);
+    port.game_up = true;
+    EXPECT_EQ(InvokeBridge(m_table, Id("show_game"), game, port, top_call).status, BridgeStatus::Ok);
+    EXPECT_EQ(InvokeBridge(m_table, Id("show_game"), game, port).status, BridgeStatus::Ok);
+    EXPECT_EQ(port.calls, Calls{});
+    port.game_up = false;
+    EXPECT_EQ(InvokeBridge(m_table, Id("show_game"), game, port, top_call).status, BridgeStatus::Ok);
+    EXPECT_EQ(port.calls, Calls{"ShowGame(http://127.0.0.1:8000/game.htm)"});
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <string>
 
 using namespace gs;
@@ -12,6 +14,31 @@ namespace {
 
 const char kFolder[] = "C:\\Program Files";
 const char kClient[] = "C:\\Program Files\\velko\\webgame\\jvkwebgame.exe";
+
+// The table is UTF-8; the rule reads narrow text. A character with no CP936 form becomes '?',
+// as the shells narrow (never a best-fit look-alike).
+std::string Cp936(const std::string& utf8) {
+    iconv_t cd = iconv_open("CP936", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP936 converter");
+    std::string out;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::string ch = utf8.substr(i, len);
+        char buf[8];
+        char* in = ch.data();
+        char* o = buf;
+        size_t in_left = ch.size(), out_left = sizeof buf;
+        if (iconv(cd, &in, &in_left, &o, &out_left) == static_cast<size_t>(-1))
+            out += len == 4 ? "??" : "?";   // one per UTF-16 unit
+        else
+            out.append(buf, o);
+        i += len;
+    }
+    iconv_close(cd);
+    return out;
+}
 
 }  // namespace
 
@@ -41,10 +68,10 @@ TEST(NavigationRule, HandOverTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NavigationState state{c.armed};
-        const auto launch = DecideNavigation(c.address, kFolder, state);
+        const auto launch = DecideNavigation(Cp936(c.address), kFolder, state);
         ASSERT_EQ(launch.has_value(), c.launches);
         if (launch) {
-            EXPECT_EQ(launch->parameters, c.launch_text);
+            EXPECT_EQ(launch->parameters, Cp936(c.launch_text));
             EXPECT_EQ(launch->client_path, kClient);
         }
     }
@@ -138,4 +165,47 @@ TEST(NavigationRule, LocalPagePath) {
     EXPECT_EQ(LocalPagePath(std::string_view(std::string(260, 'd'))), std::nullopt);
     EXPECT_EQ(LocalPagePath(std::string_view()), std::nullopt);
     EXPECT_EQ(LocalPagePath(std::nullopt), std::nullopt);
+}
+
+// Only a real navigation of the top document reaches the rule: a frame's, or a change within
+// the document (pushState, replaceState, a fragment), neither arms nor launches.
+TEST(NavigationRule, OnlyTopLevelDocumentLoads) {
+    const char kArm[] = "http://h/web\\main/x.htm";
+    const char kGo[] = "http://h/a/start.htm#sid=3";
+    const struct {
+        const char* name;
+        NavigationSource source;
+        bool launches;
+    } cases[] = {
+        {"top-level load", {true, false}, true},
+        {"frame", {false, false}, false},
+        {"same document", {true, true}, false},
+        {"frame, same document", {false, true}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavigationState armed{true};
+        EXPECT_EQ(DecideNavigation(c.source, kGo, kFolder, armed).has_value(), c.launches);
+        NavigationState fresh;
+        EXPECT_EQ(DecideNavigation(c.source, kArm, kFolder, fresh).has_value(), false);
+        EXPECT_EQ(fresh.web_main_seen, c.launches);   // only a real load arms the rule
+    }
+}
+
+TEST(NavigationRule, LaunchTextEncodesOnlyControls) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("a\x01" "b\x1f" "c\x7f" "d", 7), "a%01b%1Fc%7Fd"},
+        {std::string("\0\t\r\n", 4), "%00%09%0D%0A"},
+        {" \"--x\" %0A %% \\ ' ", " \"--x\" %0A %% \\ ' "},
+        {"\xD6\xD0\x81\x40\xFE\xFE", "\xD6\xD0\x81\x40\xFE\xFE"},   // double-byte text kept whole
+        {"\x80\xFF", "\x80\xFF"},
+    };
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(out);
+        EXPECT_EQ(LaunchText(in), out);
+    }
+    NavigationState armed{true};
+    const auto launch = DecideNavigation("http://h/a/s.htm#x\ny\x1b", kFolder, armed);
+    ASSERT_TRUE(launch);
+    EXPECT_EQ(launch->parameters, "x%0Ay%1B|http://h/a/");
 }

@@ -201,6 +201,29 @@ TEST_F(ClientLaunch, OtherNavigationsGoThroughUntouched) {
     EXPECT_FALSE(client.Started());
 }
 
+namespace {
+
+std::wstring WideFromUtf8(const std::string& text) {
+    if (text.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+// The expected bytes, written here rather than by the shell's own converter: no best fit.
+std::string Cp936FromWide(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int n = ::WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                        nullptr, 0, "?", nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), out.data(), n, "?",
+                          nullptr);
+    return out;
+}
+
+}  // namespace
+
 // The shared hand-over table: the address as the control reports it gives the table's
 // launch text, or no launch.
 TEST_F(ClientLaunch, HandOverTable) {
@@ -210,11 +233,13 @@ TEST_F(ClientLaunch, HandOverTable) {
         SCOPED_TRACE(c.name);
         ProcessNavigationState().web_main_seen = c.armed;
         const int exits = g_exit_calls;
-        const std::wstring address(c.address.begin(), c.address.end());  // the table is ASCII
+        // The table is UTF-8: the control reports the address in UTF-16, and the client gets
+        // the launch text in CP936, '?' for a character the code page lacks.
+        const std::wstring address = WideFromUtf8(c.address);
         EXPECT_EQ(Navigate(address.c_str()), VARIANT_FALSE);
         ASSERT_EQ(g_exit_calls - exits, c.launches ? 1 : 0);
         if (c.launches) {
-            EXPECT_EQ(dlg.browser.LaunchArgs(), c.launch_text);
+            EXPECT_EQ(dlg.browser.LaunchArgs(), Cp936FromWide(WideFromUtf8(c.launch_text)));
         }
     }
 }

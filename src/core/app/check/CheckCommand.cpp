@@ -1,7 +1,9 @@
 #include "core/app/check/CheckCommand.h"
 
 #include "core/app/ConfigText.h"
+#include "core/app/SettingKeys.h"
 #include "core/app/SkinSettings.h"
+#include "core/browser/BridgeTable.h"
 #include "core/windows/GameLayout.h"
 
 #include <cctype>
@@ -35,6 +37,34 @@ void Escape(const std::string& text, std::string& out) {
 
 CheckArguments ParseArguments(const std::vector<std::string>& args);
 
+// The action a --print option asks for; UsageError for any other argument.
+CheckArguments::Action PrintAction(const std::string& arg) {
+    if (arg == "--print-settings") return CheckArguments::Action::PrintSettings;
+    if (arg == "--print-layout") return CheckArguments::Action::PrintLayout;
+    if (arg == "--print-keys") return CheckArguments::Action::PrintKeys;
+    if (arg == "--print-methods") return CheckArguments::Action::PrintMethods;
+    return CheckArguments::Action::UsageError;
+}
+
+const char* KindName(SettingKind kind) {
+    switch (kind) {
+    case SettingKind::Number: return "number";
+    case SettingKind::Text: return "text";
+    case SettingKind::Image: return "image";
+    case SettingKind::Address: return "address";
+    }
+    return "text";
+}
+
+const char* TargetName(BridgeTarget target) {
+    switch (target) {
+    case BridgeTarget::Either: return "either";
+    case BridgeTarget::Login: return "login";
+    case BridgeTarget::Game: return "game";
+    }
+    return "either";
+}
+
 }  // namespace
 
 CheckArguments CheckCommand::Parse(const std::vector<std::string>& args) {
@@ -54,21 +84,20 @@ CheckArguments ParseArguments(const std::vector<std::string>& args) {
             r.action = CheckArguments::Action::Help;
             return r;
         }
-        if (a == "--print-settings" || a == "--print-layout") {
+        const CheckArguments::Action print = PrintAction(a);
+        if (print != CheckArguments::Action::UsageError) {
             if (r.action != CheckArguments::Action::UsageError) {
-                r.error = "only one of --print-settings and --print-layout can be given";
+                r.error = "only one --print option can be given";
                 return r;
             }
-            if (a == "--print-layout") {
+            if (print == CheckArguments::Action::PrintLayout) {
                 if (i + 1 >= args.size() || !ParseSize(args[i + 1], r.layout_width, r.layout_height)) {
                     r.error = "--print-layout needs a width in pixels (or WIDTHxHEIGHT)";
                     return r;
                 }
                 ++i;
-                r.action = CheckArguments::Action::PrintLayout;
-            } else {
-                r.action = CheckArguments::Action::PrintSettings;
             }
+            r.action = print;
         } else if (a == "--exe-dir") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 r.error = "--exe-dir needs a folder";
@@ -86,6 +115,11 @@ CheckArguments ParseArguments(const std::vector<std::string>& args) {
         }
     }
     const bool printing = r.action != CheckArguments::Action::UsageError;
+    if (r.action == CheckArguments::Action::PrintKeys || r.action == CheckArguments::Action::PrintMethods) {
+        // These list the program's own names; a folder given with them is a mistake.
+        if (!r.installation.empty() || !r.exe_folder.empty()) r.error = "this --print option reads no installation";
+        return r;
+    }
     // The shell reads the folder it runs in, so printing defaults to the current one.
     if (r.installation.empty() && printing) r.installation = ".";
     if (r.installation.empty()) {
@@ -113,7 +147,14 @@ std::string CheckCommand::Usage(const std::string& program) {
            "Print what the shell will use, read with its own reader from INSTALLATION (default: the\n"
            "current folder): every setting as key=value in UTF-8 (a newline in a value as \\n, a\n"
            "backslash as \\\\), or every element the windows place as \"name x y width height\", with\n"
-           "\"hidden\" after a control the shell hides. Exit code 0, or 2 on a usage error.\n";
+           "\"hidden\" after a control the shell hides. Exit code 0, or 2 on a usage error.\n"
+           "\n"
+           "       " + program + " --print-keys\n"
+           "       " + program + " --print-methods\n"
+           "Print what the shell itself knows, from no installation: every setting it reads from\n"
+           "config.xml as \"name kind\" (kind: number, text, image or address; \"optional\" follows\n"
+           "a setting an installation may leave out), or every\n"
+           "window.external method as \"name arguments window\" (window: either, login or game).\n";
 }
 
 std::string CheckCommand::Report(const std::vector<SkinFinding>& findings, const std::string& installation) {
@@ -164,6 +205,21 @@ std::string CheckCommand::LayoutListing(const std::vector<LaidOutElement>& eleme
                std::to_string(e.box.width) + " " + std::to_string(e.box.height) + (e.hidden ? " hidden\n" : "\n");
     }
     return out;
+}
+
+std::optional<std::string> CheckCommand::ProgramListing(const CheckArguments& arguments) {
+    std::string out;
+    if (arguments.action == CheckArguments::Action::PrintKeys) {
+        for (const SettingKey& key : SettingKeys())
+            out += key.name + " " + KindName(key.kind) + (key.optional ? " optional" : "") + "\n";
+        return out;
+    }
+    if (arguments.action == CheckArguments::Action::PrintMethods) {
+        for (const BridgeMethod& m : StandardBridgeMethods())
+            out += std::string(m.name) + " " + std::to_string(m.arg_count) + " " + TargetName(m.target) + "\n";
+        return out;
+    }
+    return std::nullopt;
 }
 
 }  // namespace gs

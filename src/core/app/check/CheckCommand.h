@@ -7,15 +7,17 @@
 #include "core/controls/Rect.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace gs {
 
 struct CheckArguments {
-    enum class Action { Check, PrintSettings, PrintLayout, Help, UsageError };
+    enum class Action { Check, PrintSettings, PrintLayout, PrintKeys, PrintMethods, Help, UsageError };
     Action action = Action::UsageError;
-    std::string installation;  // folder holding config.xml and data ("." for the print actions)
+    std::string installation;  // folder holding config.xml and data ("." for the print actions
+                               // that read one, empty for those that do not)
     std::string exe_folder;    // where the shell's executable sits; defaults to installation
     int layout_width = 0;      // PrintLayout: the game window's client width
     int layout_height = -1;    // and its height when given as WIDTHxHEIGHT, else -1
@@ -50,6 +52,12 @@ public:
     static std::vector<LaidOutElement> Layout(ConfigStore& config, int width, int height);
     // "name x y width height", with " hidden" after a control the shell hides.
     static std::string LayoutListing(const std::vector<LaidOutElement>& elements);
+
+    // The listings that come from the program itself and read no installation: every
+    // setting the shells read, "name kind" a line (kind: number, text, image or address),
+    // or every window.external method, "name arguments window" a line (window: either,
+    // login or game). nullopt for the other actions.
+    static std::optional<std::string> ProgramListing(const CheckArguments& arguments);
 };
 
 }  // namespace gs

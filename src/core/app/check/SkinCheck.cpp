@@ -1,5 +1,7 @@
 #include "core/app/check/SkinCheck.h"
 
+#include "core/browser/PageTrust.h"
+
 #include "core/app/ConfigText.h"
 #include "core/app/SkinSettings.h"
 #include "core/app/check/ImageProbe.h"
@@ -107,6 +109,7 @@ const char* FindingKindName(SkinFinding::Kind kind) {
     case Kind::OutsideBand: return "outside the band";
     case Kind::OutsideWindow: return "outside the window";
     case Kind::MissingPage: return "missing page";
+    case Kind::NotAnOrigin: return "not an origin";
     }
     return "finding";
 }
@@ -197,6 +200,7 @@ std::vector<SkinFinding> SkinCheck::Run() {
     CheckLogin();
     CheckGame();
     Text("version");
+    CheckFrameOrigins();
 
     std::vector<uint8_t> icon;
     const std::string icon_path = kIconPath;
@@ -211,6 +215,16 @@ std::vector<SkinFinding> SkinCheck::Run() {
                                                " file; the shell loads it as an icon file");
     }
     return m_findings;
+}
+
+// Optional: no finding when it is missing. An entry that is no origin lets no frame in.
+void SkinCheck::CheckFrameOrigins() {
+    for (const std::string& entry : FrameOriginEntries(m_store.Get("page_frame_origins"))) {
+        if (OriginOf(entry).opaque)
+            Add(Kind::NotAnOrigin, "page_frame_origins",
+                "page_frame_origins: " + Quoted(Shown(entry)) +
+                    " is not an origin (http://host[:port], https://host[:port] or file://); it is ignored");
+    }
 }
 
 void SkinCheck::CheckLogin() {

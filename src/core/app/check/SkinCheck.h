@@ -42,6 +42,7 @@ struct SkinFinding {
         OutsideBand,    // a game-window button (or the title) not inside the 31-pixel band
         OutsideWindow,  // a login-window control not inside the background image
         MissingPage,    // the local page an empty login address opens
+        NotAnOrigin,    // an entry of page_frame_origins that names no origin
     };
     Kind kind;
     std::string subject;  // the key, file or control the finding is about
@@ -65,6 +66,7 @@ private:
         std::string name;
         int x, y, w, h;
     };
+    void CheckFrameOrigins();
     void Add(SkinFinding::Kind kind, const std::string& subject, const std::string& text);
     bool Present(const std::string& key);
     // The key as a number when it is present and a plain integer; reports otherwise.
