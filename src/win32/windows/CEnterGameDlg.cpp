@@ -4,7 +4,9 @@
 #include "core/app/ConfigText.h"
 #include "core/windows/FullScreenState.h"
 #include "core/windows/GameTexts.h"
+#include "core/windows/MonitorChoice.h"
 #include "core/windows/PreTranslateRule.h"
+#include "core/windows/TrayChoice.h"
 #include "resource.h"
 #include "win32/app/CWinApp.h"
 #include "win32/app/CoreEvents.h"
@@ -16,6 +18,15 @@
 namespace {
 
 ConfigStore& Config() { return *ConfigStore::Instance(); }
+
+// The timer that tries F4 again while another window or program holds it.
+constexpr UINT_PTR kHotKeyRetryTimer = 2182;
+
+// Sent to every top-level window when the task bar (and its tray) starts again.
+UINT TaskbarCreatedMessage() {
+    static const UINT message = ::RegisterWindowMessageA("TaskbarCreated");
+    return message;
+}
 
 // Stretches the whole of `bmp` onto `box` of `dc`; nothing when the image did not load.
 void StretchWhole(HDC dc, HBITMAP bmp, const gs::Box& box) {
@@ -72,7 +83,7 @@ BOOL CEnterGameDlg::OnInitDialog() {
     // would notice early (hot key, page, foreground, the corner's animation) waits for
     // OnModalStart.
     const bool now = !CreatingAhead();
-    if (now) ::RegisterHotKey(m_hWnd, corewin::kHotKeyId, 0, corewin::VirtualKeyOf(gs::kHotKey));
+    if (now) ClaimHotKey();
     m_bReady = true;
     SkinBand();
     if (now) {
@@ -92,7 +103,7 @@ void CEnterGameDlg::SkinBand() {
 }
 
 BOOL CEnterGameDlg::OnModalStart() {
-    ::RegisterHotKey(m_hWnd, corewin::kHotKeyId, 0, corewin::VirtualKeyOf(gs::kHotKey));
+    ClaimHotKey();
     if (m_picture.m_hWnd) m_picture.Play();
     CreateBrowser();
     SetForegroundWindow();
@@ -157,11 +168,33 @@ void CEnterGameDlg::SetTitleText(const char* text) {
     m_title.SetLabelText(text);
 }
 
+const gs::Monitor* CEnterGameDlg::MonitorOf(const gs::Box& box, DesktopMonitors& desktop) const {
+    desktop = Monitors();
+    const std::optional<size_t> i = gs::MonitorFor(desktop.monitors, box, desktop.primary);
+    return i ? &desktop.monitors[*i] : nullptr;
+}
+
 void CEnterGameDlg::ApplyWindowMode() {
-    RECT wa{};
-    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0);
-    const gs::Box target = gs::WindowModeTarget(m_bFillWorkArea, {wa.left, wa.top, wa.right, wa.bottom});
+    // Until it is on the screen, the window belongs where the login window was.
+    const gs::Box now = !m_bShown && m_openOn ? *m_openOn : ScreenBoxOf(m_hWnd);
+    DesktopMonitors desktop;
+    gs::Box target;
+    if (const gs::Monitor* monitor = MonitorOf(now, desktop)) {
+        target = gs::WindowModeTargetOn(m_bFillWorkArea, *monitor);
+    } else {
+        RECT wa{};
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0);
+        target = gs::WindowModeTarget(m_bFillWorkArea, {wa.left, wa.top, wa.right, wa.bottom});
+    }
     MoveWindow(target.x, target.y, target.width, target.height, TRUE);
+}
+
+void CEnterGameDlg::OnDisplayChanged() {
+    // A monitor that went away takes nothing with it: the window comes to one that remains.
+    const DesktopMonitors desktop = Monitors();
+    const gs::Box now = ScreenBoxOf(m_hWnd);
+    const gs::Box kept = gs::KeepOnMonitors(desktop.monitors, now, m_bFillWorkArea, desktop.primary);
+    if (!(kept == now)) MoveWindow(kept.x, kept.y, kept.width, kept.height, TRUE);
 }
 
 void CEnterGameDlg::ToggleWindowMode() {
@@ -176,7 +209,13 @@ bool CEnterGameDlg::EnterFullScreen() {
         m_wpSaved.length = sizeof m_wpSaved;
         ::GetWindowPlacement(m_hWnd, &m_wpSaved);
         RECT screen{};
-        ::GetWindowRect(::GetDesktopWindow(), &screen);
+        DesktopMonitors desktop;
+        if (const gs::Monitor* monitor = MonitorOf(ScreenBoxOf(m_hWnd), desktop)) {
+            const gs::Box b = gs::FullScreenTargetOn(*monitor);
+            screen = {b.x, b.y, b.x + b.width, b.y + b.height};
+        } else {
+            ::GetWindowRect(::GetDesktopWindow(), &screen);
+        }
         ::AdjustWindowRectEx(&screen, GetStyle(), FALSE, GetExStyle());
         MoveWindow(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top, TRUE);
         // The control's property mirrors the state for whoever reads it there.
@@ -337,11 +376,74 @@ BOOL CEnterGameDlg::PreTranslateMessage(MSG* msg) {
 void CEnterGameDlg::OnTrayEvent(gs::TrayEvent event) {
     const gs::TrayStep step = gs::Next(m_tray_state, event);
     m_tray_state = step.state;
-    if (step.effects & gs::kAddIcon) m_tray.Add(m_hWnd, m_hIcon, Config().Get("game_traybtn_tips"));
-    if (step.effects & gs::kHideWindow) ShowWindow(SW_HIDE);
-    if (step.effects & gs::kShowWindow) ShowWindow(SW_SHOW);
-    if (step.effects & gs::kRemoveIcon) m_tray.Remove(m_hWnd);
-    if (step.effects & gs::kReleaseHotKey) ::UnregisterHotKey(m_hWnd, corewin::kHotKeyId);
+    uint32_t effects = step.effects;
+    if (effects & gs::kAddIcon) {
+        // Hidden only into an icon the tray shows; otherwise to the task bar.
+        effects = gs::WithWayBack(effects & ~gs::kAddIcon, ShowTrayIcon());
+    }
+    ApplyTrayEffects(effects);
+}
+
+void CEnterGameDlg::ApplyTrayEffects(uint32_t effects) {
+    if (effects & gs::kAddIcon) ShowTrayIcon();
+    if (effects & gs::kHideWindow) ShowWindow(SW_HIDE);
+    if (effects & gs::kMinimiseWindow) ShowWindow(SW_MINIMIZE);
+    // A window that went to the task bar instead of the tray comes back from there.
+    if (effects & gs::kShowWindow) ShowWindow(IsIconic() ? SW_RESTORE : SW_SHOW);
+    if (effects & gs::kRemoveIcon) m_tray.Remove(m_hWnd);
+    if (effects & gs::kReleaseHotKey) ReleaseHotKey();
+}
+
+bool CEnterGameDlg::ShowTrayIcon() {
+    return m_tray.Add(m_hWnd, m_hIcon, Config().Get("game_traybtn_tips")) != FALSE;
+}
+
+void CEnterGameDlg::OnTaskbarCreated() {
+    // The task bar started again without the icons it had: ours goes back if it was up.
+    const gs::TrayStep back = gs::TrayHostChanged(m_tray_state, gs::TrayHostChange::Back);
+    m_tray_state = back.state;
+    if (!(back.effects & gs::kAddIcon) || ShowTrayIcon()) return;
+    // The new tray refuses it: a window hidden into it goes to the task bar.
+    const gs::TrayStep lost = gs::TrayHostChanged(m_tray_state, gs::TrayHostChange::Lost);
+    m_tray_state = lost.state;
+    ApplyTrayEffects(lost.effects);
+}
+
+bool CEnterGameDlg::RegisterF4() {
+    return ::RegisterHotKey(m_hWnd, corewin::kHotKeyId, 0, corewin::VirtualKeyOf(gs::kHotKey)) != FALSE;
+}
+
+void CEnterGameDlg::ClaimHotKey() {
+    m_hotkey.Wanted(RegisterF4());
+    ScheduleHotKeyRetry();
+}
+
+void CEnterGameDlg::RetryHotKey() {
+    if (m_hotkey.State() != gs::HotKeyClaimState::Waiting) return;
+    m_hotkey.Retried(RegisterF4());
+    ScheduleHotKeyRetry();
+}
+
+void CEnterGameDlg::ScheduleHotKeyRetry() {
+    // The system says nothing when F4 is let go: a slow retry is how a waiting copy gets it.
+    if (m_hotkey.State() == gs::HotKeyClaimState::Waiting) {
+        ::SetTimer(m_hWnd, kHotKeyRetryTimer, static_cast<UINT>(m_hotkey.RetryDelayMs()), nullptr);
+    } else {
+        ::KillTimer(m_hWnd, kHotKeyRetryTimer);
+    }
+}
+
+void CEnterGameDlg::ReleaseHotKey() {
+    if (m_hotkey.Held()) ::UnregisterHotKey(m_hWnd, corewin::kHotKeyId);
+    m_hotkey.Released();
+    ::KillTimer(m_hWnd, kHotKeyRetryTimer);
+}
+
+void CEnterGameDlg::OnShownByLoop() {
+    m_bShown = true;
+    // The template's first tab stop is the close button, where Space would ask to leave: the
+    // player's first keys go to the page instead.
+    if (HWND page = m_browser.BrowserWindow()) ::SetFocus(page);
 }
 
 void CEnterGameDlg::HideToTray() {
@@ -388,7 +490,16 @@ LRESULT CEnterGameDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         ToggleWindowMode();
         return 0;
     case WM_CLOSE:
-        ::UnregisterHotKey(m_hWnd, corewin::kHotKeyId);
+        ReleaseHotKey();
+        break;
+    case WM_TIMER:
+        if (wp == kHotKeyRetryTimer) {
+            RetryHotKey();
+            return 0;
+        }
+        break;
+    case WM_DISPLAYCHANGE:
+        OnDisplayChanged();
         break;
     case WM_DESTROY:
         // Every ending path comes here, the tray menu's close (which skips WM_CLOSE) too.
@@ -396,6 +507,10 @@ LRESULT CEnterGameDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     default:
         if (msg == corewin::kWmTrayNotify) return OnTrayNotify(wp, lp);
+        if (msg == TaskbarCreatedMessage() && msg != 0) {
+            OnTaskbarCreated();
+            return 0;
+        }
         break;
     }
     return CDialog::WindowProc(msg, wp, lp);

@@ -3,9 +3,12 @@
 // 31-pixel band of skin buttons laid out from the right edge at every size change, the title
 // label, and the game page's browser host below the band. It fills the work area or is a
 // 1000 x 800 window, enters full screen when its page asks, moves and sizes with the mouse,
-// hides to the tray by its button or the F4 hot key, and ends with IDCANCEL.
+// hides to the tray by its button or the F4 hot key, and ends with IDCANCEL. It is placed on
+// the monitor that holds most of it (at its opening, the login window's), is hidden only
+// while its tray icon is up to bring it back, and gives the keyboard to its page.
 
 #include "core/windows/GameLayout.h"
+#include "core/windows/HotKeyClaim.h"
 #include "core/windows/TrayHotKey.h"
 #include "win32/browser/IBridgeWindow.h"
 #include "win32/browser/SimpleBrowser.h"
@@ -15,9 +18,11 @@
 #include "win32/controls/SkinImageSource.h"
 #include "win32/windows/CDialog.h"
 #include "win32/windows/CTrayIcon.h"
+#include "win32/windows/DesktopMonitors.h"
 #include "win32/windows/GdiObject.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class CEnterGameDlg : public CDialog, public IBridgeWindow {
@@ -27,8 +32,11 @@ public:
     explicit CEnterGameDlg(std::unique_ptr<SkinImageSource> preloaded = nullptr);
     ~CEnterGameDlg() override;
 
-    // Places the window by m_bFillWorkArea: the work area, or 1000 x 800.
+    // Places the window by m_bFillWorkArea: the work area, or 1000 x 800, of its monitor.
     void ApplyWindowMode();
+    // The window opens on the monitor of the window at `box` (the login window), not on the
+    // one its template puts it on; set before DoModal.
+    void OpenOnMonitorOf(const gs::Box& box) { m_openOn = box; }
     void ToggleWindowMode();
     // Saves the placement and covers the whole screen; a second call changes nothing.
     bool EnterFullScreen();
@@ -64,12 +72,20 @@ protected:
     // The platform actions behind F5 / the refresh button and the cache button.
     virtual void ReloadGamePage();
     virtual void PurgeCache();
+    // Puts the tray icon up; true when the tray shows it.
+    virtual bool ShowTrayIcon();
+    // Registers F4 for this window; false when another window or program holds it.
+    virtual bool RegisterF4();
+    // The desktop's monitors as the system lists them now.
+    virtual DesktopMonitors Monitors() const { return ListDesktopMonitors(); }
+    void OnShownByLoop() override;
 
     CxSkinButton& Button(gs::GameButton button);
     CxStatic& Title() { return m_title; }
     CPictureEx& Picture() { return m_picture; }
     const CTrayIcon& TrayIcon() const { return m_tray; }
     bool HiddenByHotKey() const { return m_tray_state.hidden_by_hot_key; }
+    bool HoldsHotKey() const { return m_hotkey.Held(); }
     int HitZoneNow() const { return m_nHitZone; }
 
 private:
@@ -90,6 +106,15 @@ private:
     void OnLButtonDown(int x, int y);
     LRESULT OnTrayNotify(WPARAM wp, LPARAM lp);
     void OnTrayEvent(gs::TrayEvent event);
+    void ApplyTrayEffects(uint32_t effects);
+    void OnTaskbarCreated();
+    void OnDisplayChanged();
+    // The monitor list and the one the window at `box` belongs to; null with no monitor.
+    const gs::Monitor* MonitorOf(const gs::Box& box, DesktopMonitors& desktop) const;
+    void ClaimHotKey();
+    void RetryHotKey();
+    void ReleaseHotKey();
+    void ScheduleHotKeyRetry();
 
     SkinImageSource& Images() { return m_preloaded ? *m_preloaded : SkinImageSource::Files(); }
 
@@ -116,6 +141,10 @@ private:
     // Full screen is a state of its own, apart from the window mode.
     bool m_bFullScreen = false;
     gs::TrayState m_tray_state;
+    gs::HotKeyClaim m_hotkey;
+    // Where the window opens until the loop has shown it.
+    std::optional<gs::Box> m_openOn;
+    bool m_bShown = false;
     CTrayIcon m_tray;
     OwnedIcon m_hIcon;
     int m_nHitZone = 0;   // hit-test code of the band part under the pointer

@@ -4,11 +4,14 @@
 #include "core/app/ConfigText.h"
 #include "core/windows/GameLayout.h"
 #include "core/windows/GameTexts.h"
+#include "core/windows/PreTranslateRule.h"
 #include "resource.h"
 #include "win32/app/CWinApp.h"
+#include "win32/app/CoreEvents.h"
 #include "win32/windows/BackgroundDecoder.h"
 #include "win32/windows/CEnterGameDlg.h"
 #include "win32/windows/CTranslucentDialog.h"
+#include "win32/windows/DesktopMonitors.h"
 #include "win32/windows/GdiObject.h"
 
 #include <cstdlib>
@@ -53,7 +56,24 @@ void CMainDlg::DoDataExchange() {
 }
 
 BOOL CMainDlg::PreTranslateMessage(MSG* msg) {
+    // F5 gives a login page that failed (a player who started offline) another try; every
+    // other key reaches the page.
+    const gs::PreTranslateDecision d =
+        gs::LoginPreTranslate(corewin::InputKindOf(msg->message), corewin::KeyOfParam(msg->wParam));
+    if (d.action == gs::PreTranslateAction::Reload) {
+        ReloadLoginPage();
+        return TRUE;
+    }
     return CWnd::PreTranslateMessage(msg);
+}
+
+void CMainDlg::ReloadLoginPage() {
+    m_browser.Refresh();
+}
+
+gs::Box CMainDlg::ScreenBox() const {
+    const CTranslucentDialog* background = Background();
+    return ScreenBoxOf(background && background->m_hWnd ? background->m_hWnd : m_hWnd);
 }
 
 BOOL CMainDlg::OnInitDialog() {
@@ -100,6 +120,9 @@ void CMainDlg::ShowBackground(int show_cmd) {
 // built from them, hidden. show_game then only opens it (hot key, page, foreground, place)
 // instead of building some fifteen windows and reading thirty files while the player waits.
 void CMainDlg::OnPairShown() {
+    // The template's first tab stop is the close button, where Space would ask to leave: the
+    // player's first keys go to the page instead.
+    if (HWND page = m_browser.BrowserWindow()) ::SetFocus(page);
     if (m_gameImages || m_gamePrepared || m_gameShown) return;
     ConfigStore& config = *ConfigStore::Instance();
     std::vector<std::string> bitmaps;
@@ -113,16 +136,20 @@ void CMainDlg::BuildGameWindowAhead() {
     if (m_gameShown || m_gameWindow) return;
     m_gamePrepared = true;
     auto game = std::make_unique<CEnterGameDlg>(std::move(m_gameImages));
+    game->OpenOnMonitorOf(ScreenBox());
     if (game->CreateAhead()) m_gameWindow = std::move(game);
 }
 
 void CMainDlg::ShowGame(const char* url) {
+    // The game window opens on the monitor the player has the login window on.
+    const gs::Box login_box = ScreenBox();
     ShowBackground(SW_HIDE);
     m_gameShown = true;
     // The window made ahead, once; a later call builds its own.
     std::unique_ptr<CEnterGameDlg> game = std::move(m_gameWindow);
     if (!game || !game->CreatedAhead()) game = std::make_unique<CEnterGameDlg>(std::move(m_gameImages));
     game->m_strGameUrl = url ? url : "";
+    game->OpenOnMonitorOf(login_box);
     // Its end posts the quit that also ends this window's loop.
     if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = game.get();
     // The login page keeps running behind the game window; the bridge asks this while it is

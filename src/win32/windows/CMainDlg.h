@@ -6,6 +6,7 @@
 // close_login and show_login minimise and restore the pair.
 
 #include "core/app/SkinSettings.h"
+#include "core/controls/Rect.h"
 #include "win32/browser/IBridgeWindow.h"
 #include "win32/browser/SimpleBrowser.h"
 #include "win32/controls/CxSkinButton.h"
@@ -29,7 +30,8 @@ public:
     bool GameWindowUp() const override { return m_gameRunning; }
     void ShowBackground(int show_cmd) override;
 
-    // Only the tool-tip relay: Tab, Enter, Esc and the arrows reach the page untranslated.
+    // F5 down reloads the login page; Tab, Enter, Esc and the arrows reach the page
+    // untranslated.
     BOOL PreTranslateMessage(MSG* msg) override;
 
     CxSkinButton& MinimiseButton() { return m_btnMinimize; }
@@ -51,12 +53,16 @@ protected:
     void OnCancel() override {}
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
     void OnPairShown() override;
+    // The platform action behind F5.
+    virtual void ReloadLoginPage();
 
 private:
     // Posted by the image reader once the game window's images are read.
     static constexpr UINT kGameImagesRead = WM_APP + 0x3A1;
 
     void BuildGameWindowAhead();
+    // Where the pair is on the screen: the background image's box.
+    gs::Box ScreenBox() const;
     void SkinButton(CxSkinButton& button, const gs::ButtonSkin& skin, const char* tip);
     void OnCloseClicked();
     void OnMinimiseClicked();

@@ -3,10 +3,53 @@
 #include "core/windows/TrayHotKey.h"
 #include "win32/app/CoreEvents.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 static_assert(sizeof(NOTIFYICONDATAA{}.szTip) == gs::kTrayTipField, "tip field size");
+
+namespace {
+
+// Windows whose icon the tray shows now. exit() skips every window's end, so the icons left
+// here are deleted from an exit handler instead.
+std::vector<HWND>& IconsUp() {
+    static std::vector<HWND>* up = new std::vector<HWND>;  // outlives static destruction
+    return *up;
+}
+
+void DeleteIconsLeftUp() {
+    for (HWND owner : IconsUp()) {
+        NOTIFYICONDATAA nid{};
+        nid.cbSize = sizeof nid;
+        nid.hWnd = owner;
+        nid.uID = corewin::kTrayIconId;
+        ::Shell_NotifyIconA(NIM_DELETE, &nid);
+    }
+    IconsUp().clear();
+}
+
+void NoteIconUp(HWND owner) {
+    static const bool handler = std::atexit(&DeleteIconsLeftUp) == 0;
+    (void)handler;
+    std::vector<HWND>& up = IconsUp();
+    for (HWND h : up)
+        if (h == owner) return;
+    up.push_back(owner);
+}
+
+void NoteIconGone(HWND owner) {
+    std::vector<HWND>& up = IconsUp();
+    for (size_t i = 0; i < up.size(); ++i) {
+        if (up[i] == owner) {
+            up.erase(up.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+}  // namespace
 
 BOOL CTrayIcon::Add(HWND owner, HICON icon, std::string_view tips) {
     m_nid = NOTIFYICONDATAA{};
@@ -20,14 +63,20 @@ BOOL CTrayIcon::Add(HWND owner, HICON icon, std::string_view tips) {
     const std::string tip = gs::TrayTip(tips);
     std::memcpy(m_nid.szTip, tip.data(), tip.size());
     m_nid.szTip[tip.size()] = '\0';
-    return ::Shell_NotifyIconA(NIM_ADD, &m_nid);
+    // An add fails for an icon the tray already has; changing it succeeds only then.
+    NOTIFYICONDATAA copy = m_nid;
+    const BOOL shown = ::Shell_NotifyIconA(NIM_ADD, &copy) || ::Shell_NotifyIconA(NIM_MODIFY, &copy);
+    if (shown) NoteIconUp(owner);
+    return shown;
 }
 
 BOOL CTrayIcon::Remove(HWND owner) {
     m_nid.cbSize = sizeof m_nid;
     m_nid.hWnd = owner;
     m_nid.uID = corewin::kTrayIconId;
-    return ::Shell_NotifyIconA(NIM_DELETE, &m_nid);
+    NoteIconGone(owner);
+    NOTIFYICONDATAA copy = m_nid;
+    return ::Shell_NotifyIconA(NIM_DELETE, &copy);
 }
 
 void CTrayIcon::TrackMenu(HWND owner) {

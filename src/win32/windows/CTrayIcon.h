@@ -1,6 +1,8 @@
 #pragma once
 // The game window's icon in the notification area: one record, added when the window hides
-// and deleted when the window ends. The shell knows the icon by window and id.
+// and deleted when the window ends. The shell knows the icon by window and id. An icon still
+// up when the process ends by exit() (the login window's close, the hand-over to the client)
+// is deleted on the way out, so no dead icon stays in the tray.
 
 #include "win32/Win32.h"
 
@@ -10,8 +12,9 @@
 
 class CTrayIcon {
 public:
-    // Fills the record (id, callback message, icon, tip cut to its field) and adds the icon.
-    // Adding an icon that is already there fails harmlessly. Returns the shell's answer.
+    // Fills the record (id, callback message, icon, tip cut to its field) and puts the icon
+    // in the tray. TRUE when the tray shows it afterwards: newly added, or already there
+    // (then it takes the new tip); FALSE when the tray refused it or there is no tray.
     BOOL Add(HWND owner, HICON icon, std::string_view tips);
     // Deletes the icon of `owner` with the game window's id; harmless when there is none.
     BOOL Remove(HWND owner);

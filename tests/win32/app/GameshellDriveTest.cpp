@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <shellapi.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -127,6 +129,42 @@ TEST_F(GameshellDriveTest, BenchmarkRunsReportTheirFiguresAndCloseTheGameWindowT
         EXPECT_GE(windows, 4ul) << line;
     }
     EXPECT_EQ(rounds, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// Whether the tray has an icon for `wnd` with the game window's id: changing an absent one
+// fails. A dead icon (its window gone) still answers.
+bool TrayHasIcon(HWND wnd) {
+    NOTIFYICONDATAA nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = wnd;
+    nid.uID = 1000101;
+    return ::Shell_NotifyIconA(NIM_MODIFY, &nid) != FALSE;
+}
+
+// The login window's close, answered OK, ends the process with exit(0) at once, without
+// closing any window: an icon the game window had put up would stay in the tray, dead, until
+// the pointer passed over it. It goes with the process.
+TEST_F(GameshellDriveTest, ExitFromTheLoginWindowWhileTheGameIsInTheTrayLeavesNoIcon) {
+    ASSERT_TRUE(Start(""));
+    HWND game = WaitGame();
+    ASSERT_NE(game, nullptr);
+    HWND login = nullptr;
+    for (HWND h : child.Windows())
+        if (IsLogin(h)) login = h;
+    ASSERT_NE(login, nullptr) << "the login page stays up beside the game window";
+    ::PostMessageA(game, WM_COMMAND, MAKEWPARAM(IDC_GAME_TRAY, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(game, IDC_GAME_TRAY)));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(game); }, 60000));
+    ASSERT_TRUE(TrayHasIcon(game));
+
+    ::PostMessageA(login, WM_COMMAND, MAKEWPARAM(IDC_LOGIN_CLOSE, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(login, IDC_LOGIN_CLOSE)));
+    HWND box = child.WaitWindow([](HWND h) { return ClassOf(h) == "#32770" && WindowText(h) == kPromptCaption; },
+                                60000);
+    ASSERT_NE(box, nullptr) << "no close question";
+    ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+    EXPECT_EQ(child.WaitExit(60000), 0);
+    EXPECT_FALSE(TrayHasIcon(game)) << "a dead icon stays in the tray";
 }
 
 // Left alone, the shell has nothing of its own that fires: no timer, no message it posts to

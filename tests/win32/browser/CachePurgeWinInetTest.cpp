@@ -139,3 +139,38 @@ TEST(CachePurgeWinInet, APageCallClearsTheCacheWithoutAnyWindow) {
     for (const auto& url : kPages) EXPECT_FALSE(InCache(url)) << url;
     plain.DestroyWindow();
 }
+
+// Several copies of the shell share the user's one URL cache. A clear in one copy must leave
+// another copy's open game working: its session cookie is no cache entry the purge walks, and
+// a page file that copy has in use stays readable.
+TEST(CachePurgeWinInet, AnotherCopysSessionAndTheFileItHasInUseSurviveAClear) {
+    PurgeBrowserCache();
+    const std::string game = "http://127.0.0.1:9/other-copy/game.htm";
+    const std::string body = "<html>the other copy's game</html>";
+    ASSERT_TRUE(Seed(game, body));
+    ASSERT_TRUE(::InternetSetCookieA("http://127.0.0.1:9/", "session", "other-copy; expires=Sat, 01-Jan-2050 00:00:00 GMT"));
+    // The other copy's engine holds the page's file, as it does while the page reads it.
+    std::vector<uint8_t> buffer(1 << 16);
+    auto* info = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data());
+    DWORD size = static_cast<DWORD>(buffer.size());
+    ASSERT_TRUE(::RetrieveUrlCacheEntryFileA(game.c_str(), info, &size, 0));
+    const std::string file = info->lpszLocalFileName;
+
+    PurgeBrowserCache();
+
+    char cookie[256] = {};
+    DWORD cookie_size = sizeof cookie;
+    EXPECT_TRUE(::InternetGetCookieA("http://127.0.0.1:9/", "session", cookie, &cookie_size));
+    EXPECT_NE(std::string(cookie).find("other-copy"), std::string::npos) << cookie;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << "the file in use went: " << file;
+    std::string read(body.size(), '\0');
+    EXPECT_EQ(std::fread(&read[0], 1, read.size(), f), body.size());
+    std::fclose(f);
+    EXPECT_EQ(read, body);
+
+    ::UnlockUrlCacheEntryFileA(game.c_str(), 0);
+    PurgeBrowserCache();
+    EXPECT_FALSE(InCache(game)) << "once let go, the next clear takes it";
+    ::InternetSetCookieA("http://127.0.0.1:9/", "session", "gone; expires=Thu, 01-Jan-1970 00:00:00 GMT");
+}

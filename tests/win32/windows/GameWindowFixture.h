@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <shellapi.h>
+
 #include <atomic>
 #include <cstdint>
 #include <fstream>
@@ -226,6 +228,11 @@ public:
     std::atomic<int> reloads{0};
     std::atomic<int> purges{0};
     std::atomic<HWND> hwnd{nullptr};
+    // A tray that refuses the icon, as one that is full or not running yet does.
+    std::atomic<bool> refuse_tray{false};
+    // Monitors in place of the system's list (Wine's display driver lists one for the whole
+    // X screen, whatever monitors the X server has); empty: the system's own.
+    std::vector<gs::Monitor> monitors;
 
     // Waits until the window exists; null when it never did.
     HWND WaitCreated(DWORD ms = 60000) {
@@ -248,6 +255,7 @@ public:
     using CEnterGameDlg::HiddenByHotKey;
     using CEnterGameDlg::HitZoneNow;
     using CEnterGameDlg::TrayIcon;
+    using CEnterGameDlg::HoldsHotKey;
 
 protected:
     BOOL OnInitDialog() override {
@@ -263,6 +271,11 @@ protected:
     void PurgeCache() override {
         ++purges;
         CEnterGameDlg::PurgeCache();
+    }
+    bool ShowTrayIcon() override { return !refuse_tray && CEnterGameDlg::ShowTrayIcon(); }
+    DesktopMonitors Monitors() const override {
+        if (monitors.empty()) return CEnterGameDlg::Monitors();
+        return {monitors, 0};
     }
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg == kSyncMark) {
@@ -375,6 +388,24 @@ inline bool HotKeyIsFree() {
     if (!::RegisterHotKey(nullptr, 78, 0, VK_F4)) return false;
     ::UnregisterHotKey(nullptr, 78);
     return true;
+}
+
+// Whether the tray has the game window's icon: modifying an absent icon fails.
+inline bool IconPresent(HWND wnd) {
+    NOTIFYICONDATAA nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = wnd;
+    nid.uID = 1000101;
+    return ::Shell_NotifyIconA(NIM_MODIFY, &nid) != FALSE;
+}
+
+// F4 pressed and let go on the keyboard, as the player does.
+inline void PressF4() {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = VK_F4;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, in, sizeof in[0]);
 }
 
 // Drains a pending quit message; its code, or -1 when none is queued.

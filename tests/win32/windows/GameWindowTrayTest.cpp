@@ -22,23 +22,6 @@ constexpr DWORD kTrayRecordBytes = 528;
 constexpr DWORD kTrayRecordBytes = 508;
 #endif
 
-// Whether the shell has the game window's icon: modifying an absent icon fails.
-bool IconPresent(HWND wnd) {
-    NOTIFYICONDATAA nid{};
-    nid.cbSize = sizeof nid;
-    nid.hWnd = wnd;
-    nid.uID = corewin::kTrayIconId;
-    return ::Shell_NotifyIconA(NIM_MODIFY, &nid) != FALSE;
-}
-
-void PressF4() {
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = VK_F4;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(2, in, sizeof in[0]);
-}
-
 LRESULT Notify(HWND wnd, UINT id, UINT mouse) {
     return ::SendMessageA(wnd, corewin::kWmTrayNotify, id, mouse);
 }

@@ -44,8 +44,13 @@ public:
     std::function<void()> step;
     int icon_erases = 0;
     HWND erase_dc_window = nullptr;
+    int reloads = 0;
 
 protected:
+    void ReloadLoginPage() override {
+        ++reloads;
+        CMainDlg::ReloadLoginPage();
+    }
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg == kStep) {
             if (step) step();
@@ -254,6 +259,40 @@ TEST_F(LoginWindowTest, KeysAndCloseRequestsNeverEndIt) {
     ASSERT_TRUE(::IsWindow(login->m_hWnd));
     EXPECT_TRUE(login->IsWindowVisible());
     EXPECT_TRUE(::IsWindowVisible(Bg()));
+}
+
+// A login page that failed (the player started offline) gets another try with F5; the
+// control's own key handling may leave it to the window, which must not eat it.
+TEST_F(LoginWindowTest, F5ReloadsTheLoginPageAndOtherKeysGoOn) {
+    HWND page = login->Browser().BrowserWindow();
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        UINT message;
+        WPARAM key;
+        bool taken;
+    };
+    const Case cases[] = {
+        {WM_KEYDOWN, VK_F5, true},  {WM_KEYUP, VK_F5, false},    {WM_KEYDOWN, VK_F4, false},
+        {WM_KEYDOWN, VK_SPACE, false}, {WM_CHAR, VK_F5, false},  {WM_LBUTTONDOWN, VK_F5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.message) + "/" + std::to_string(c.key));
+        const int before = login->reloads;
+        MSG msg{page, c.message, c.key, 0, 0, {0, 0}};
+        EXPECT_EQ(login->PreTranslateMessage(&msg) != FALSE, c.taken);
+        EXPECT_EQ(login->reloads - before, c.taken ? 1 : 0);
+    }
+}
+
+// The templates' first tab stop is the close button: with the focus there, Space asks to
+// leave. Once the pair is on the screen the focus is on the page.
+TEST_F(LoginWindowTest, TheFocusIsOnThePageOnceThePairIsShown) {
+    static_cast<CImgWnd&>(*login).OnPairShown();
+    HWND page = login->Browser().BrowserWindow();
+    ASSERT_NE(page, nullptr);
+    HWND focus = ::GetFocus();
+    EXPECT_NE(focus, login->CloseButton().m_hWnd) << "Space would ask to leave";
+    EXPECT_TRUE(focus == page || ::IsChild(page, focus)) << "focus on " << focus << ", page " << page;
 }
 
 TEST_F(LoginWindowTest, ShowGameRunsTheGameWindowInsideTheCallAndItsEndPostsTheQuit) {
