@@ -1,6 +1,8 @@
 // The hand-over rule over arbitrary addresses and folders: a launch only for an armed rule,
 // an address holding "http://" and a '#', a client path that fits its buffer, and parameters
-// that are exactly fragment + "|" + a prefix of the address ending in '/'.
+// that are exactly fragment + "|" + a prefix of the address ending in '/', with control bytes
+// percent-encoded (the encoding is byte by byte and leaves '#', '/' and '|' alone, so the parts
+// can be found in the encoded address).
 #include "core/browser/NavigationRule.h"
 
 #include <cstdint>
@@ -30,15 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (launch->client_path != std::string(folder) + std::string(gs::kClientSuffix)) abort();
         // parameters = fragment "|" base, where base is a prefix of url ending in '/'.
         const std::string& p = launch->parameters;
+        for (char c : p)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) abort();
+        const std::string enc = gs::LaunchText(url);
         bool found = false;
         for (size_t cut = 0; cut < p.size() && !found; ++cut) {
             if (p[cut] != '|') continue;
             const std::string_view fragment(p.data(), cut);
             const std::string_view base(p.data() + cut + 1, p.size() - cut - 1);
-            if (base.empty() || base.back() != '/' || url.substr(0, base.size()) != base) continue;
-            if (fragment.size() >= url.size()) continue;
-            if (url.substr(url.size() - fragment.size()) != fragment) continue;
-            if (url[url.size() - fragment.size() - 1] != '#') continue;
+            if (base.empty() || base.back() != '/' || enc.compare(0, base.size(), base) != 0) continue;
+            if (fragment.size() >= enc.size()) continue;
+            if (enc.compare(enc.size() - fragment.size(), fragment.size(), fragment) != 0) continue;
+            if (enc[enc.size() - fragment.size() - 1] != '#') continue;
             found = true;
         }
         if (!found) abort();
