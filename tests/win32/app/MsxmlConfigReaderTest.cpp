@@ -155,6 +155,20 @@ TEST(MsxmlConfigReader, DocumentIsSetToLoadNothingFromOutside) {
     RecordProperty("default_resolveExternals", resolving == VARIANT_TRUE ? "true" : "false");
     RecordProperty("default_validateOnParse", validating == VARIANT_TRUE ? "true" : "false");
 
+    // Start from what version 3 on Windows defaults to (Wine's defaults are already safe), so
+    // that the reader's own settings are what the checks below see.
+    ASSERT_EQ(doc->put_resolveExternals(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(doc->put_validateOnParse(VARIANT_TRUE), S_OK);
+    for (const wchar_t* name : {L"AllowDocumentFunction", L"AllowXsltScript"}) {
+        BSTR property = ::SysAllocString(name);
+        VARIANT on;
+        ::VariantInit(&on);
+        on.vt = VT_BOOL;
+        on.boolVal = VARIANT_TRUE;
+        doc->setProperty(property, on);  // a version without the property refuses it
+        ::SysFreeString(property);
+    }
+
     LoadNothingFromOutside(doc);
     EXPECT_EQ(doc->get_resolveExternals(&resolving), S_OK);
     EXPECT_EQ(resolving, VARIANT_FALSE);
