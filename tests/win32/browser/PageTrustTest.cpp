@@ -3,6 +3,7 @@
 // window). Wine loads no page, so the control answers Document with a document of ours and
 // the caller, its window and a frame's document are stand-ins.
 #include "../support/BrowserTestSupport.h"
+#include "../support/OpenRecorder.h"
 #include "../support/PageStandIns.h"
 #include "../support/UiDriver.h"
 #include "../support/WebBrowserStandIn.h"
@@ -18,7 +19,6 @@
 #include <exdispid.h>
 #include <mshtmhst.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,72 +167,6 @@ TEST_F(PageTrust, ShowGameTable) {
 
 namespace {
 
-// Makes the shell's "open" verb for `scheme` append its argument to a file, so the test sees
-// what went to the player's browser; the scheme's own command comes back afterwards. The
-// prefix is the test layer's own.
-class OpenRecorder {
-public:
-    explicit OpenRecorder(std::vector<std::string> schemes) : m_schemes(std::move(schemes)) {
-        char tmp[MAX_PATH] = {};
-        ::GetTempPathA(MAX_PATH, tmp);
-        m_file = std::string(tmp) + "gs-newwindow-" + std::to_string(::GetCurrentProcessId()) + ".txt";
-        ::DeleteFileA(m_file.c_str());
-        char sys[MAX_PATH] = {};
-        ::GetSystemDirectoryA(sys, MAX_PATH);
-        const std::string command = std::string("\"") + sys + "\\cmd.exe\" /c echo %1>>\"" + m_file + "\"";
-        for (const std::string& scheme : m_schemes) {
-            const std::string key = scheme + "\\shell\\open\\command";
-            Saved saved{key, false, {}};
-            char old[1024] = {};
-            LONG size = sizeof old;
-            if (::RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), old, &size) == ERROR_SUCCESS) {
-                saved.had = true;
-                saved.value = old;
-            }
-            m_saved.push_back(saved);
-            HKEY k = nullptr;
-            ::RegCreateKeyExA(HKEY_CLASSES_ROOT, scheme.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
-            ::RegSetValueExA(k, "URL Protocol", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
-            ::RegCloseKey(k);
-            ::RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, command.c_str(), static_cast<DWORD>(command.size()));
-        }
-    }
-    ~OpenRecorder() {
-        for (const Saved& s : m_saved) {
-            if (s.had) {
-                ::RegSetValueA(HKEY_CLASSES_ROOT, s.key.c_str(), REG_SZ, s.value.c_str(),
-                               static_cast<DWORD>(s.value.size()));
-            } else {
-                ::RegDeleteTreeA(HKEY_CLASSES_ROOT, s.key.c_str());
-            }
-        }
-        ::DeleteFileA(m_file.c_str());
-    }
-    OpenRecorder(const OpenRecorder&) = delete;
-    OpenRecorder& operator=(const OpenRecorder&) = delete;
-
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        std::ifstream in(m_file);
-        std::string line;
-        while (std::getline(in, line)) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-            if (!line.empty()) lines.push_back(line);
-        }
-        return lines;
-    }
-
-private:
-    struct Saved {
-        std::string key;
-        bool had;
-        std::string value;
-    };
-    std::vector<std::string> m_schemes;
-    std::vector<Saved> m_saved;
-    std::string m_file;
-};
-
 // NewWindow3 as the control fires it: ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl (the
 // last first in rgvarg). Returns the Cancel the host left (0x5A5A: never written).
 VARIANT_BOOL FireNewWindow3(IDispatch* sink, const wchar_t* url, DWORD flags) {
@@ -279,7 +213,7 @@ constexpr DWORD kFirstOfAction = 0x4;
 // Every request for a new window is cancelled, so the engine opens none of its own; the
 // first of each user action with a web address goes to the player's browser.
 TEST_F(PageTrust, NewWindowsGoToThePlayersBrowserOncePerUserAction) {
-    OpenRecorder recorder({"http", "https", "gstestother"});
+    uitest::OpenRecorder recorder({"http", "https", "gstestother"});
     TrustedHost host(gs::BridgeWindow::Login);
     ASSERT_TRUE(host.Open());
     IDispatch* sink = host.dlg.browser.EventSink();

@@ -3,6 +3,7 @@
 // shell, the filter over key and mouse messages, moving and sizing with the mouse, and the page's
 // full screen and title calls.
 #include "GameWindowFixture.h"
+#include "../support/OpenRecorder.h"
 
 #include "core/windows/GameTexts.h"
 #include "resource.h"
@@ -132,61 +133,10 @@ TEST(GameWindowCommands, MinimiseAndRefresh) {
 
 // ---- links through the shell's "open" verb --------------------------------------------
 
-namespace {
-
-// A URL scheme whose "open" command appends its argument to a file, so the test sees what
-// the shell launched. Registered in the test's own Wine prefix and removed afterwards.
-class OpenRecorder {
-public:
-    OpenRecorder() {
-        char tmp[MAX_PATH] = {};
-        ::GetTempPathA(MAX_PATH, tmp);
-        m_file = std::string(tmp) + "gsopen-" + std::to_string(::GetCurrentProcessId()) + ".txt";
-        ::DeleteFileA(m_file.c_str());
-        char sys[MAX_PATH] = {};
-        ::GetSystemDirectoryA(sys, MAX_PATH);
-        const std::string command = std::string("\"") + sys + "\\cmd.exe\" /c echo %1>>\"" + m_file + "\"";
-        HKEY key = nullptr;
-        ::RegCreateKeyExA(HKEY_CLASSES_ROOT, kScheme, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-        ::RegSetValueExA(key, "URL Protocol", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
-        ::RegCloseKey(key);
-        ::RegCreateKeyExA(HKEY_CLASSES_ROOT, (std::string(kScheme) + "\\shell\\open\\command").c_str(), 0, nullptr, 0,
-                          KEY_ALL_ACCESS, nullptr, &key, nullptr);
-        ::RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                         static_cast<DWORD>(command.size() + 1));
-        ::RegCloseKey(key);
-    }
-    ~OpenRecorder() {
-        ::RegDeleteTreeA(HKEY_CLASSES_ROOT, kScheme);
-        ::DeleteFileA(m_file.c_str());
-    }
-    OpenRecorder(const OpenRecorder&) = delete;
-    OpenRecorder& operator=(const OpenRecorder&) = delete;
-
-    // Every line the launched commands wrote so far.
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        std::ifstream in(m_file);
-        std::string line;
-        while (std::getline(in, line)) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-            if (!line.empty()) lines.push_back(line);
-        }
-        return lines;
-    }
-
-    static constexpr const char* kScheme = "gstestopen";
-
-private:
-    std::string m_file;
-};
-
-}  // namespace
-
 TEST(GameWindowCommands, LinkButtonsOpenTheirPagesThroughTheShell) {
     SkinFolder folder;
     SetDemoConfig();
-    OpenRecorder recorder;
+    uitest::OpenRecorder recorder({"gstestopen"});
     ConfigStore& c = *ConfigStore::Instance();
     c.Set("game_servicebtn_url", "gstestopen:service");
     c.Set("game_forumbtn_url", "gstestopen:forum");
