@@ -54,7 +54,7 @@ def colour_of(cfg, key):
 class Run:
     """One shell process on a fresh copy of the installation."""
 
-    def __init__(self, t, session, exe, source, env, name, config=None, pages=(), beside=None):
+    def __init__(self, t, session, exe, source, env, name, config=None, pages=(), beside=None, bus=None):
         self.t = t
         # `beside`: a second copy on that run's installation and home, as a player with two
         # accounts runs them.
@@ -66,9 +66,10 @@ class Run:
         if config is not None:
             gd.write_config(self.inst, config)
         self.cfg = gd.read_config(self.inst)
-        # Each run has a bus of its own for its accessible objects: texts, and the focus in
-        # its pages.
-        self.bus = gd.A11yBus()
+        # Each run has a bus of its own for its accessible objects (texts, and the focus in its
+        # pages), or the `bus` of the desktop session it shares with other copies.
+        self.own_bus = bus is None
+        self.bus = bus or gd.A11yBus()
         self.env = dict(env, **self.bus.env())
         self.shell = gd.Shell(session, self.inst, self.env)
         self.session = session
@@ -173,7 +174,8 @@ class Run:
 
     def stop(self):
         self.shell.stop()
-        self.bus.stop()
+        if self.own_bus:
+            self.bus.stop()
 
 
 def away(x=5, y=5):
@@ -257,20 +259,78 @@ def band_painting(t, r, game):
 
 # --- scenarios ----------------------------------------------------------------------------
 
-def start_sibling(t, session, exe, source, env, r):
-    """A second copy on the main run's installation and home, at its login page, then
-    minimised as from a task bar so that the first copy's windows are the ones driven."""
-    sibling = Run(t, session, exe, source, env, "main-sibling", beside=r)
-    login = sibling.shell.window("login", timeout=25)
-    if t.check("a second copy on the same installation shows its login page",
-               login is not None and gd.wait_title(login, "gs:load:1", 20), "no login page"):
-        gd.run("xdotool", "windowminimize", "--sync", login)
-    return sibling, login
+def scenario_main(t, session, exe, source, env, links):
+    for _ in main_steps(t, session, Run(t, session, exe, source, env, "main"), links):
+        pass
 
 
-def scenario_main(t, session, exe, source, env, links, beside=False):
-    r = Run(t, session, exe, source, env, "main-beside" if beside else "main")
-    sibling = sibling_game = None
+class Labelled:
+    """Results whose check names start with a label: the same checks made for two copies."""
+
+    def __init__(self, t, label):
+        self._t, self._label = t, label
+
+    def check(self, name, *args, **kwargs):
+        return self._t.check(self._label + name, *args, **kwargs)
+
+    def __getattr__(self, name):
+        return getattr(self._t, name)
+
+
+def scenario_main_beside(t, session, exe, source, env, links):
+    """Two copies started together on one installation, one home and one desktop session (one
+    session bus), as a player with two accounts runs them, each through the whole main
+    scenario. Copy 1 goes first as far as its game window; copy 2 then does the same while copy
+    1's game window waits minimised; copy 1 then ends through the tray, F4 and its close, and
+    copy 2, running on, does the same. F4 is copy 1's while it runs and passes to copy 2 when it
+    ends. Only the copy being driven has a window on the screen, so that the pixel checks see
+    its windows over the root colour."""
+    bus = gd.A11yBus()
+    runs, first, second = [], None, None
+    try:
+        runs.append(Run(t, session, exe, source, env, "main-beside", bus=bus))
+        runs.append(Run(t, session, exe, source, env, "main-beside-2", beside=runs[0], bus=bus))
+        logins = [r.shell.window("login", timeout=25) for r in runs]
+        if not t.check("two copies on one installation both show their login windows", all(logins),
+                       "login windows %s" % logins):
+            return
+        gd.run("xdotool", "windowminimize", "--sync", logins[1])
+        gd.activate(logins[0])
+        for n, r in enumerate(runs):
+            r.t = Labelled(t, "copy %d: " % (n + 1))
+        first = main_steps(runs[0].t, session, runs[0], links)
+        second = main_steps(runs[1].t, session, runs[1], links)
+        game1 = next(first, None)
+        if game1 is None:
+            return
+        gd.run("xdotool", "windowminimize", "--sync", game1)
+        gd.activate(logins[1])
+        game2 = next(second, None)
+        if game2 is None:
+            return
+        gd.run("xdotool", "windowminimize", "--sync", game2)
+        gd.activate(game1)
+        for _ in first:
+            pass
+        t.check("copy 2 runs on after copy 1 ended",
+                not runs[1].shell.exited() and game2 in runs[1].shell.windows("game", viewable=False),
+                "exited=%s" % runs[1].shell.exited())
+        gd.activate(game2)
+        for _ in second:
+            pass
+    finally:
+        for steps in (second, first):
+            if steps:
+                steps.close()
+        for r in runs[::-1]:
+            r.stop()
+        bus.stop()
+
+
+def main_steps(t, session, r, links):
+    """The main scenario on run r, which it stops at its end. It pauses once (a yield of the
+    game window) with the game window open, before the tray, F4 and the close, so that another
+    copy can be driven meanwhile."""
     try:
         login = r.shell.window("login", timeout=25)
         if not t.check("login window appears", login is not None, "no window with role login"):
@@ -514,18 +574,17 @@ def scenario_main(t, session, exe, source, env, links, beside=False):
                 res == "gs:clear_cache:ok" and gd.holds(lambda: not r.shell.windows("message"), 2.0),
                 "title %r" % res)
 
-        if beside:
-            # A second copy from here on, started once the first has F4 and its cache.
-            sibling, sibling_game = start_sibling(t, session, exe, source, env, r)
-            gd.activate(game)
-
         # Link buttons open their addresses with the desktop's default handler.
         for b in ("service", "forum"):
             url = r.cfg.get("game_%sbtn_url" % b, "")
+            # Counted: another copy may have opened the same address before.
+            opened = read_lines(links).count(url)
             r.click_button(game, "game_%sbtn_" % b)
-            seen = gd.wait_for(lambda: url in read_lines(links), 6)
+            seen = gd.wait_for(lambda: read_lines(links).count(url) > opened, 6)
             t.check("%s button opens %s with the default handler" % (b, url), bool(seen) and url,
                     "recorded %s" % read_lines(links))
+
+        yield game
 
         # Tray button, tray icon double-click, F4 twice.
         tip = r.cfg.get("game_traybtn_tips", "")
@@ -555,13 +614,7 @@ def scenario_main(t, session, exe, source, env, links, beside=False):
             gd.key("Return")
         code = r.shell.wait_exit(10)
         t.check("OK ends the process with exit code 0", code == 0, "exit code %r" % code)
-        if sibling:
-            t.check("...and the second copy runs on",
-                    not sibling.shell.exited() and sibling_game in sibling.shell.windows("login", viewable=False),
-                    "exited=%s" % sibling.shell.exited())
     finally:
-        if sibling:
-            sibling.stop()
         r.stop()
 
 
@@ -1117,7 +1170,9 @@ class PageServer:
                 body = open(f, "rb").read()
                 self.send_response(200)
                 page = f.endswith(".htm")
-                self.send_header("Content-Type", "text/html; charset=utf-8" if page else "image/png")
+                kinds = {".htm": "text/html; charset=utf-8", ".js": "text/javascript",
+                         ".json": "application/json"}
+                self.send_header("Content-Type", kinds.get(os.path.splitext(f)[1], "image/png"))
                 self.send_header("Cache-Control", "no-store" if page else "public, max-age=86400")
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
@@ -1208,6 +1263,138 @@ def scenario_cache(t, session, exe, source, env):
         go("g2", 3, "after clear_cache the next page asks the server for the picture again")
     finally:
         r.stop()
+        server.stop()
+
+
+# A game page that keeps loading: at its start an XHR (kept in the cache for a day), and on
+# "more" the XHR again, a script and a picture it has not loaded before. Its title says whether
+# every part came and ran.
+COPY_GAME = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>gs:copy:start</title></head>
+<body style="margin:0;background:#102030">
+<div style="height:120px"></div>
+<img src="/probe.png">
+<button id="btn-more" onclick="more()">more</button>
+<button id="btn-clear_cache" onclick="window.external.clear_cache(); document.title='gs:clear_cache:ok'">clear</button>
+<script>
+var step = 0;
+function data(then) {
+  var x = new XMLHttpRequest();
+  x.open('GET', '/data.json');
+  x.onload = function () { then(x.status === 200 && JSON.parse(x.responseText).v === 7); };
+  x.onerror = function () { then(false); };
+  x.send();
+}
+window.onload = function () {
+  data(function (ok) { document.title = 'gs:copy:' + (ok ? 'ready' : 'broken'); });
+};
+function more() {
+  var n = ++step, came = 0, good = true;
+  function part(ok) {
+    good = good && ok;
+    if (++came === 3) document.title = 'gs:copy:more' + n + ':' + (good ? 'ok' : 'broken');
+  }
+  data(part);
+  var s = document.createElement('script');
+  s.onload = function () { part(window.moreRan === n); };
+  s.onerror = function () { part(false); };
+  s.src = '/more.js?' + n;
+  document.head.appendChild(s);
+  var i = new Image();
+  i.onload = function () { part(i.width === 24); };
+  i.onerror = function () { part(false); };
+  i.src = '/more.png?' + n;
+}
+</script></body></html>
+"""
+
+
+def slot_holds(base, text, slot):
+    """cache_holds for one copy's cache slot: "copy-N" under the shell's cache folder, or for
+    the first copy the folder itself without the other copies' folders inside it."""
+    if slot:
+        return cache_holds(os.path.join(base, slot), text)
+    hits = []
+    for name in os.listdir(base) if os.path.isdir(base) else ():
+        if not re.match(r"copy-\d+$", name):
+            path = os.path.join(base, name)
+            hits += cache_holds(path, text) if os.path.isdir(path) else []
+    return hits
+
+
+def scenario_cache_beside(t, session, exe, source, env):
+    """Two copies on one installation and one home, both on the same game page: a cache clear in
+    either leaves the other's page loading and running, and the other's cache as it was."""
+    web = os.path.join(t.work, "copies-web")
+    os.makedirs(web, exist_ok=True)
+    gd.run(gd.CONVERT, "-size", "40x40", "xc:#e0a040", os.path.join(web, "probe.png"))
+    gd.run(gd.CONVERT, "-size", "24x24", "xc:#40a0e0", os.path.join(web, "more.png"))
+    with open(os.path.join(web, "more.js"), "w") as f:
+        f.write("window.moreRan = (window.moreRan || 0) + 1;\n")
+    with open(os.path.join(web, "data.json"), "w") as f:
+        f.write('{"v": 7}\n')
+    with open(os.path.join(web, "g1.htm"), "w") as f:
+        f.write(COPY_GAME)
+    server = PageServer(web)
+    with open(os.path.join(web, "login.htm"), "w") as f:
+        f.write(CACHE_LOGIN % server.port)
+    home_cache = os.path.join(t.work, "copies-cache")
+    base = os.path.join(home_cache, "gameshell")
+    record = b"127.0.0.1:%d/data.json" % server.port
+    env = dict(env, XDG_CACHE_HOME=home_cache)
+    bus = gd.A11yBus()
+    runs, games = [], []
+    try:
+        # The first copy takes the cache folder itself; the second starts once the first has
+        # its page, and takes copy-1.
+        for n, slot in ((1, ""), (2, "copy-1")):
+            r = Run(t, session, exe, source, env, "copies", bus=bus, beside=runs[0] if runs else None,
+                    config=None if runs else {"login_url": "http://127.0.0.1:%d/login.htm" % server.port})
+            runs.append(r)
+            game = r.shell.window("game", timeout=30)
+            games.append(game)
+            if not t.check("copy %d: game page loaded, its data fetched" % n, game is not None and
+                           gd.wait_title(game, "gs:copy:ready", 30),
+                           "title %r" % (gd.title(game) if game else None)):
+                return
+            t.check("copy %d: its data is kept in its own cache folder (%s)" % (n, slot or "the shell's folder"),
+                    gd.wait_for(lambda: slot_holds(base, record, slot), 30),
+                    "found in %s" % cache_holds(home_cache, record)[:3])
+        page = os.path.join(web, "g1.htm")
+        slots = ("", "copy-1")
+        loads = [0, 0]
+
+        def more(n):
+            """Copy n's page loads more; its title then."""
+            loads[n] += 1
+            gd.activate(games[n])
+            runs[n].press(games[n], page, "btn-more", runs[n].game_focus(games[n]))
+            return gd.wait_title(games[n], "gs:copy:more%d:" % loads[n], 30)
+
+        for cleared, other in ((1, 0), (0, 1)):
+            cn, on = cleared + 1, other + 1
+            # A copy cleared before fetches its data again first, so that its cache holds it.
+            if not slot_holds(base, record, slots[other]):
+                more(other)
+                gd.wait_for(lambda: slot_holds(base, record, slots[other]), 30)
+            c = runs[cleared]
+            gd.activate(games[cleared])
+            c.press(games[cleared], page, "btn-clear_cache", c.game_focus(games[cleared]))
+            t.check("copy %d: clear_cache empties its own cache" % cn,
+                    gd.wait_title(games[cleared], "gs:clear_cache:ok", 20) and
+                    gd.wait_for(lambda: not slot_holds(base, record, slots[cleared]), 20),
+                    "title %r" % gd.title(games[cleared]))
+            t.check("copy %d: after copy %d's clear its cache folder is there and holds its data" % (on, cn),
+                    gd.holds(lambda: slot_holds(base, record, slots[other]), 2.0),
+                    "found in %s" % cache_holds(home_cache, record)[:3])
+            title = more(other)
+            t.check("copy %d: after copy %d's clear its page still loads a script, a picture and "
+                    "data, and runs" % (on, cn), title and title.endswith(":ok"),
+                    "title %r" % gd.title(games[other]))
+    finally:
+        for r in runs[::-1]:
+            r.stop()
+        bus.stop()
         server.stop()
 
 
@@ -1355,12 +1542,13 @@ def main():
     env, links, launched = make_environment(work)
     scenarios = (
         ("main", lambda: scenario_main(t, session, exe, source, env, links)),
-        ("main_beside", lambda: scenario_main(t, session, exe, source, env, links, beside=True)),
+        ("main_beside", lambda: scenario_main_beside(t, session, exe, source, env, links)),
         ("tray_menu", lambda: scenario_tray_menu(t, session, exe, source, env)),
         ("idle_tray", lambda: scenario_idle_tray(t, session, exe, source, env)),
         ("idle_front", lambda: scenario_idle_front(t, session, exe, source, env)),
         ("texts", lambda: scenario_texts(t, session, exe, source, env)),
         ("cache", lambda: scenario_cache(t, session, exe, source, env)),
+        ("cache_beside", lambda: scenario_cache_beside(t, session, exe, source, env)),
         ("scale2", lambda: scenario_scale2(t, session, exe, source, env)),
         ("login_close", lambda: scenario_login_close(t, session, exe, source, env)),
         ("silent_game", lambda: scenario_silent_game(t, session, exe, source, env)),
