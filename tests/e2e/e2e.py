@@ -285,6 +285,10 @@ def scenario_main_beside(t, session, exe, source, env, links):
     copy 2, running on, does the same. F4 is copy 1's while it runs and passes to copy 2 when it
     ends. Only the copy being driven has a window on the screen, so that the pixel checks see
     its windows over the root colour."""
+    # One bus for both, as on a player's desktop. A bus each would not do: the accessibility
+    # bus's address is published for the whole display (on the root window), the shells and
+    # the reader take it from there before asking their own bus, and the second bus's
+    # accessibility bus takes it over, so the first copy's objects are no longer found.
     bus = gd.A11yBus()
     runs, first, second = [], None, None
     try:
