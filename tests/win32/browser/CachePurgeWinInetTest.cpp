@@ -3,6 +3,7 @@
 #include "win32/browser/PurgeBrowserCache.h"
 
 #include "../support/BrowserTestSupport.h"
+#include "../support/ChildProcess.h"
 #include "win32/browser/CDocHostUIHandler.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +174,31 @@ TEST(CachePurgeWinInet, AnotherCopysSessionAndTheFileItHasInUseSurviveAClear) {
     PurgeBrowserCache();
     EXPECT_FALSE(InCache(game)) << "once let go, the next clear takes it";
     ::InternetSetCookieA("http://127.0.0.1:9/", "session", "gone; expires=Thu, 01-Jan-1970 00:00:00 GMT");
+}
+
+// The same across processes, as two copies of the shell run: a page file another process has in
+// use is still there for it, whole, after a clear in this one.
+TEST(CachePurgeWinInet, AFileAnotherProcessHasInUseSurvivesAClear) {
+    PurgeBrowserCache();
+    const std::string game = "http://127.0.0.1:9/other-process/game.htm";
+    const std::string body = "<html>the-other-copy's-page</html>";
+    ASSERT_TRUE(Seed(game, body));
+    const std::string tag = std::to_string(::GetCurrentProcessId());
+    const std::string ready_name = "gs-cache-holder-ready-" + tag, go_name = "gs-cache-holder-go-" + tag;
+    HANDLE ready = ::CreateEventA(nullptr, TRUE, FALSE, ready_name.c_str());
+    HANDLE go = ::CreateEventA(nullptr, TRUE, FALSE, go_name.c_str());
+    ASSERT_TRUE(ready && go);
+    uitest::ChildProcess holder;
+    ASSERT_TRUE(holder.Start(uitest::ModuleFolder() + "\\cache_holder.exe", uitest::ModuleFolder(),
+                             "\"" + game + "\" " + ready_name + " " + go_name + " \"" + body + "\""));
+    ASSERT_EQ(::WaitForSingleObject(ready, 30000), WAIT_OBJECT_0) << "the other process took no file";
+
+    PurgeBrowserCache();
+
+    ::SetEvent(go);
+    EXPECT_EQ(holder.WaitExit(), 0) << "0: read whole; 3: the file went; 4: it changed";
+    PurgeBrowserCache();
+    EXPECT_FALSE(InCache(game)) << "once let go, the next clear takes it";
+    ::CloseHandle(ready);
+    ::CloseHandle(go);
 }
