@@ -164,13 +164,16 @@ TEST(CachePurgeWinInet, AnotherCopysSessionAndTheFileItHasInUseSurviveAClear) {
     EXPECT_TRUE(::InternetGetCookieA("http://127.0.0.1:9/", "session", cookie, &cookie_size));
     EXPECT_NE(std::string(cookie).find("other-copy"), std::string::npos) << cookie;
     FILE* f = std::fopen(file.c_str(), "rb");
-    ASSERT_NE(f, nullptr) << "the file in use went: " << file;
+    const bool opened = f != nullptr;
     std::string read(body.size(), '\0');
-    EXPECT_EQ(std::fread(&read[0], 1, read.size(), f), body.size());
-    std::fclose(f);
-    EXPECT_EQ(read, body);
-
+    if (f) {
+        read.resize(std::fread(&read[0], 1, read.size(), f));
+        std::fclose(f);
+    }
+    // Let go before any check: a lock left behind outlives this program in the prefix's cache.
     ::UnlockUrlCacheEntryFileA(game.c_str(), 0);
+    EXPECT_TRUE(opened) << "the file in use went: " << file;
+    EXPECT_EQ(read, body);
     PurgeBrowserCache();
     EXPECT_FALSE(InCache(game)) << "once let go, the next clear takes it";
     ::InternetSetCookieA("http://127.0.0.1:9/", "session", "gone; expires=Thu, 01-Jan-1970 00:00:00 GMT");
@@ -191,12 +194,13 @@ TEST(CachePurgeWinInet, AFileAnotherProcessHasInUseSurvivesAClear) {
     uitest::ChildProcess holder;
     ASSERT_TRUE(holder.Start(uitest::ModuleFolder() + "\\cache_holder.exe", uitest::ModuleFolder(),
                              "\"" + game + "\" " + ready_name + " " + go_name + " \"" + body + "\""));
-    ASSERT_EQ(::WaitForSingleObject(ready, 30000), WAIT_OBJECT_0) << "the other process took no file";
-
-    PurgeBrowserCache();
-
+    const DWORD took = ::WaitForSingleObject(ready, 30000);
+    if (took == WAIT_OBJECT_0) PurgeBrowserCache();
+    // The word goes in every case, so that the other process lets its entry go before it ends.
     ::SetEvent(go);
-    EXPECT_EQ(holder.WaitExit(), 0) << "0: read whole; 3: the file went; 4: it changed";
+    const int read = holder.WaitExit();
+    ASSERT_EQ(took, WAIT_OBJECT_0) << "the other process took no file";
+    EXPECT_EQ(read, 0) << "0: read whole; 3: the file went; 4: it changed";
     PurgeBrowserCache();
     EXPECT_FALSE(InCache(game)) << "once let go, the next clear takes it";
     ::CloseHandle(ready);

@@ -27,9 +27,11 @@ int main(int argc, char** argv) {
     if (!::RetrieveUrlCacheEntryFileA(url, info, &size, 0)) return 2;
     const std::string file = info->lpszLocalFileName;
     ::SetEvent(ready);
-    if (::WaitForSingleObject(go, 60000) != WAIT_OBJECT_0) return 2;
+    // The entry is let go on every path: a lock left behind outlives the process in the cache.
     int code = 3;
-    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+    if (::WaitForSingleObject(go, 60000) != WAIT_OBJECT_0) {
+        code = 2;
+    } else if (FILE* f = std::fopen(file.c_str(), "rb")) {
         std::string read(std::strlen(argv[4]) + 1, '\0');
         read.resize(std::fread(&read[0], 1, read.size(), f));
         std::fclose(f);
