@@ -598,7 +598,10 @@ def main_steps(t, session, r, links):
                 "still viewable")
         icon = tray_icon(r, session)
         t.check("tray icon appears in the tray with the configured tip", icon is not None,
-                "icons %s" % [(w, gd.title(w)) for w in r.shell.windows()])
+                "windows %s, tray panels %s" % (
+                    [(w, gd.title(w), gd.geometry(w)) for w in r.shell.windows()],
+                    [(p, gd.geometry(p)) for p in gd.run("xdotool", "search", "--class", "trayer").split()
+                     if gd.is_viewable(p)]))
         if icon:
             t.check("tray icon's tip text", gd.title(icon) == tip, "%r want %r" % (gd.title(icon), tip))
             ig = gd.geometry(icon)
