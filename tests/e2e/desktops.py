@@ -70,8 +70,10 @@ def write_pages(copy, login_url=None):
 
 def key_to(window, name):
     """A key to a window activated as a task bar would (no click inside it): only a window
-    whose page has the keyboard focus passes it on to the page."""
-    gd.run("xdotool", "windowactivate", "--sync", window)
+    whose page has the keyboard focus passes it on to the page. With no window manager to ask,
+    the focus is set directly."""
+    managed = "window id #" in gd.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+    gd.run("xdotool", "windowactivate" if managed else "windowfocus", "--sync", window)
     gd.wait_focus(window)
     gd.key(name)
 
@@ -93,18 +95,34 @@ def toggle_window_mode(game):
     gd.click(x + next(_band_points), y + 15, repeat=2)
 
 
+class Labelled:
+    """Results whose checks' names say where they ran."""
+
+    def __init__(self, t, label):
+        self.t, self.label = t, label
+
+    def check(self, name, ok, saw="", shot=None):
+        return self.t.check("%s (%s)" % (name, self.label), ok, saw, shot)
+
+
 def scenario_monitors(t, session, work, exe):
     """Two monitors side by side, each 1280 x 1024, the left one primary: the game window keeps
     to the monitor it is on, opens on the login window's, and comes to the remaining monitor
     when its own is pulled."""
+    t = Labelled(t, "openbox" if session.wm else "no window manager")
     W, H = MONITOR
     left, right = (0, 0, W, H), (W, 0, W, H)
     # A display that silently has one monitor would let every check below pass on the left one.
     if not t.check("the toolkit lists two monitors side by side", session.gdk_monitors() == [left, right],
                    session.gdk_monitors()):
         return
+    game_window_keeps_to_its_monitor(t, session, work, exe, left, right)
+    game_window_opens_on_the_login_windows_monitor(t, session, work, exe, right)
 
-    c = Copy(session, work, "monitors", exe)
+
+def game_window_keeps_to_its_monitor(t, session, work, exe, left, right):
+    W = MONITOR[0]
+    c = Copy(session, work, "monitors-" + t.label.replace(" ", "-"), exe)
     write_pages(c)
     try:
         login = c.shell.window("login", timeout=30)
@@ -138,7 +156,7 @@ def scenario_monitors(t, session, work, exe):
                 gd.wait_title(game, "gs:game:key:KeyW", 10) and
                 gd.wait_for(lambda: gd.geometry(game) == on_right, 10), (gd.title(game), gd.geometry(game)))
         toggle_window_mode(game)
-        t.check("the window button on the right monitor fills that monitor's work area",
+        t.check("window mode toggled on the right monitor fills that monitor's work area",
                 gd.wait_for(lambda: gd.geometry(game) == right, 10), gd.geometry(game))
         toggle_window_mode(game)
         t.check("...and toggles back to the window centred on it",
@@ -163,8 +181,11 @@ def scenario_monitors(t, session, work, exe):
         c.stop()
         session.set_monitors(2)
 
-    # A second start, with the login window moved to the right monitor before show_game.
-    c = Copy(session, work, "monitors-login-right", exe)
+
+def game_window_opens_on_the_login_windows_monitor(t, session, work, exe, right):
+    """The login window moved to the right monitor before show_game."""
+    W = MONITOR[0]
+    c = Copy(session, work, "monitors-login-right-" + t.label.replace(" ", "-"), exe)
     write_pages(c)
     try:
         login = c.shell.window("login", timeout=30)
@@ -289,12 +310,17 @@ def main():
     os.makedirs(work, exist_ok=True)
     t = gd.Results()
     t.work = work
-    for name, scenario, two_monitors in (("monitors", scenario_monitors, True), ("focus", scenario_focus, False),
-                                         ("login-retry", scenario_login_retry, False),
-                                         ("ten", scenario_ten_copies, False)):
+    # The monitors twice: with no window manager, where the shell alone keeps the game window
+    # on a monitor (openbox, for one, moves windows off a pulled monitor itself), and under
+    # openbox, whose own full-screen and placement rules then meet the shell's.
+    for name, scenario, two_monitors, wm in (("monitors", scenario_monitors, True, False),
+                                             ("monitors-openbox", scenario_monitors, True, True),
+                                             ("focus", scenario_focus, False, True),
+                                             ("login-retry", scenario_login_retry, False, True),
+                                             ("ten", scenario_ten_copies, False, True)):
         if only and name not in only:
             continue
-        session = gd.XSession(size=(2 * MONITOR[0], MONITOR[1]), wm=True, tray=False, two_monitors=two_monitors)
+        session = gd.XSession(size=(2 * MONITOR[0], MONITOR[1]), wm=wm, tray=False, two_monitors=two_monitors)
         try:
             session.start()
             t.run("%s scenario" % name, scenario, t, session, work, exe)
