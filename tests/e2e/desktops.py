@@ -193,7 +193,7 @@ def game_window_opens_on_the_login_windows_monitor(t, session, work, exe, right)
         if not t.check("login window (second start)", login and gd.wait_title(login, "gs:login:ready", 25),
                        "no login page"):
             return
-        lx, ly, lw, lh = gd.geometry(login)
+        _, ly, lw, _ = gd.geometry(login)
         there = (W + (W - lw) // 2, ly)
         gd.run("xdotool", "windowmove", "--sync", login, str(there[0]), str(there[1]))
         if not t.check("the login window moved to the right monitor",
