@@ -38,7 +38,7 @@ xvfb_stop() {
 # there have no output, and GDK and Wine list only outputs. The X.Org server with its dummy
 # driver has outputs (DUMMY0, DUMMY1...) that xrandr switches on and off as monitors are
 # plugged and pulled. The server touches neither the console (it shares the VT and never
-# switches to it) nor the machine's own input devices. Its messages go to $1 (default: a file
+# switches to it) nor the machine's own input devices. Its messages are added to $1 (default: a file
 # in its own folder). Sets XORG_PID and XORG_DIR; stop it with xorg_two_monitors_stop.
 # `xorg_two_monitors_arrange 1` and `... 2` pull the right monitor and plug it back.
 xorg_two_monitors_start() {  # [log]
@@ -76,7 +76,7 @@ EOF
   for n in $(seq 90 250); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xorg ":$n" -config "$XORG_DIR/xorg.conf" -configdir "$XORG_DIR/conf.d" -sharevts -novtswitch \
-      -noreset -nolisten tcp -ac -logfile "$XORG_DIR/Xorg.log" >"$log" 2>&1 &
+      -noreset -nolisten tcp -ac -logfile "$XORG_DIR/Xorg.log" >>"$log" 2>&1 &
     XORG_PID=$!
     for _ in $(seq 100); do
       # Ours only when the lock names our server, as in xvfb_start.
