@@ -41,18 +41,17 @@ class Copy:
     same home), as a player with two accounts runs them."""
 
     def __init__(self, session, work, name, exe, beside=None, config=None):
+        self.copy = gd.Copy(os.path.join(work, name), exe, config=config,
+                            beside=beside and beside.copy)
+        self.dir, self.inst = self.copy.dir, self.copy.inst
         if beside:
-            self.dir, self.inst, self.env = beside.dir, beside.inst, beside.env
+            self.env = beside.env
         else:
-            self.dir = os.path.join(work, name)
-            self.inst = gd.stage(self.dir, exe)
             home = os.path.join(self.dir, "home")
             os.makedirs(home, exist_ok=True)
             self.env = {"HOME": home, "XDG_CACHE_HOME": os.path.join(home, ".cache"),
                         "XDG_DATA_HOME": os.path.join(home, ".local"), "NO_AT_BRIDGE": "1",
                         "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/%s" % name}
-            if config:
-                gd.write_config(self.inst, config)
         self.shell = gd.Shell(session, self.inst, self.env)
 
     def stop(self):
@@ -234,15 +233,10 @@ def main():
     os.makedirs(work, exist_ok=True)
     t = gd.Results()
     t.work = work
-    session = gd.XSession(size=(2 * MONITOR[0], MONITOR[1]), wm=True, tray=False).start()
-    try:
-        for name, scenario in (("monitors", scenario_monitors), ("focus", scenario_focus),
-                               ("login-retry", scenario_login_retry), ("ten", scenario_ten_copies)):
-            if only and name not in only:
-                continue
-            t.run("%s scenario" % name, scenario, t, session, work, exe)
-    finally:
-        session.stop()
+    with gd.XSession(size=(2 * MONITOR[0], MONITOR[1]), wm=True, tray=False) as session:
+        t.run_scenarios((("monitors", scenario_monitors), ("focus", scenario_focus),
+                         ("login-retry", scenario_login_retry), ("ten", scenario_ten_copies)),
+                        only, "%s scenario", t, session, work, exe)
     return t.total()
 
 
