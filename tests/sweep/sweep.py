@@ -180,6 +180,13 @@ def check_contacts(t, label, before):
                 "%d connection(s)" % (LISTENER.count - before))
 
 
+def check_untouched(t, label, contacts, before, roots, skip, folder):
+    """After a run: nothing contacted the listener, and nothing outside the cache changed."""
+    check_contacts(t, label, contacts)
+    diff = changes(before, snapshot(roots, skip))
+    t.check("%s: nothing outside the cache changed" % label, not diff, brief(diff, folder))
+
+
 # --- installations --------------------------------------------------------------------------
 
 def install_cases():
@@ -392,9 +399,7 @@ class LinuxSweep:
                     "exit code %r" % code)
         finally:
             shell.stop()
-        check_contacts(t, label, contacts)
-        diff = changes(before, snapshot(roots, skip))
-        t.check("%s: nothing outside the cache changed" % label, not diff, brief(diff, folder))
+        check_untouched(t, label, contacts, before, roots, skip, folder)
 
     def run_hostile(self, name):
         if name in trust.CASES:
@@ -595,9 +600,7 @@ class WindowsSweep:
                     "exit code %r" % code)
         finally:
             shell.stop()
-        check_contacts(t, label, contacts)
-        diff = changes(before, snapshot(roots, skip))
-        t.check("%s: nothing outside the cache changed" % label, not diff, brief(diff, folder))
+        check_untouched(t, label, contacts, before, roots, skip, folder)
 
     def close(self, proc, inst, wins):
         """Through the close button's question when the button lies inside the window, else

@@ -415,6 +415,7 @@ class GnomeInput:
         self.codes, self.aliases = wlinput._key_codes()
         self.code = lambda name: wlinput.VirtualInput.code(self, name)
         self.drag = lambda *a, **k: wlinput.VirtualInput.drag(self, *a, **k)
+        self.click = lambda *a, **k: wlinput.VirtualInput.click(self, *a, **k)
 
     def _do(self, js):
         self.desk.eval("const t = imports.gi.GLib.get_monotonic_time(); %s; 1" % js)
@@ -435,14 +436,6 @@ class GnomeInput:
         number = {0x110: 1, 0x111: 3, 0x112: 2}[button]
         self._do("global._gsPtr.notify_button(t, %d, imports.gi.Clutter.ButtonState.%s)"
                  % (number, "PRESSED" if pressed else "RELEASED"))
-
-    def click(self, x, y, button=0x110, repeat=1):
-        self.move(x, y)
-        time.sleep(0.15)
-        for _ in range(repeat):
-            self.button(True, button)
-            time.sleep(0.03)
-            self.button(False, button)
 
     def close(self):
         pass
