@@ -8,7 +8,9 @@ xvfb_start() {
   local size=${1:-1280x1024x24} out
   # The harness's own Xvfb starter: a free display number, ours only when its lock file names
   # our server (two starts at once may pick the same number), -noreset.
-  out=$(PYTHONPATH="$GS_ROOT/tests" python3 -m harness.display "$size") && [ -n "$out" ] || {
+  out=$(PYTHONPATH="$GS_ROOT/tests" python3 -c \
+    'import sys; from harness.display import xvfb_for_scripts; sys.exit(xvfb_for_scripts(sys.argv[1:]))' \
+    "$size") && [ -n "$out" ] || {
     echo "xvfb_start: no free display" >&2
     return 1
   }

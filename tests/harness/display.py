@@ -361,15 +361,15 @@ class SwaySession(Display):
         self.stop_started()
 
 
-def main(argv):
-    """python3 -m harness.display WIDTHxHEIGHT[x24]: starts a bare Xvfb (no window manager, no
-    tray, the root left as the server paints it) that outlives this program, and prints
-    "DISPLAY PID" for a shell script to use and to stop by that process id."""
+def xvfb_for_scripts(argv):
+    """For scripts/lib.sh's xvfb_start, given ["WIDTHxHEIGHT[x24]"]: starts a bare Xvfb (no
+    window manager, no tray, the root left as the server paints it) that outlives this program,
+    and prints "DISPLAY PID" for the script to use and to stop by that process id."""
     import sys
     try:
         w, h = (int(v) for v in argv[0].split("x")[:2])
     except (IndexError, ValueError):
-        print("usage: python3 -m harness.display WIDTHxHEIGHT[x24]", file=sys.stderr)
+        print("usage: xvfb_for_scripts WIDTHxHEIGHT[x24]", file=sys.stderr)
         return 2
     try:
         session = XSession(size=(w, h), root_colour=None, wm=False, tray=False).start()
@@ -379,8 +379,3 @@ def main(argv):
     os.unlink(session.x_log)  # the server keeps writing to it; nobody reads it after us
     print(session.display, session.procs[0].pid, flush=True)
     return 0
-
-
-if __name__ == "__main__":
-    import sys
-    sys.exit(main(sys.argv[1:]))
