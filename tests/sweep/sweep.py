@@ -378,8 +378,8 @@ class LinuxSweep:
                 # (Only full screen is checked: the way back restores a placement the shell
                 # reads from GTK, which now and then is stale; the end-to-end tests own that.)
                 g = settled(game)
-                page = placed(inst, g[2], g[3]).get("browser")
-                gd.click(*((page.x + g[0] + 40, page.y + g[1] + 40) if page else
+                area = placed(inst, g[2], g[3]).get("browser")
+                gd.click(*((area.x + g[0] + 40, area.y + g[1] + 40) if area else
                            (g[0] + g[2] // 2, g[1] + g[3] // 2)))
                 gd.wait_focus(game)
                 gd.key("f")
