@@ -5,30 +5,31 @@ GS_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Starts a private Xvfb on the first free display number from 90 on and exports DISPLAY.
 # Sets XVFB_PID; stop it with xvfb_stop (by PID, never by name).
 xvfb_start() {
-  local size=${1:-1280x1024x24} n
-  for n in $(seq 90 250); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    # -noreset: a server that resets when its last client leaves refuses the next one for a
-    # moment (between two programs of a run, every client may have gone).
-    Xvfb ":$n" -screen 0 "$size" -nolisten tcp -ac -noreset >/dev/null 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 50); do
-      # Ours only when the lock names our server: two starts at once may pick the same number.
-      [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ] &&
-        { export DISPLAY=":$n"; return 0; }
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null
-  done
-  echo "xvfb_start: no free display" >&2
-  return 1
+  local size=${1:-1280x1024x24} out
+  # The harness's own Xvfb starter: a free display number, ours only when its lock file names
+  # our server (two starts at once may pick the same number), -noreset.
+  out=$(PYTHONPATH="$GS_ROOT/tests" python3 -c \
+    'import sys; from harness.display import xvfb_for_scripts; sys.exit(xvfb_for_scripts(sys.argv[1:]))' \
+    "$size") && [ -n "$out" ] || {
+    echo "xvfb_start: no free display" >&2
+    return 1
+  }
+  read -r DISPLAY XVFB_PID <<<"$out"
+  export DISPLAY
 }
 
 xvfb_stop() {
   [ -n "${XVFB_PID:-}" ] || return 0
   kill "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null
+  # Not a child of this shell (the harness started it): wait until it has gone, or is only
+  # left for its new parent to reap.
+  local _ state
+  for _ in $(seq 50); do
+    state=$(sed 's/.*) //' "/proc/$XVFB_PID/stat" 2>/dev/null | cut -d' ' -f1)
+    [ -n "$state" ] && [ "$state" != Z ] || break
+    sleep 0.1
+  done
+  kill -9 "$XVFB_PID" 2>/dev/null
   XVFB_PID=
 }
 

@@ -7,7 +7,6 @@ line is "N passed, N failed".
 """
 
 import os
-import re
 import subprocess
 import sys
 import time
@@ -23,23 +22,14 @@ OPEN_TEXT = "\u6253\u5f00"
 SHORTCUT = "toggle-game-window"
 
 
-def num(cfg, k):
-    m = re.match(r"\s*([-+]?\d+)", cfg.get(k, ""))
-    return int(m.group(1)) if m else 0
-
-
-class Run:
-    """One shell on a fresh copy of the demo installation, on the private bus."""
+class Run(gd.Copy):
+    """One shell on a fresh copy of the demo installation, on the private bus (`beside`:
+    another copy on the same installation and home, as a player with two accounts runs them)."""
 
     def __init__(self, work, name, session, bus, exe, env=None, config=None, beside=None):
-        # `beside`: another copy on the same installation and home, as a player with two
-        # accounts runs them.
         work_name = beside.work_name if beside else name
         self.work_name = work_name
-        self.inst = beside.inst if beside else gd.stage(os.path.join(work, name), exe)
-        if config:
-            gd.write_config(self.inst, config)
-        self.cfg = gd.read_config(self.inst)
+        super().__init__(os.path.join(work, name), exe, config=config, beside=beside)
         e = {"DBUS_SESSION_BUS_ADDRESS": bus.address, "NO_AT_BRIDGE": "1",
              "XDG_CACHE_HOME": os.path.join(work, work_name, "cache"),
              "XDG_DATA_HOME": os.path.join(work, work_name, "data"),
@@ -53,9 +43,8 @@ class Run:
         login = self.shell.window("login", timeout=30)
         if not login or not gd.wait_title(login, "gs:load:1", 25):
             return None
-        g = gd.geometry(login)
-        focus = (g[0] + num(self.cfg, "login_browserctrl_posx") + 4,
-                 g[1] + num(self.cfg, "login_browserctrl_posy") + 4)
+        page = gd.placed(self.inst, gd.geometry(login), "login_browserctrl")
+        focus = (page.x + 4, page.y + 4)
         page = os.path.join(self.inst, "..", "server", "index.htm")
         for _ in range(attempts):
             gd.press_page_button(page, "btn-show_game", focus)
@@ -66,9 +55,7 @@ class Run:
         return None
 
     def click_button(self, prefix):
-        g = gd.geometry(self.game)
-        gd.click(g[0] + g[2] - num(self.cfg, prefix + "posx") + num(self.cfg, prefix + "width") // 2,
-                 g[1] + num(self.cfg, prefix + "posy") + num(self.cfg, prefix + "height") // 2)
+        gd.click(*gd.placed(self.inst, gd.geometry(self.game), prefix[len("game_"):-1]).centre)
 
     def focus_game(self):
         gd.run("xdotool", "windowactivate", "--sync", self.game)
@@ -420,19 +407,16 @@ def scenario_tray_restarts(t, work, session, exe):
 
 
 def start_trayer(session):
-    import subprocess
-    tray = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
-                             "--width", "120", "--heighttype", "pixel", "--height", "24",
-                             "--SetDockType", "true", "--expand", "false"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=session.env,
-                            start_new_session=True)
-    up = wait(lambda: gd.selection_owner(session.display, "_NET_SYSTEM_TRAY_S0") != 0, 30)
-    return tray, up
+    """A bare X tray (no panel strip), started once: (its process or None, whether it owns
+    the tray selection)."""
+    try:
+        return session.start_tray(panel=False, attempts=1), True
+    except gd.WaitTimeout:
+        return None, False
 
 
 def stop_trayer(session, tray):
-    gd.stop_group(tray, 5)
-    return wait(lambda: gd.selection_owner(session.display, "_NET_SYSTEM_TRAY_S0") == 0, 10)
+    return session.stop_tray(tray) if tray else True
 
 
 def scenario_x_tray_restarts(t, work, session, exe):
@@ -774,14 +758,8 @@ def main():
         t.check("scenarios named exist", False, "no scenario %s (scenarios: %s)"
                 % (", ".join(unknown), " ".join(n for n, _ in scenarios)))
         return t.total()
-    session = gd.XSession(size=(1280, 1024), wm=True, tray=False).start()
-    try:
-        for name, scenario in scenarios:
-            if only and name not in only:
-                continue
-            t.run("%s scenario" % name, scenario, t, work, session, exe)
-    finally:
-        session.stop()
+    with gd.XSession(size=(1280, 1024), wm=True, tray=False) as session:
+        t.run_scenarios(scenarios, only, "%s scenario", t, work, session, exe)
     return t.total()
 
 

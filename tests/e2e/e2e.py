@@ -52,21 +52,14 @@ def colour_of(cfg, key):
 
 # --- helpers over a running shell ---------------------------------------------------------
 
-class Run:
-    """One shell process on a fresh copy of the installation."""
+class Run(gd.Copy):
+    """One shell process on a fresh copy of the installation (`beside`: a second one on that
+    run's installation and home, as a player with two accounts runs them)."""
 
     def __init__(self, t, session, exe, source, env, name, config=None, pages=(), beside=None, bus=None):
         self.t = t
-        # `beside`: a second copy on that run's installation and home, as a player with two
-        # accounts runs them.
-        self.dir = beside.dir if beside else os.path.join(t.work, name)
-        self.inst = beside.inst if beside else gd.stage(self.dir, exe, source)
-        for p in pages:
-            import shutil
-            shutil.copy2(os.path.join(PAGES, p), os.path.join(self.dir, "server", p))
-        if config is not None:
-            gd.write_config(self.inst, config)
-        self.cfg = gd.read_config(self.inst)
+        super().__init__(os.path.join(t.work, name), exe, source, config,
+                         [os.path.join(PAGES, p) for p in pages], beside)
         # Each run has a bus of its own for its accessible objects (texts, and the focus in its
         # pages), or the `bus` of the desktop session it shares with other copies.
         self.own_bus = bus is None
@@ -75,22 +68,17 @@ class Run:
         self.shell = gd.Shell(session, self.inst, self.env)
         self.session = session
 
-    def page(self, name):
-        return os.path.join(self.dir, "server", name)
-
     def placed(self, window, name):
-        """Where the shell puts an element, in screen coordinates for the window's width."""
-        g = gd.geometry(window)
-        p = gd.layout(self.inst, max(g[2], 1))[name]
-        return gd.Placed(g[0] + p.x, g[1] + p.y, p.w, p.h, p.hidden)
+        """Where the shell puts an element, in screen coordinates for the window's size."""
+        return super().placed(gd.geometry(window), name)
 
     def login_focus(self, login):
         p = self.placed(login, "login_browserctrl")
         return (p.x + 4, p.y + 4)
 
     def game_focus(self, game):
-        g = gd.geometry(game)
-        return (g[0] + 4, g[1] + 31 + 4)
+        p = self.placed(game, "browser")
+        return (p.x + 4, p.y + 4)
 
     def button_centre(self, window, prefix):
         return self.placed(window, prefix[len("game_"):-1]).centre
@@ -490,8 +478,7 @@ def main_steps(t, session, r, links):
 
         # Window mode: the window button toggles a 1000 x 800 window, centred on the work area.
         r.click_button(game, "game_winbtn_")
-        want = ((wa[2] - 1000) // 2 if wa[2] >= 1000 else -((1000 - wa[2]) // 2),
-                (wa[3] - 800) // 2 if wa[3] >= 800 else -((800 - wa[3]) // 2), 1000, 800)
+        want = gd.placement(wa, (0, 0) + SCREEN)["window"]
         ok = gd.wait_for(lambda: tuple(gd.geometry(game)) == want, 10)
         t.check("window mode gives a 1000x800 window", ok,
                 "geometry %s want %s" % (gd.geometry(game), want))
@@ -1094,7 +1081,7 @@ def scenario_texts(t, session, exe, source, env):
         # program never sees the key.
         keys_log = os.path.join(r.dir, "xev.txt")
         with open(keys_log, "w") as out:
-            other = session.spawn_logged(["xev", "-event", "keyboard", "-name", "gs-other"], out)
+            other = session.spawn(["xev", "-event", "keyboard", "-name", "gs-other"], log=out)
         try:
             other_w = gd.expect(lambda: (gd.run("xdotool", "search", "--onlyvisible", "--name", "^gs-other$")
                                          .split() or [None])[0], "the other program's window")

@@ -78,15 +78,29 @@ class Placed(tuple):
     centre = property(lambda s: (s[0] + s[2] // 2, s[1] + s[3] // 2))
 
 
+_layouts = {}
+
+
 def layout(inst, width, height=None):
     """Every element the windows place, by name ("closebtn", "title", "login_closebtn", ...),
-    in client coordinates of a game window `width` pixels wide (gameshell-check --print-layout)."""
+    in client coordinates of a game window `width` pixels wide (gameshell-check --print-layout);
+    with `height`, the game window's page ("browser") too. Asked once per size and state of
+    config.xml: reading a huge one takes the checker a minute."""
     size = "%dx%d" % (width, height) if height else "%d" % width
+    try:
+        st = os.stat(os.path.join(inst, "config.xml"))
+        key = (os.path.abspath(inst), size, st.st_mtime_ns, st.st_size, st.st_ino)
+    except OSError:
+        key = None
+    if key in _layouts:
+        return dict(_layouts[key])
     out = {}
     for line in _check("--print-layout", size, inst).split("\n"):
         f = line.split()
         if len(f) >= 5:
             out[f[0]] = Placed(int(f[1]), int(f[2]), int(f[3]), int(f[4]), "hidden" in f[5:])
+    if key:
+        _layouts[key] = dict(out)
     return out
 
 
@@ -121,3 +135,24 @@ def write_config(inst, values):
         else:
             text = text.replace("</config>", "  %s\n</config>" % item)
     open(path, "wb").write(text.encode(enc))
+
+
+def placed(inst, window, name):
+    """Where the shell puts element `name` of a window at `window` (x, y, width, height on the
+    screen), in screen coordinates: the checker's layout for the window's size. The page of
+    the game window is "browser"."""
+    x, y, w, h = window[:4]
+    p = layout(inst, max(w, 1), max(h, 1))[name]
+    return Placed(x + p.x, y + p.y, p.w, p.h, p.hidden)
+
+
+def placement(work_area, bounds):
+    """Where the game window goes on a monitor with this work area and these bounds (each x, y,
+    width, height): {"window": the window mode's box, "work_area": the box it opens in,
+    "full_screen": full screen's box} (gameshell-check --print-placement)."""
+    out = {}
+    for line in _check("--print-placement", *(",".join(str(v) for v in a[:4]) for a in (work_area, bounds))).split("\n"):
+        f = line.split()
+        if len(f) == 5:
+            out[f[0]] = tuple(int(v) for v in f[1:])
+    return out
