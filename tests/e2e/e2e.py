@@ -308,6 +308,11 @@ def scenario_main_beside(t, session, exe, source, env, links):
         t.check("copy 2 runs on after copy 1 ended",
                 not runs[1].shell.exited() and game2 in runs[1].shell.windows("game", viewable=False),
                 "exited=%s" % runs[1].shell.exited())
+        # F4 passes to copy 2 within a few seconds of copy 1's end: pressed as a player does
+        # until copy 2's window, minimised, answers (hidden by the first press, shown by the
+        # second).
+        took = gd.wait_for(lambda: (gd.key("F4"), gd.wait_for(lambda: gd.is_viewable(game2), 1.5))[1], 20)
+        t.check("F4 passes to copy 2 once copy 1 has ended", took, "copy 2's game window still hidden")
         gd.activate(game2)
         for _ in second:
             pass
