@@ -765,11 +765,16 @@ def scenario_client(t, session, exe, source, env, launched):
         r.stop()
 
 
-def landing_server(port=65500):
-    """A local web server on the table's port whose every page is titled gs:landed, so a
-    navigation that does not hand over is seen to arrive. None when the port is taken."""
+# The port the hand-over table's addresses name; the harness serves them on a free port of
+# its own instead (runs side by side must not meet on one port).
+TABLE_PORT = 65500
+
+
+def landing_server():
+    """A local web server on a free port whose every page is titled gs:landed, so a
+    navigation that does not hand over is seen to arrive. None when no port is free."""
     try:
-        return gd.serve_page(b"<!DOCTYPE html><title>gs:landed</title><p>landed</p>", "text/html", port)
+        return gd.serve_page(b"<!DOCTYPE html><title>gs:landed</title><p>landed</p>", "text/html")
     except OSError:
         return None
 
@@ -782,10 +787,16 @@ def scenario_handover_table(t, session, exe, source, env, launched):
     import json
     cases = gd.load_handover_cases()
     server = landing_server()
-    if not t.check("hand-over table: the landing server has its port", server is not None, "port 65500 taken"):
+    if not t.check("hand-over table: the landing server has its port", server is not None, "no free port"):
         return
+    table_origin = "127.0.0.1:%d/" % TABLE_PORT
+    origin = "127.0.0.1:%d/" % server.server_address[1]
     try:
         for c in cases:
+            # The row on the landing server's port: its address, and its launch text with it.
+            c = dict(c, address=c["address"].replace(table_origin, origin))
+            if c["linux_launch_text"] is not None:
+                c["linux_launch_text"] = c["linux_launch_text"].replace(table_origin, origin)
             page = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>gs:handover:start</title></head>"
                     "<body><script>\nvar go = function () { location.href = %s; };\n"
                     "window.onload = function () {\n"
