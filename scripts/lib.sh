@@ -243,3 +243,34 @@ gtest_layer() {  # folder program[:preset]...  (a preset after a colon: built on
   echo "$LAYER_PASS passed, $LAYER_FAIL failed"
   [ "$LAYER_FAIL" = 0 ]
 }
+
+# The parts of one layer, run side by side (each on its own display and in its own folder):
+# part_start starts a command in the background with its output kept; parts_finish waits for
+# every part, prints each part's output in the order they were started (without its summary
+# line), and ends with their sum, "N passed, N failed". A part that printed no summary, or
+# ended with an error its summary does not count, is a failure named after it.
+PARTS=(); PARTS_DIR=
+part_start() {  # name command...
+  [ -n "$PARTS_DIR" ] || PARTS_DIR=$(mktemp -d) || return 1
+  local name=$1; shift
+  "$@" >"$PARTS_DIR/${#PARTS[@]}.out" 2>&1 &
+  PARTS+=("$! $name")
+}
+parts_finish() {
+  local passed=0 failed=0 i item pid name out rc p f
+  for i in "${!PARTS[@]}"; do
+    item=${PARTS[$i]}; pid=${item%% *}; name=${item#* }; out=$PARTS_DIR/$i.out
+    wait "$pid"; rc=$?
+    tr -d '\r' <"$out" | grep -vE '^[0-9]+ passed, [0-9]+ failed$'
+    read -r p f < <(summary_counts "$out" "$rc")
+    if ! tr -d '\r' <"$out" | grep -qE '^[0-9]+ passed, [0-9]+ failed$'; then
+      echo "FAIL $name gave no total (exit code $rc)"
+    elif [ "$rc" != 0 ] && ! tr -d '\r' <"$out" | grep -q '^FAIL'; then
+      echo "FAIL $name ended with exit code $rc"
+    fi
+    passed=$((passed + p)); failed=$((failed + f))
+  done
+  rm -rf "$PARTS_DIR"; PARTS=(); PARTS_DIR=
+  echo "$passed passed, $failed failed"
+  [ "$failed" = 0 ]
+}

@@ -1356,6 +1356,12 @@ def main():
         i = args.index("--only")
         only = [n for n in args[i + 1].split(",") if n] if i + 1 < len(args) else []
         del args[i:i + 2]
+    # Every scenario but these (the run script's other part takes them).
+    skip = []
+    if "--skip" in args:
+        i = args.index("--skip")
+        skip = [n for n in args[i + 1].split(",") if n] if i + 1 < len(args) else []
+        del args[i:i + 2]
     exe, work = os.path.abspath(args[0]), os.path.abspath(args[1])
     source = os.path.abspath(args[2]) if len(args) > 2 else gd.demo_source()
     os.makedirs(work, exist_ok=True)
@@ -1387,10 +1393,16 @@ def main():
         t.check("scenarios named with --only exist", False,
                 "unknown %s (scenarios: %s)" % (unknown or "none named", ", ".join(names)))
         return t.total()
+    unknown = [n for n in skip if n not in names]
+    if unknown:
+        # Nor must a misspelt one leave a scenario run by neither part.
+        t.check("scenarios named with --skip exist", False,
+                "unknown %s (scenarios: %s)" % (unknown, ", ".join(names)))
+        return t.total()
     session = gd.XSession(size=SCREEN, root_colour=ROOT_COLOUR).start()
     try:
         for name, scenario in scenarios:
-            if only is not None and name not in only:
+            if (only is not None and name not in only) or name in skip:
                 continue
             # Minimising, focus and the work area are the window manager's: one that has gone
             # would fail the scenario for a reason of the harness's own, so it is named.
