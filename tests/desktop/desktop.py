@@ -221,12 +221,15 @@ def bad_input(t, run, host, svc, menu):
         answered.append((method, st[0]))
     # Id arrays of a million entries from a peer: one answer per menu id, a few unknown ids
     # named back, and the open entry's command once (the window, shown, stays so).
+    # The answer is what is checked, not its speed: a loaded machine (layers side by side, a
+    # build beside them) took more than the usual 5 s over these.
     flood = [1, 2] * 500000
-    st_props = host.menu_call(svc, menu, "GetGroupProperties", "(aias)", (flood, ["label"]))
-    st_show = host.menu_call(svc, menu, "AboutToShowGroup", "(ai)", (list(range(1000, 1001000)),))
+    slow = 60000
+    st_props = host.menu_call(svc, menu, "GetGroupProperties", "(aias)", (flood, ["label"]), slow)
+    st_show = host.menu_call(svc, menu, "AboutToShowGroup", "(ai)", (list(range(1000, 1001000)),), slow)
     st_events = host.menu_call(svc, menu, "EventGroup", "(a(isvu))",
                                ([(i % 5000 + 100 if i % 2 else 2, "clicked", V("i", 0), 0)
-                                 for i in range(200000)],))
+                                 for i in range(200000)],), slow)
     t.check("a million ids in a group call get one answer per menu entry and few errors back",
             st_props[0] == "ok" and [e[0] for e in st_props[1][0]] == [1, 2] and
             st_show[0] == "ok" and len(st_show[1][1]) == 16 and st_show[1][1][0] == 1000 and

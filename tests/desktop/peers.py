@@ -170,8 +170,8 @@ class Host:
                   iface="org.kde.StatusNotifierItem"):
         return call(self.conn, service, path, iface, method, sig, args)
 
-    def menu_call(self, service, menu_path, method, sig, args):
-        return call(self.conn, service, menu_path, "com.canonical.dbusmenu", method, sig, args)
+    def menu_call(self, service, menu_path, method, sig, args, timeout=5000):
+        return call(self.conn, service, menu_path, "com.canonical.dbusmenu", method, sig, args, timeout)
 
     def menu_labels(self, service, menu_path):
         """The top-level entries' labels in display order, or None."""

@@ -753,11 +753,16 @@ def scenario_client(t, session, exe, source, env, launched):
         r.stop()
 
 
-def landing_server(port=65500):
-    """A local web server on the table's port whose every page is titled gs:landed, so a
-    navigation that does not hand over is seen to arrive. None when the port is taken."""
+# The port the hand-over table's addresses name; the harness serves them on a free port of
+# its own instead (runs side by side must not meet on one port).
+TABLE_PORT = 65500
+
+
+def landing_server():
+    """A local web server on a free port whose every page is titled gs:landed, so a
+    navigation that does not hand over is seen to arrive. None when no port is free."""
     try:
-        return gd.serve_page(b"<!DOCTYPE html><title>gs:landed</title><p>landed</p>", "text/html", port)
+        return gd.serve_page(b"<!DOCTYPE html><title>gs:landed</title><p>landed</p>", "text/html")
     except OSError:
         return None
 
@@ -770,10 +775,16 @@ def scenario_handover_table(t, session, exe, source, env, launched):
     import json
     cases = gd.load_handover_cases()
     server = landing_server()
-    if not t.check("hand-over table: the landing server has its port", server is not None, "port 65500 taken"):
+    if not t.check("hand-over table: the landing server has its port", server is not None, "no free port"):
         return
+    table_origin = "127.0.0.1:%d/" % TABLE_PORT
+    origin = "127.0.0.1:%d/" % server.server_address[1]
     try:
         for c in cases:
+            # The row on the landing server's port: its address, and its launch text with it.
+            c = dict(c, address=c["address"].replace(table_origin, origin))
+            if c["linux_launch_text"] is not None:
+                c["linux_launch_text"] = c["linux_launch_text"].replace(table_origin, origin)
             page = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>gs:handover:start</title></head>"
                     "<body><script>\nvar go = function () { location.href = %s; };\n"
                     "window.onload = function () {\n"
@@ -1333,6 +1344,12 @@ def main():
         i = args.index("--only")
         only = [n for n in args[i + 1].split(",") if n] if i + 1 < len(args) else []
         del args[i:i + 2]
+    # Every scenario but these (the run script's other part takes them).
+    skip = []
+    if "--skip" in args:
+        i = args.index("--skip")
+        skip = [n for n in args[i + 1].split(",") if n] if i + 1 < len(args) else []
+        del args[i:i + 2]
     exe, work = os.path.abspath(args[0]), os.path.abspath(args[1])
     source = os.path.abspath(args[2]) if len(args) > 2 else gd.demo_source()
     os.makedirs(work, exist_ok=True)
@@ -1364,10 +1381,16 @@ def main():
         t.check("scenarios named with --only exist", False,
                 "unknown %s (scenarios: %s)" % (unknown or "none named", ", ".join(names)))
         return t.total()
+    unknown = [n for n in skip if n not in names]
+    if unknown:
+        # Nor must a misspelt one leave a scenario run by neither part.
+        t.check("scenarios named with --skip exist", False,
+                "unknown %s (scenarios: %s)" % (unknown, ", ".join(names)))
+        return t.total()
     session = gd.XSession(size=SCREEN, root_colour=ROOT_COLOUR).start()
     try:
         for name, scenario in scenarios:
-            if only is not None and name not in only:
+            if (only is not None and name not in only) or name in skip:
                 continue
             # Minimising, focus and the work area are the window manager's: one that has gone
             # would fail the scenario for a reason of the harness's own, so it is named.
