@@ -621,8 +621,8 @@ def scenario_tray_menu(t, session, exe, source, env):
                                                          str(r.shell.proc.pid)).split() if w not in before], 10)
         shot = gd.Shot(os.path.join(t.work, "tray-menu.png"))
         t.check("right-click on the tray icon opens its menu", bool(menu), "no new window", shot)
-        # The first item, "关闭", ends the game at once, without a question.
-        gd.key("Down", "Return")
+        # The end entry ("关闭") ends the game at once, without a question.
+        gd.key(*(["Down"] * gd.tray_menu_position("end") + ["Return"]))
         code = r.shell.wait_exit(10)
         t.check("tray menu's first item ends the process with code 0 and no question",
                 code == 0, "exit code %r, messages %s" % (code, r.shell.windows("message")))
@@ -956,15 +956,18 @@ def scenario_texts(t, session, exe, source, env):
                 "at %s, want %s (work area %s, size %dx%d)" % (g[:2], want, wa, g[2], g[3]))
 
         rest = r.login_focus(login)
-        for prefix, tip in (("login_minibtn_", "最小化"), ("login_closebtn_", "关闭")):
+        login_texts = gd.load_login_texts()
+        for prefix, tip in (("login_minibtn_", login_texts["minimise_tip"]),
+                            ("login_closebtn_", login_texts["close_tip"])):
             shown, text = hover_tip(r, bus, r.login_button_centre(login, prefix), rest)
             t.check("hovering %s shows its tool tip %r" % (prefix, tip), shown and text == tip,
                     "tip window shown=%s, text %r" % (shown, text))
 
         r.click_login_button(login, "login_closebtn_")
-        texts = wait_message(bus, r, "提示")
-        t.check("login close asks 此操作将退出游戏 ，是否继续？",
-                texts is not None and "此操作将退出游戏 ，是否继续？" in texts, "box texts %r" % (texts,))
+        question = login_texts["close_question"]
+        shown = wait_message(bus, r, login_texts["close_question_caption"])
+        t.check("login close asks %s" % question,
+                shown is not None and question in shown, "box texts %r" % (shown,))
         if r.message():
             gd.key("Escape")
             gd.wait_for(lambda: not r.shell.windows("message"), 10)
