@@ -1059,7 +1059,7 @@ def scenario_texts(t, session, exe, source, env):
             other.terminate()
             other.wait()
 
-        # The tray menu: "关闭" above "打开", and "打开" brings the window back.
+        # The tray menu as its table says, and its show entry ("打开") brings the window back.
         r.click_button(game, "game_traybtn_")
         gd.expect(lambda: not gd.is_viewable(game), "the game window hidden by the tray button")
         icon = tray_icon(r, session)
@@ -1069,9 +1069,11 @@ def scenario_texts(t, session, exe, source, env):
         gd.click(ig[0] + ig[2] // 2, ig[1] + ig[3] // 2, button=3)
         items = gd.wait_for(lambda: [n["name"] for n in bus.objects(r.shell.proc.pid)
                                      if n["role"] == "menu item" and n["showing"]], 20)
-        t.check("the tray menu shows 关闭 above 打开", items == ["关闭", "打开"], "items %r" % (items,))
-        gd.key("Down", "Down", "Return")
-        t.check("the tray menu's 打开 shows the game window",
+        menu = gd.load_tray_menu()
+        t.check("the tray menu shows %s in that order" % " above ".join(e["text"] for e in menu),
+                items == [e["text"] for e in menu], "items %r" % (items,))
+        gd.key(*(["Down"] * gd.tray_menu_position("show") + ["Return"]))
+        t.check("the tray menu's show entry shows the game window",
                 gd.wait_for(lambda: gd.is_viewable(game), 10) and not r.shell.exited(),
                 "viewable=%s exited=%s" % (gd.is_viewable(game), r.shell.exited()))
     finally:
