@@ -609,8 +609,8 @@ def scenario_tray_menu(t, session, exe, source, env):
                                                          str(r.shell.proc.pid)).split() if w not in before], 10)
         shot = gd.Shot(os.path.join(t.work, "tray-menu.png"))
         t.check("right-click on the tray icon opens its menu", bool(menu), "no new window", shot)
-        # The first item, "关闭", ends the game at once, without a question.
-        gd.key("Down", "Return")
+        # The end entry ("关闭") ends the game at once, without a question.
+        gd.key(*(["Down"] * gd.tray_menu_position("end") + ["Return"]))
         code = r.shell.wait_exit(10)
         t.check("tray menu's first item ends the process with code 0 and no question",
                 code == 0, "exit code %r, messages %s" % (code, r.shell.windows("message")))
@@ -955,15 +955,18 @@ def scenario_texts(t, session, exe, source, env):
                 "at %s, want %s (work area %s, size %dx%d)" % (g[:2], want, wa, g[2], g[3]))
 
         rest = r.login_focus(login)
-        for prefix, tip in (("login_minibtn_", "最小化"), ("login_closebtn_", "关闭")):
+        login_texts = gd.load_login_texts()
+        for prefix, tip in (("login_minibtn_", login_texts["minimise_tip"]),
+                            ("login_closebtn_", login_texts["close_tip"])):
             shown, text = hover_tip(r, bus, r.login_button_centre(login, prefix), rest)
             t.check("hovering %s shows its tool tip %r" % (prefix, tip), shown and text == tip,
                     "tip window shown=%s, text %r" % (shown, text))
 
         r.click_login_button(login, "login_closebtn_")
-        texts = wait_message(bus, r, "提示")
-        t.check("login close asks 此操作将退出游戏 ，是否继续？",
-                texts is not None and "此操作将退出游戏 ，是否继续？" in texts, "box texts %r" % (texts,))
+        question = login_texts["close_question"]
+        shown = wait_message(bus, r, login_texts["close_question_caption"])
+        t.check("login close asks %s" % question,
+                shown is not None and question in shown, "box texts %r" % (shown,))
         if r.message():
             gd.key("Escape")
             gd.wait_for(lambda: not r.shell.windows("message"), 10)
@@ -1054,7 +1057,7 @@ def scenario_texts(t, session, exe, source, env):
             other.terminate()
             other.wait()
 
-        # The tray menu: "关闭" above "打开", and "打开" brings the window back.
+        # The tray menu as its table says, and its show entry ("打开") brings the window back.
         r.click_button(game, "game_traybtn_")
         gd.expect(lambda: not gd.is_viewable(game), "the game window hidden by the tray button")
         icon = tray_icon(r, session)
@@ -1064,9 +1067,11 @@ def scenario_texts(t, session, exe, source, env):
         gd.click(ig[0] + ig[2] // 2, ig[1] + ig[3] // 2, button=3)
         items = gd.wait_for(lambda: [n["name"] for n in bus.objects(r.shell.proc.pid)
                                      if n["role"] == "menu item" and n["showing"]], 20)
-        t.check("the tray menu shows 关闭 above 打开", items == ["关闭", "打开"], "items %r" % (items,))
-        gd.key("Down", "Down", "Return")
-        t.check("the tray menu's 打开 shows the game window",
+        menu = gd.load_tray_menu()
+        t.check("the tray menu shows %s in that order" % " above ".join(e["text"] for e in menu),
+                items == [e["text"] for e in menu], "items %r" % (items,))
+        gd.key(*(["Down"] * gd.tray_menu_position("show") + ["Return"]))
+        t.check("the tray menu's show entry shows the game window",
                 gd.wait_for(lambda: gd.is_viewable(game), 10) and not r.shell.exited(),
                 "viewable=%s exited=%s" % (gd.is_viewable(game), r.shell.exited()))
     finally:
