@@ -17,8 +17,10 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 import harness as gd  # noqa: E402
 import peers  # noqa: E402
 
-CLOSE_TEXT = "\u5173\u95ed"   # the tray menu's entries, as a player reads them
-OPEN_TEXT = "\u6253\u5f00"
+# The tray menu's entries as a player reads them, with their enabled states, in display order.
+MENU_ENTRIES = [(e["text"], e["enabled"]) for e in gd.load_tray_menu()]
+MENU_END = gd.tray_menu_position("end")
+MENU_SHOW = gd.tray_menu_position("show")
 SHORTCUT = "toggle-game-window"
 
 
@@ -145,27 +147,27 @@ def scenario_status_notifier(t, work, session, exe):
                 [(w, h, len(d)) for w, h, d in pixmaps])
 
         menu = props["Menu"] or "/"
-        t.check("menu has the two entries in display order", host.menu_labels(svc, menu) ==
-                [CLOSE_TEXT, OPEN_TEXT], host.menu_labels(svc, menu))
+        t.check("menu has the table's entries in display order, with their enabled states",
+                host.menu_entries(svc, menu) == MENU_ENTRIES, host.menu_entries(svc, menu))
 
         st = host.item_call(svc, "Activate", "(ii)", (10, 10))
         t.check("Activate shows the game window", st[0] == "ok" and wait(run.viewable), st)
 
         bad_input(t, run, host, svc, menu)
 
-        # Hidden by F4 (the X grab), shown by the menu's second entry.
+        # Hidden by F4 (the X grab), shown by the menu's entry that shows it.
         gd.key("F4")
         t.check("F4 hides the window again, the icon stays",
                 wait(lambda: not run.viewable()) and watcher.registered() == [svc],
                 watcher.registered())
-        st = host.menu_call(svc, menu, "Event", "(isvu)", (2, "clicked", peers.GLib.Variant("s", ""), 0))
-        t.check("the menu's second entry shows the window", st[0] == "ok" and wait(run.viewable), st)
+        st = host.menu_call(svc, menu, "Event", "(isvu)", (MENU_SHOW, "clicked", peers.GLib.Variant("s", ""), 0))
+        t.check("the menu's show entry shows the window", st[0] == "ok" and wait(run.viewable), st)
 
-        # The first entry ends the run; a second click arrives after the end.
-        host.menu_click_async(svc, menu, 1)
-        host.menu_click_async(svc, menu, 1)
+        # The end entry ends the run; a second click arrives after the end.
+        host.menu_click_async(svc, menu, MENU_END)
+        host.menu_click_async(svc, menu, MENU_END)
         code = run.shell.wait_exit(15)
-        t.check("the menu's first entry ends the process with code 0 (twice clicked)", code == 0,
+        t.check("the menu's end entry ends the process with code 0 (twice clicked)", code == 0,
                 "exit %r" % code)
         t.check("the item is gone after the exit",
                 wait(lambda: watcher.registered() == [] and peers.name_owner(host.conn, svc) is None),
@@ -221,12 +223,15 @@ def bad_input(t, run, host, svc, menu):
         answered.append((method, st[0]))
     # Id arrays of a million entries from a peer: one answer per menu id, a few unknown ids
     # named back, and the open entry's command once (the window, shown, stays so).
+    # The answer is what is checked, not its speed: a loaded machine (layers side by side, a
+    # build beside them) took more than the usual 5 s over these.
     flood = [1, 2] * 500000
-    st_props = host.menu_call(svc, menu, "GetGroupProperties", "(aias)", (flood, ["label"]))
-    st_show = host.menu_call(svc, menu, "AboutToShowGroup", "(ai)", (list(range(1000, 1001000)),))
+    slow = 60000
+    st_props = host.menu_call(svc, menu, "GetGroupProperties", "(aias)", (flood, ["label"]), slow)
+    st_show = host.menu_call(svc, menu, "AboutToShowGroup", "(ai)", (list(range(1000, 1001000)),), slow)
     st_events = host.menu_call(svc, menu, "EventGroup", "(a(isvu))",
                                ([(i % 5000 + 100 if i % 2 else 2, "clicked", V("i", 0), 0)
-                                 for i in range(200000)],))
+                                 for i in range(200000)],), slow)
     t.check("a million ids in a group call get one answer per menu entry and few errors back",
             st_props[0] == "ok" and [e[0] for e in st_props[1][0]] == [1, 2] and
             st_show[0] == "ok" and len(st_show[1][1]) == 16 and st_show[1][1][0] == 1000 and
@@ -242,7 +247,7 @@ def bad_input(t, run, host, svc, menu):
     t.check("...and change nothing: the shell runs, the window stays shown, the item and its "
             "menu are as before", alive and run.viewable() and
             host.item(svc, "Title") != "hijacked" and
-            host.menu_labels(svc, menu) == [CLOSE_TEXT, OPEN_TEXT],
+            host.menu_entries(svc, menu) == MENU_ENTRIES,
             (alive, run.viewable() if alive else None))
 
 

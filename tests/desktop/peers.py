@@ -170,16 +170,17 @@ class Host:
                   iface="org.kde.StatusNotifierItem"):
         return call(self.conn, service, path, iface, method, sig, args)
 
-    def menu_call(self, service, menu_path, method, sig, args):
-        return call(self.conn, service, menu_path, "com.canonical.dbusmenu", method, sig, args)
+    def menu_call(self, service, menu_path, method, sig, args, timeout=5000):
+        return call(self.conn, service, menu_path, "com.canonical.dbusmenu", method, sig, args, timeout)
 
-    def menu_labels(self, service, menu_path):
-        """The top-level entries' labels in display order, or None."""
+    def menu_entries(self, service, menu_path):
+        """The top-level entries' (label, enabled) in display order, or None. An entry without
+        an "enabled" property is enabled."""
         st, v = self.menu_call(service, menu_path, "GetLayout", "(iias)", (0, -1, []))
         if st != "ok":
             return None
         _, (root_id, _props, children) = v
-        return [c[1].get("label") for c in children]
+        return [(c[1].get("label"), c[1].get("enabled", True)) for c in children]
 
     def menu_click_async(self, service, menu_path, item_id):
         """A click as a panel sends it, without waiting for the answer."""

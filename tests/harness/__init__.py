@@ -11,8 +11,9 @@ from .display import SwaySession, XSession
 from .input import (activate, click, drag, focused, key, move, pointer, press_page_button,
                     screen_size, tab_index, wait_focus)
 from .processes import chromium, process_tree, processes, read_lines, run, stop_group, write_exec
-from .product import (CHECK, ROOT, Placed, demo_source, layout, load_handover_cases, placed, placement,
-                      read_config, stage, write_config)
+from .product import (CHECK, ROOT, Placed, demo_source, layout, load_handover_cases,
+                      load_login_texts, load_tray_menu, placed, placement, read_config, stage,
+                      tray_menu_position, write_config)
 from .results import Results, keep_x_shot
 from .servers import serve_folder, serve_page
 from .shell import Copy, Shell

@@ -104,20 +104,50 @@ def layout(inst, width, height=None):
     return out
 
 
+def _fixture_rows(name, fields):
+    """The rows of a shared case table under tests/fixtures (tab-separated, '#' comments), as
+    the C++ tests read it: a row with the wrong number of fields stops the run."""
+    rows = []
+    path = os.path.join(ROOT, "tests", "fixtures", name)
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\r\n")
+            if not line or line.startswith("#"):
+                continue
+            row = line.split("\t")
+            if len(row) != fields:
+                raise ValueError("%s:%d: %d fields, want %d" % (path, number, len(row), fields))
+            rows.append(row)
+    return rows
+
+
 def load_handover_cases():
     """The shared hand-over table (tests/fixtures/handover/cases.txt): per address, the launch
     text on Linux (None: no launch)."""
     cases = []
-    with open(os.path.join(ROOT, "tests", "fixtures", "handover", "cases.txt"), encoding="utf-8") as f:
-        for line in f:
-            line = line.rstrip("\r\n")
-            if not line or line.startswith("#"):
-                continue
-            name, armed, address, windows, linux = line.split("\t")
-            text = windows if linux == "=" else linux
-            cases.append({"name": name, "armed": armed == "yes", "address": address,
-                          "linux_launch_text": None if text == "-" else text})
+    for name, armed, address, windows, linux in _fixture_rows("handover/cases.txt", 5):
+        text = windows if linux == "=" else linux
+        cases.append({"name": name, "armed": armed == "yes", "address": address,
+                      "linux_launch_text": None if text == "-" else text})
     return cases
+
+
+def load_login_texts():
+    """The login window's texts as a player reads them (tests/fixtures/texts/login.txt), by
+    name: minimise_tip, close_tip, close_question, close_question_caption."""
+    return {name: text for name, text, _cp936 in _fixture_rows("texts/login.txt", 3)}
+
+
+def load_tray_menu():
+    """The tray menu in display order (tests/fixtures/tray/menu.txt): each entry's position
+    (its D-Bus id), text as a player reads it, action ("end" or "show") and enabled state."""
+    return [{"position": int(pos), "text": text, "action": action, "enabled": enabled == "yes"}
+            for pos, text, _cp936, action, enabled in _fixture_rows("tray/menu.txt", 5)]
+
+
+def tray_menu_position(action):
+    """The position (from 1) of the tray menu's entry that does `action`."""
+    return next(e["position"] for e in load_tray_menu() if e["action"] == action)
 
 
 def write_config(inst, values):

@@ -475,11 +475,18 @@ WIN_CACHE = re.compile(r"(?i)(Temporary Internet Files|INetCache|INetCookies|Coo
                        r"IECompatCache|IEDownloadHistory|Content\.IE5)$")
 
 
+_WINE_ENV = {}
+
+
 def wine_env(prefix):
-    env = dict(os.environ)
-    env.update({"WINEPREFIX": prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree=;mshtml=",
-                "LC_ALL": "zh_CN.UTF-8", "LANG": "zh_CN.UTF-8"})
-    return env
+    """The environment of a Windows program on the prefix, as scripts/lib.sh sets it up (no
+    HTML engine: Wine's offer to download one would be a window beside the shell's)."""
+    if prefix not in _WINE_ENV:
+        out = subprocess.run(["bash", "-c", '. "$1/scripts/lib.sh" && wine_env --no-html && wine_run env -0',
+                              "_", gd.ROOT], env=dict(os.environ, WINEPREFIX=prefix),
+                             capture_output=True, check=True, timeout=60).stdout
+        _WINE_ENV[prefix] = dict(item.split("=", 1) for item in out.decode().split("\0") if "=" in item)
+    return dict(_WINE_ENV[prefix])
 
 
 class WindowsSweep:

@@ -109,7 +109,7 @@ private:
     // The tray that held the icon went or came back (`kind`: which of the desktop's trays).
     void TrayHostChanged(gs::TrayKind kind, gs::TrayHostChange change);
     void OnTrayMenu(gs::TrayCommand command);
-    void OpenPage(const char* url_key);
+    void OpenPage(gs::GameButton button);
     void AskAndClose();
     void AskAndClearCache();
     // Every ending: the hot key goes, the icon goes, the run ends.

@@ -4,6 +4,7 @@
 #include "core/app/ConfigText.h"
 #include "core/windows/FullScreenState.h"
 #include "core/windows/GameTexts.h"
+#include "core/windows/LinkButtons.h"
 #include "core/windows/MonitorChoice.h"
 #include "core/windows/PreTranslateRule.h"
 #include "core/windows/TrayChoice.h"
@@ -290,14 +291,13 @@ bool CEnterGameDlg::OnCommand(UINT id) {
     case IDC_GAME_REFRESH: ReloadGamePage(); return true;
     default: break;
     }
-    if (corewin::TrayCommandOf(id) == gs::TrayCommand::Open) {
-        // The tray menu's "open": the same as a double-click on the icon.
-        OnTrayEvent(gs::TrayEvent::IconDoubleClick);
+    if (const std::optional<gs::TrayCommand> command = corewin::TrayCommandOf(id)) {
+        OnTrayMenu(*command);
         return true;
     }
     const std::optional<gs::GameButton> button = corewin::GameButtonOfControlId(id);
     if (button && gs::InfoOf(*button).url_key) {
-        OpenPage(gs::InfoOf(*button).url_key);
+        OpenPage(*button);
         return true;
     }
     return false;
@@ -316,8 +316,18 @@ void CEnterGameDlg::OnCacheButton() {
     MessageBox(gs::kClearCacheDone, gs::kClearCacheDoneCaption, MB_OK);
 }
 
-void CEnterGameDlg::OpenPage(const char* url_key) {
-    OpenInPlayersBrowser(Config().Get(url_key));
+void CEnterGameDlg::OpenPage(gs::GameButton button) {
+    if (const std::optional<std::string> address = gs::LinkToOpen(Config(), button)) OpenInPlayersBrowser(*address);
+}
+
+// The tray menu's choice. The dialog's own cancel command is the menu's close, so a cancel
+// from the dialog manager (after WM_CLOSE) takes this path too and ends the dialog the same way.
+void CEnterGameDlg::OnTrayMenu(gs::TrayCommand command) {
+    switch (gs::TrayMenuActionFor(command)) {
+    case gs::TrayMenuAction::EndWindow: OnCancel(); break;  // no question asked
+    case gs::TrayMenuAction::ShowWindow: OnTrayEvent(gs::TrayEvent::IconDoubleClick); break;
+    case gs::TrayMenuAction::None: break;
+    }
 }
 
 void CEnterGameDlg::ReloadGamePage() {

@@ -101,7 +101,8 @@ private:
     bool OnCommand(UINT id);
     void OnCloseButton();
     void OnCacheButton();
-    void OpenPage(const char* url_key);
+    void OpenPage(gs::GameButton button);
+    void OnTrayMenu(gs::TrayCommand command);
     void OnMouseMove(int x, int y);
     void OnLButtonDown(int x, int y);
     LRESULT OnTrayNotify(WPARAM wp, LPARAM lp);
