@@ -306,7 +306,9 @@ def scenario_main_beside(t, session, exe, source, env, links):
         for _ in first:
             pass
         t.check("copy 2 runs on after copy 1 ended",
-                not runs[1].shell.exited() and game2 in runs[1].shell.windows("game", viewable=False),
+                # Waited for: a search made while copy 1's windows go may come back short.
+                gd.wait_for(lambda: not runs[1].shell.exited() and
+                            game2 in runs[1].shell.windows("game", viewable=False), 10),
                 "exited=%s" % runs[1].shell.exited())
         # F4 passes to copy 2 within a few seconds of copy 1's end: pressed as a player does
         # until copy 2's window, minimised, answers (hidden by the first press, shown by the
