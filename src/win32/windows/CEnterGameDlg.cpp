@@ -8,7 +8,7 @@
 #include "core/windows/PreTranslateRule.h"
 #include "core/windows/TrayChoice.h"
 #include "resource.h"
-#include "win32/app/CWinApp.h"
+#include "win32/framework/CWinApp.h"
 #include "win32/app/CoreEvents.h"
 #include "win32/browser/PlayersBrowser.h"
 #include "win32/browser/PurgeBrowserCache.h"

@@ -16,10 +16,10 @@
 #include "win32/controls/CxSkinButton.h"
 #include "win32/controls/CxStatic.h"
 #include "win32/controls/SkinImageSource.h"
-#include "win32/windows/CDialog.h"
+#include "win32/framework/CDialog.h"
 #include "win32/windows/CTrayIcon.h"
 #include "win32/windows/DesktopMonitors.h"
-#include "win32/windows/GdiObject.h"
+#include "win32/framework/GdiObject.h"
 
 #include <memory>
 #include <optional>
