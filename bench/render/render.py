@@ -17,8 +17,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
-import gsdrive as gd  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests"))
+import harness as gd  # noqa: E402
 
 PAGE = (1280, 745)          # the page area of every program
 BAND = 31                   # the game window's band above its page

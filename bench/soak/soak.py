@@ -25,8 +25,8 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
-import gsdrive as gd  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests"))
+import harness as gd  # noqa: E402
 
 SCREEN = (1280, 1024)
 IDLE_SECONDS = 30

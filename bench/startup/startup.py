@@ -15,8 +15,8 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
-import gsdrive as gd  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests"))
+import harness as gd  # noqa: E402
 
 TITLE = "gs:load:1"
 

@@ -8,13 +8,14 @@ line is "N passed, N failed".
 
 import os
 import re
+import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-import gsdrive as gd  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, ".."))
+import harness as gd  # noqa: E402
 import peers  # noqa: E402
 
 CLOSE_TEXT = "\u5173\u95ed"   # the tray menu's entries, as a player reads them
@@ -96,7 +97,7 @@ class KeyGrab:
 
     def __init__(self, display):
         import ctypes
-        self.x11 = gd._xlib()
+        self.x11 = gd.xlib()
         self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
         self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x11.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong,
@@ -623,8 +624,8 @@ WAYLAND_LIKE = {"WAYLAND_DISPLAY": "gs-no-such-wayland", "GDK_BACKEND": "x11"}
 
 def other_window_focus():
     """Another application with the keyboard focus: a small xmessage window."""
-    p = gd.subprocess.Popen(["xmessage", "-geometry", "+50+50", "focus"],
-                            stdout=gd.subprocess.DEVNULL, stderr=gd.subprocess.DEVNULL,
+    p = subprocess.Popen(["xmessage", "-geometry", "+50+50", "focus"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             start_new_session=True)
     w = wait(lambda: gd.run("xdotool", "search", "--pid", str(p.pid)).split())
     if w:

@@ -15,7 +15,8 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import gsdrive as gd  # noqa: E402
+sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import harness as gd  # noqa: E402
 import shellcheck as sc  # noqa: E402
 
 LOGIN_BACKGROUND = [(0x1d, 0x27, 0x40)]                  # demo/server/index.htm

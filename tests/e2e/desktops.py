@@ -12,7 +12,8 @@ import socket
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import gsdrive as gd  # noqa: E402
+sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import harness as gd  # noqa: E402
 
 MONITOR = (1280, 1024)  # each of the two, side by side
 

@@ -12,7 +12,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import gsdrive as gd  # noqa: E402
+sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import harness as gd  # noqa: E402
 
 ROOT_COLOUR = "#ff00ff"
 SCREEN = (1280, 1024)

@@ -11,7 +11,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import gsdrive as gd  # noqa: E402
+sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import harness as gd  # noqa: E402
 import shellcheck as sc  # noqa: E402
 
 SCREEN = (1280, 1024)

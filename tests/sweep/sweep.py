@@ -22,8 +22,8 @@ import sys
 import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-import gsdrive as gd  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, ".."))
+import harness as gd  # noqa: E402
 import trust  # noqa: E402
 
 PAGES = os.path.join(HERE, "pages")

@@ -9,7 +9,7 @@ copies to its window."""
 import os
 import shutil
 
-import gsdrive as gd
+import harness as gd
 
 CASES = ("trust-adframe", "trust-listed", "trust-filepage", "trust-pushstate", "trust-popups",
          "trust-errors", "trust-download")

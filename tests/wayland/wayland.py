@@ -23,7 +23,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import gsdrive as gd  # noqa: E402
+# The harness package sits beside this file in the staged copy, one folder up in the checkout.
+sys.path.insert(1, os.path.join(HERE, ".."))
+import harness as gd  # noqa: E402
 import wlinput  # noqa: E402
 
 SCREEN = (1280, 1024)
