@@ -32,6 +32,101 @@ xvfb_stop() {
   XVFB_PID=
 }
 
+# Starts a private X display that toolkits and Wine see as two 1280 x 1024 monitors side by
+# side (left one primary, at the origin; screen 2560 x 1024), on the first free display number
+# from 90 on, and exports DISPLAY. Xvfb cannot do it: the monitors `xrandr --setmonitor` makes
+# there have no output, and GDK and Wine list only outputs. The X.Org server with its dummy
+# driver has outputs (DUMMY0, DUMMY1...) that xrandr switches on and off as monitors are
+# plugged and pulled. The server touches neither the console (it shares the VT and never
+# switches to it) nor the machine's own input devices. Its messages are added to $1 (default: a file
+# in its own folder). Sets XORG_PID and XORG_DIR; stop it with xorg_two_monitors_stop.
+# `xorg_two_monitors_arrange 1` and `... 2` pull the right monitor and plug it back.
+xorg_two_monitors_start() {  # [log]
+  local n try
+  XORG_DIR=$(mktemp -d /tmp/gs-xorg.XXXXXX) || return 1
+  local log=${1:-$XORG_DIR/server.log}
+  cat >"$XORG_DIR/xorg.conf" <<'EOF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "gs-dummy"
+  Driver "dummy"
+  VideoRam 64000
+EndSection
+Section "Monitor"
+  Identifier "gs-monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "gs-screen"
+  Device "gs-dummy"
+  Monitor "gs-monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 2560 1024
+  EndSubSection
+EndSection
+EOF
+  mkdir -p "$XORG_DIR/conf.d"
+  for n in $(seq 90 250); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xorg ":$n" -config "$XORG_DIR/xorg.conf" -configdir "$XORG_DIR/conf.d" -sharevts -novtswitch \
+      -noreset -nolisten tcp -ac -logfile "$XORG_DIR/Xorg.log" >>"$log" 2>&1 &
+    XORG_PID=$!
+    for _ in $(seq 100); do
+      # Ours only when the lock names our server, as in xvfb_start.
+      if [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XORG_PID" ]; then
+        export DISPLAY=":$n"
+        for try in 1 2 3; do
+          xorg_two_monitors_arrange 2 && return 0
+        done
+        echo "xorg_two_monitors_start: display :$n did not take two monitors: $(xrandr --listmonitors 2>&1 | head -1)" >&2
+        xorg_two_monitors_stop
+        return 1
+      fi
+      kill -0 "$XORG_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$XORG_PID" 2>/dev/null; wait "$XORG_PID" 2>/dev/null
+  done
+  echo "xorg_two_monitors_start: no free display, or the X.Org server does not start: $(tail -3 "$log" 2>/dev/null)" >&2
+  rm -rf "$XORG_DIR"; XORG_PID=; XORG_DIR=
+  return 1
+}
+
+# Plugs in (2) or pulls (1) the right monitor of the display xorg_two_monitors_start made, and
+# returns once the server lists that many monitors.
+xorg_two_monitors_arrange() {  # 1|2
+  local mode=1280x1024_60
+  # The monitors' mode, the usual timings of 1280 x 1024 at 60 Hz: made by the first call (a
+  # second one is refused, the mode being there), given to both outputs every time (harmless
+  # when they have it).
+  xrandr --newmode "$mode" 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync 2>/dev/null
+  xrandr --addmode DUMMY0 "$mode" && xrandr --addmode DUMMY1 "$mode" || return 1
+  if [ "$1" = 2 ]; then
+    xrandr --fb 2560x1024 --output DUMMY0 --mode "$mode" --pos 0x0 --primary \
+      --output DUMMY1 --mode "$mode" --pos 1280x0 || return 1
+  else
+    xrandr --output DUMMY1 --off --output DUMMY0 --mode "$mode" --pos 0x0 --primary --fb 1280x1024 || return 1
+  fi
+  xrandr --listmonitors | head -1 | grep -qx "Monitors: $1"
+}
+
+xorg_two_monitors_stop() {
+  if [ -n "${XORG_PID:-}" ]; then
+    kill "$XORG_PID" 2>/dev/null
+    wait "$XORG_PID" 2>/dev/null
+  fi
+  [ -n "${XORG_DIR:-}" ] && rm -rf "$XORG_DIR"
+  XORG_PID=; XORG_DIR=
+  return 0
+}
+
 # Builds targets $2... of preset $1 (-j2), configuring the preset first where its build folder
 # has not been configured yet (a fresh clone's empty build/). The run scripts name there every
 # program their run uses, so a first run needs nothing built before it.

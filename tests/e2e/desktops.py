@@ -1,6 +1,6 @@
-"""End-to-end checks of the Linux shell on a player's desktop: two RandR monitors side by side
-on one X screen (the game window on the monitor it is on, the login window's monitor at opening,
-a monitor removed under the game window), the keyboard focus on the page when each window opens,
+"""End-to-end checks of the Linux shell on a player's desktop: two monitors side by side, as the
+toolkit sees them (the game window on the monitor it is on, the login window's monitor at
+opening, a monitor pulled from under the game window), the keyboard focus on the page when each window opens,
 F5 on a login page that failed to load, and several copies on one installation and one home.
 Each check prints PASS or FAIL; the last line is "N passed, N failed".
 
@@ -69,43 +69,61 @@ def write_pages(copy, login_url=None):
     gd.write_config(copy.inst, {"login_url": login_url or os.path.join(server, "monitors-login.htm")})
 
 
-_monitor_names = iter(range(1, 1000))
-
-
-def set_monitors(*boxes):
-    """The screen's RandR monitors: each (x, y, w, h), each a new monitor (a fresh name); the
-    first is the primary."""
-    for line in gd.run("xrandr", "--listmonitors").split("\n")[1:]:
-        parts = line.split()
-        if len(parts) >= 2 and parts[1].lstrip("+*").startswith("gs-"):
-            gd.run("xrandr", "--delmonitor", parts[1].lstrip("+*"))
-    for i, (x, y, w, h) in enumerate(boxes):
-        gd.run("xrandr", "--setmonitor", "gs-%d" % next(_monitor_names),
-               "%d/%dx%d/%d+%d+%d" % (w, w // 4, h, h // 4, x, y), "screen" if i == 0 else "none")
-    # A monitor plugged or pulled comes with a screen change notice, which setting a monitor
-    # alone does not send: naming the primary output again sends one.
-    gd.run("xrandr", "--output", "screen", "--primary")
-    return gd.wait_for(lambda: gd.run("xrandr", "--listmonitors").startswith("Monitors: %d" % len(boxes)), 10)
-
-
 def key_to(window, name):
     """A key to a window activated as a task bar would (no click inside it): only a window
-    whose page has the keyboard focus passes it on to the page."""
-    gd.run("xdotool", "windowactivate", "--sync", window)
+    whose page has the keyboard focus passes it on to the page. With no window manager to ask,
+    the focus is set directly."""
+    managed = "window id #" in gd.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+    gd.run("xdotool", "windowactivate" if managed else "windowfocus", "--sync", window)
     gd.wait_focus(window)
     gd.key(name)
 
 
+def windowed_on(monitor):
+    """The 1000 x 800 window mode's box on a monitor (x, y, w, h) with no panels."""
+    x, y, w, h = monitor
+    return (x + (w - 1000) // 2, y + (h - 800) // 2, 1000, 800)
+
+
+_band_points = iter(range(300, 600, 20))
+
+
+def toggle_window_mode(game):
+    """A double-click on the band, between the corner that sizes the window and the buttons.
+    Each one at a point of its own: GTK takes a press soon after a double-click, at the same
+    point of the window, for a third click."""
+    x, y = gd.geometry(game)[:2]
+    gd.click(x + next(_band_points), y + 15, repeat=2)
+
+
+class Labelled:
+    """Results whose checks' names say where they ran."""
+
+    def __init__(self, t, label):
+        self.t, self.label = t, label
+
+    def check(self, name, ok, saw="", shot=None):
+        return self.t.check("%s (%s)" % (name, self.label), ok, saw, shot)
+
+
 def scenario_monitors(t, session, work, exe):
-    """The game window on a monitor away from the screen's origin, and that monitor replaced by
-    another while the window covers it. The toolkit lists only RandR monitors that have an
-    output, and the virtual server has one, so one monitor is shown at a time."""
+    """Two monitors side by side, each 1280 x 1024, the left one primary: the game window keeps
+    to the monitor it is on, opens on the login window's, and comes to the remaining monitor
+    when its own is pulled."""
+    t = Labelled(t, "openbox" if session.wm else "no window manager")
     W, H = MONITOR
     left, right = (0, 0, W, H), (W, 0, W, H)
-    if not t.check("one RandR monitor, on the right half of the screen", set_monitors(right),
-                   gd.run("xrandr", "--listmonitors")):
+    # A display that silently has one monitor would let every check below pass on the left one.
+    if not t.check("the toolkit lists two monitors side by side", session.gdk_monitors() == [left, right],
+                   session.gdk_monitors()):
         return
-    c = Copy(session, work, "monitors", exe)
+    game_window_keeps_to_its_monitor(t, session, work, exe, left, right)
+    game_window_opens_on_the_login_windows_monitor(t, session, work, exe, right)
+
+
+def game_window_keeps_to_its_monitor(t, session, work, exe, left, right):
+    W = MONITOR[0]
+    c = Copy(session, work, "monitors-" + t.label.replace(" ", "-"), exe)
     write_pages(c)
     try:
         login = c.shell.window("login", timeout=30)
@@ -116,20 +134,79 @@ def scenario_monitors(t, session, work, exe):
         if not t.check("the login page's show_game opens the game window", game, gd.title(login)):
             return
         gd.wait_title(game, "gs:game:ready", 20)
-        t.check("the game window fills the monitor's work area",
-                gd.wait_for(lambda: gd.geometry(game) == right, 10), gd.geometry(game))
+        t.check("the game window opens filling the primary monitor, where the login window is",
+                gd.wait_for(lambda: gd.geometry(game) == left, 10), gd.geometry(game))
+
+        # The player takes the window to the right monitor: window mode, then the band dragged.
+        toggle_window_mode(game)
+        on_left = windowed_on(left)
+        if not t.check("window mode on the left monitor", gd.wait_for(lambda: gd.geometry(game) == on_left, 10),
+                       gd.geometry(game)):
+            return
+        on_right = windowed_on(right)
+        gd.drag(on_left[0] + 250, on_left[1] + 15, W, 0, lambda: gd.geometry(game) == on_right, steps=16)
+        if not t.check("the band dragged to the right monitor",
+                       gd.wait_for(lambda: gd.geometry(game) == on_right, 10), gd.geometry(game)):
+            return
         key_to(game, "f")
-        t.check("full screen covers the monitor the game window is on",
+        t.check("full screen covers the right monitor, the one the window is on",
                 gd.wait_title(game, "gs:game:key:KeyF", 10) and gd.wait_for(lambda: gd.geometry(game) == right, 10),
                 (gd.title(game), gd.geometry(game)))
-        # The monitor goes away (a cable pulled) and another one remains, on the left.
-        set_monitors(left)
-        t.check("a removed monitor: the full-screen window moves to the remaining one",
+        key_to(game, "w")
+        t.check("leaving full screen gives back the window on the right monitor",
+                gd.wait_title(game, "gs:game:key:KeyW", 10) and
+                gd.wait_for(lambda: gd.geometry(game) == on_right, 10), (gd.title(game), gd.geometry(game)))
+        toggle_window_mode(game)
+        t.check("window mode toggled on the right monitor fills that monitor's work area",
+                gd.wait_for(lambda: gd.geometry(game) == right, 10), gd.geometry(game))
+        toggle_window_mode(game)
+        t.check("...and toggles back to the window centred on it",
+                gd.wait_for(lambda: gd.geometry(game) == on_right, 10), gd.geometry(game))
+
+        # The right monitor is pulled while the full-screen window covers it.
+        key_to(game, "f")
+        if not t.check("full screen on the right monitor again", gd.wait_for(lambda: gd.geometry(game) == right, 10),
+                       gd.geometry(game)):
+            return
+        if not t.check("the right monitor pulled", session.set_monitors(1) and gd.wait_for(
+                lambda: session.gdk_monitors() == [left], 10), session.gdk_monitors()):
+            return
+        t.check("a pulled monitor: the full-screen window comes to cover the remaining one",
                 gd.wait_for(lambda: gd.geometry(game) == left, 10), gd.geometry(game))
+        key_to(game, "w")
+        t.check("...and leaving full screen puts the window saved on the pulled monitor on the remaining one",
+                gd.wait_title(game, "gs:game:key:KeyW", 10) and
+                gd.wait_for(lambda: gd.geometry(game) == on_left, 10), (gd.title(game), gd.geometry(game)))
         t.check("the shell runs on", not c.shell.exited(), "exited")
     finally:
         c.stop()
-        set_monitors(left)
+        session.set_monitors(2)
+
+
+def game_window_opens_on_the_login_windows_monitor(t, session, work, exe, right):
+    """The login window moved to the right monitor before show_game."""
+    W = MONITOR[0]
+    c = Copy(session, work, "monitors-login-right-" + t.label.replace(" ", "-"), exe)
+    write_pages(c)
+    try:
+        login = c.shell.window("login", timeout=30)
+        if not t.check("login window (second start)", login and gd.wait_title(login, "gs:login:ready", 25),
+                       "no login page"):
+            return
+        _, ly, lw, _ = gd.geometry(login)
+        there = (W + (W - lw) // 2, ly)
+        gd.run("xdotool", "windowmove", "--sync", login, str(there[0]), str(there[1]))
+        if not t.check("the login window moved to the right monitor",
+                       gd.wait_for(lambda: gd.geometry(login)[:2] == there, 10), gd.geometry(login)):
+            return
+        key_to(login, "g")
+        game = c.shell.window("game", timeout=20)
+        if not t.check("show_game from the right monitor opens the game window", game, gd.title(login)):
+            return
+        t.check("the game window opens on the login window's monitor, filling its work area",
+                gd.wait_for(lambda: gd.geometry(game) == right, 10), gd.geometry(game))
+    finally:
+        c.stop()
 
 
 def scenario_focus(t, session, work, exe):
@@ -234,15 +311,24 @@ def main():
     os.makedirs(work, exist_ok=True)
     t = gd.Results()
     t.work = work
-    session = gd.XSession(size=(2 * MONITOR[0], MONITOR[1]), wm=True, tray=False).start()
-    try:
-        for name, scenario in (("monitors", scenario_monitors), ("focus", scenario_focus),
-                               ("login-retry", scenario_login_retry), ("ten", scenario_ten_copies)):
-            if only and name not in only:
-                continue
+    # The monitors twice: with no window manager, where the shell alone keeps the game window
+    # on a monitor (openbox, for one, moves windows off a pulled monitor itself), and under
+    # openbox, whose own full-screen and placement rules then meet the shell's.
+    for name, scenario, two_monitors, wm in (("monitors", scenario_monitors, True, False),
+                                             ("monitors-openbox", scenario_monitors, True, True),
+                                             ("focus", scenario_focus, False, True),
+                                             ("login-retry", scenario_login_retry, False, True),
+                                             ("ten", scenario_ten_copies, False, True)):
+        if only and name not in only:
+            continue
+        session = gd.XSession(size=(2 * MONITOR[0], MONITOR[1]), wm=wm, tray=False, two_monitors=two_monitors)
+        try:
+            session.start()
             t.run("%s scenario" % name, scenario, t, session, work, exe)
-    finally:
-        session.stop()
+        except Exception as e:  # a display that does not start fails its scenario, not the others
+            t.check("%s scenario's display" % name, False, e)
+        finally:
+            session.stop()
     return t.total()
 
 

@@ -1,11 +1,14 @@
-"""A private display: Xvfb with a solid root colour, a window manager and a tray host."""
+"""A private display: Xvfb with a solid root colour, a window manager and a tray host; or two
+monitors side by side."""
 
 import os
 import re
 import shutil
+import signal
 import subprocess
 
 from .processes import run
+from .product import ROOT
 from .shots import CONVERT, Shot
 from .waits import WaitTimeout, expect, wait_for
 from .x11 import selection_owner
@@ -22,9 +25,15 @@ def _lock_pid(n):
 
 class XSession:
     """A private Xvfb with a solid root colour, optionally a window manager and a tray host.
-    Everything it starts is stopped by its own process id."""
+    Everything it starts is stopped by its own process id. With two_monitors, the display is
+    two 1280 x 1024 monitors side by side as the toolkit sees them (the left one primary),
+    made by scripts/lib.sh's xorg_two_monitors_start; set_monitors(1) pulls the right one and
+    set_monitors(2) plugs it back."""
 
-    def __init__(self, size=(1280, 800), root_colour="#ff00ff", wm=True, tray=True):
+    def __init__(self, size=(1280, 800), root_colour="#ff00ff", wm=True, tray=True, two_monitors=False):
+        self.two_monitors = two_monitors
+        if two_monitors:
+            size = (2560, 1024)
         self.size = size
         self.root_colour = root_colour
         self.wm = wm
@@ -35,7 +44,9 @@ class XSession:
 
     def start(self):
         w, h = self.size
-        for n in range(90, 251):
+        if self.two_monitors:
+            self.start_two_monitors()
+        for n in (() if self.display else range(90, 251)):
             if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
                 continue
             # The server's own messages are kept: a client that cannot connect is reported
@@ -112,6 +123,44 @@ class XSession:
                % (self.root_colour, self.display), timeout=30)
         os.unlink(path)
         return self
+
+    def start_two_monitors(self):
+        """The two-monitor display, from its one starter in scripts/lib.sh, run by a shell that
+        waits for the server and, when ended, stops it."""
+        self.x_log = os.path.join("/tmp", "gs-xorg-%d.log" % os.getpid())
+        if os.path.exists(self.x_log):
+            os.unlink(self.x_log)
+        with open(self.x_log, "ab") as out:
+            p = subprocess.Popen(
+                ["bash", "-c", '. "$1" && trap "xorg_two_monitors_stop; exit 0" TERM && '
+                 'xorg_two_monitors_start "$2" && echo "$DISPLAY $XORG_PID" && wait "$XORG_PID"',
+                 "bash", os.path.join(ROOT, "scripts", "lib.sh"), self.x_log],
+                stdout=subprocess.PIPE, stderr=out)
+        said = p.stdout.readline().decode().split()
+        p.stdout.close()
+        if len(said) != 2:
+            p.wait()
+            raise RuntimeError("no two-monitor display: " + self.server_said())
+        self.procs.append(p)
+        self.display, self.xorg_pid = said[0], int(said[1])
+
+    def set_monitors(self, count):
+        """Plugs in (2) or pulls (1) the right monitor; True once the server lists that many."""
+        out = subprocess.run(["bash", "-c", '. "$1" && xorg_two_monitors_arrange "$2"', "bash",
+                              os.path.join(ROOT, "scripts", "lib.sh"), str(count)], env=self.env,
+                             capture_output=True)
+        return out.returncode == 0
+
+    def gdk_monitors(self):
+        """The monitors as GTK lists them on this display: (x, y, width, height) each, the
+        primary first. GTK's own list, since the server's may hold monitors it leaves out."""
+        code = ("import gi; gi.require_version('Gdk', '3.0'); from gi.repository import Gdk\n"
+                "d = Gdk.Display.get_default()\n"
+                "ms = [d.get_monitor(i) for i in range(d.get_n_monitors())]\n"
+                "for m in sorted(ms, key=lambda m: not m.is_primary()):\n"
+                "    g = m.get_geometry(); print(g.x, g.y, g.width, g.height)\n")
+        out = run("/usr/bin/python3", "-c", code, env=self.env)
+        return [tuple(int(v) for v in line.split()) for line in out.splitlines() if line.strip()]
 
     def start_wm(self):
         """Starts openbox, its messages kept for when it ends early, and waits until it
@@ -190,6 +239,9 @@ class XSession:
                     p.kill()
                     p.wait()
         self.procs = []
+        # A two-monitor server whose shell did not stop it in time.
+        if getattr(self, "xorg_pid", None) and _lock_pid(int(self.display.lstrip(":"))) == self.xorg_pid:
+            os.kill(self.xorg_pid, signal.SIGKILL)
         for log in (getattr(self, "wm_log", None), getattr(self, "x_log", None)):
             if log and os.path.exists(log):
                 os.unlink(log)

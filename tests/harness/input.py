@@ -17,8 +17,11 @@ def pointer():
 
 
 def screen_size():
-    dims = run("xdotool", "getdisplaygeometry").split()
-    return (int(dims[0]), int(dims[1])) if len(dims) == 2 else None
+    """The whole screen's size (xdotool's display geometry is one monitor's where there are
+    several)."""
+    info = run("xwininfo", "-root")
+    m = re.search(r"Width:\s+(\d+).*?Height:\s+(\d+)", info, re.S)
+    return (int(m.group(1)), int(m.group(2))) if m else None
 
 
 def move(x, y):

@@ -283,8 +283,9 @@ TEST(GameWindowDesktop, OnASecondMonitorTheWindowStaysThere) {
         dlg.Sync(wnd);
         EXPECT_TRUE(IsAt(wnd, {1420, 97, 1000, 800})) << Show(WindowRect(wnd));
 
-        // (Leaving full screen restores the saved placement through the system, which under
-        // Wine keeps a restored window on its one real monitor: not checked here.)
+        // (Leaving full screen restores the saved placement through the system, which keeps a
+        // restored window on the monitors it really has: GameWindowOnTwoMonitors checks it
+        // there.)
         TestGameDlg::OnGui(wnd, [&] { dlg.EnterFullScreen(); });
         EXPECT_TRUE(IsAt(wnd, {1280, 0, 1280, 1024})) << Show(WindowRect(wnd));
         TestGameDlg::OnGui(wnd, [&] { dlg.LeaveFullScreen(); });

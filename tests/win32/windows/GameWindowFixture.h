@@ -230,8 +230,9 @@ public:
     std::atomic<HWND> hwnd{nullptr};
     // A tray that refuses the icon, as one that is full or not running yet does.
     std::atomic<bool> refuse_tray{false};
-    // Monitors in place of the system's list (Wine's display driver lists one for the whole
-    // X screen, whatever monitors the X server has); empty: the system's own.
+    // Monitors in place of the system's list, for layouts the layer's display does not have
+    // (Wine lists the X server's outputs, and does not see one pulled while its session
+    // runs); empty: the system's own.
     std::vector<gs::Monitor> monitors;
 
     // Waits until the window exists; null when it never did.

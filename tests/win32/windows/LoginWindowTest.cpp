@@ -15,6 +15,8 @@
 #include "win32/browser/CDocHostUIHandler.h"
 #include "win32/windows/CEnterGameDlg.h"
 #include "win32/windows/CTranslucentDialog.h"
+#include "win32/windows/DesktopMonitors.h"
+#include "TwoMonitorDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -411,6 +413,49 @@ TEST_F(LoginWindowTest, TheGameWindowIsMadeAheadAndTheFirstShowGameOpensIt) {
     EXPECT_TRUE(Drain());
     EXPECT_EQ(login->GameWindowAhead(), nullptr);
     EXPECT_EQ(login->GameImages(), nullptr);
+}
+
+// The game window opens on the monitor the player has the login window on: here the right
+// one of the layer's two, where the pair was dragged after the game window had been made
+// ahead on the left.
+TEST_F(LoginWindowTest, TheGameWindowOpensOnTheLoginWindowsMonitor) {
+    ASSERT_TRUE(gametest::IsTheTwoMonitorDesktop(ListDesktopMonitors()));
+    CWinApp app;
+    app.m_pMainWnd = login.get();
+    const gs::Box opened_at = ScreenBoxOf(Bg());
+    ASSERT_LE(opened_at.x + opened_at.width, 1280) << "the pair opens on the primary, the left monitor";
+    static_cast<CImgWnd&>(*login).OnPairShown();
+    ASSERT_TRUE(PumpUntil([&] { return login->GameWindowPrepared(); }));
+
+    ::SetWindowPos(Bg(), nullptr, 1800, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(Drain());
+    ASSERT_EQ(ScreenBoxOf(Bg()).x, 1800);
+    RECT game_rect{};
+    bool seen = false;
+    const DWORD start = ::GetTickCount();
+    // Inside the game window's loop: its place once it is on the screen. The loop shows it
+    // when its queue is idle, so the steps come now and then from another thread.
+    std::atomic<bool> done{false};
+    login->step = [&] {
+        auto* game = dynamic_cast<CEnterGameDlg*>(app.m_pMainWnd);
+        if (done || !game || !(game->IsWindowVisible() || ::GetTickCount() - start > 30000)) return;
+        done = true;
+        seen = game->IsWindowVisible() != FALSE;
+        ::GetWindowRect(game->m_hWnd, &game_rect);
+        game->PostMessage(WM_CLOSE);
+    };
+    std::thread ticker([&] {
+        for (HWND target = login->m_hWnd; !done; ::Sleep(20)) ::PostMessageA(target, kStep, 0, 0);
+    });
+    EXPECT_EQ(PageCall(L"show_game", L"http://game.example/"), S_OK);
+    done = true;
+    ticker.join();
+    EXPECT_TRUE(seen) << "the game window never showed";
+    EXPECT_TRUE(SameRect(game_rect, RECT{1280, 0, 2560, 1024}))
+        << "the game window at (" << game_rect.left << "," << game_rect.top << ")-(" << game_rect.right << ","
+        << game_rect.bottom << ")";
+    MSG quit;
+    EXPECT_TRUE(::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 }  // namespace
