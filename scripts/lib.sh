@@ -5,30 +5,31 @@ GS_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Starts a private Xvfb on the first free display number from 90 on and exports DISPLAY.
 # Sets XVFB_PID; stop it with xvfb_stop (by PID, never by name).
 xvfb_start() {
-  local size=${1:-1280x1024x24} n
-  for n in $(seq 90 250); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    # -noreset: a server that resets when its last client leaves refuses the next one for a
-    # moment (between two programs of a run, every client may have gone).
-    Xvfb ":$n" -screen 0 "$size" -nolisten tcp -ac -noreset >/dev/null 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 50); do
-      # Ours only when the lock names our server: two starts at once may pick the same number.
-      [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ] &&
-        { export DISPLAY=":$n"; return 0; }
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null
-  done
-  echo "xvfb_start: no free display" >&2
-  return 1
+  local size=${1:-1280x1024x24} out
+  # The harness's own Xvfb starter: a free display number, ours only when its lock file names
+  # our server (two starts at once may pick the same number), -noreset.
+  out=$(PYTHONPATH="$GS_ROOT/tests" python3 -c \
+    'import sys; from harness.display import xvfb_for_scripts; sys.exit(xvfb_for_scripts(sys.argv[1:]))' \
+    "$size") && [ -n "$out" ] || {
+    echo "xvfb_start: no free display" >&2
+    return 1
+  }
+  read -r DISPLAY XVFB_PID <<<"$out"
+  export DISPLAY
 }
 
 xvfb_stop() {
   [ -n "${XVFB_PID:-}" ] || return 0
   kill "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null
+  # Not a child of this shell (the harness started it): wait until it has gone, or is only
+  # left for its new parent to reap.
+  local _ state
+  for _ in $(seq 50); do
+    state=$(sed 's/.*) //' "/proc/$XVFB_PID/stat" 2>/dev/null | cut -d' ' -f1)
+    [ -n "$state" ] && [ "$state" != Z ] || break
+    sleep 0.1
+  done
+  kill -9 "$XVFB_PID" 2>/dev/null
   XVFB_PID=
 }
 
@@ -163,7 +164,6 @@ wine32_bin() {
   echo "$c"
 }
 
-# Environment every Wine run of ours uses: a prefix of its own, code page 936, quiet.
 # The benches' third program; only they want it, so the project's set-up does not install it.
 chromium_install() {
   command -v chromium >/dev/null && return 0
@@ -172,17 +172,41 @@ chromium_install() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends chromium >/dev/null
 }
 
-wine_env() {
+# The one place that says how our Wine runs are set up. wine_env exports the environment
+# every Wine run of ours uses: the prefix (this tree's unless WINEPREFIX names another), quiet,
+# no Mono installer popping up on first start. Options, for the runs that want them:
+#   --no-html   no HTML engine either (mshtml off): without one installed, Wine would offer
+#               to download it, a window of its own beside the program's
+#   --no-menus  no menu entries or file associations on the host for the shortcuts Wine sees
+# Python harnesses take the whole environment of a Windows program from here too:
+#   bash -c '. scripts/lib.sh; wine_env [OPTIONS]; wine_run env -0'
+wine_env() {  # [--no-html] [--no-menus]
+  local overrides=${WINEDLLOVERRIDES:-mscoree=} html=1 menus=1 o
+  for o; do
+    case $o in
+      --no-html) html=0 ;;
+      --no-menus) menus=0 ;;
+      *) echo "wine_env: unknown option $o" >&2; return 2 ;;
+    esac
+  done
+  [ $html = 1 ] || overrides="mscoree=;mshtml="
+  [ $menus = 1 ] || overrides="$overrides;winemenubuilder.exe=d"
   export WINEPREFIX=${WINEPREFIX:-$GS_ROOT/build/wineprefix}
   export WINEDEBUG=${WINEDEBUG:--all}
-  # No Mono or Gecko installers popping up on first start.
-  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=}
+  export WINEDLLOVERRIDES=$overrides
 }
 
-# Runs a Windows program under the given loader with the ANSI code page 936.
-# `env` sets the locale for Wine only; no generated locale is needed for that.
+# The locale of a Windows program of ours: the ANSI code page 936. Set for Wine's programs
+# only (no generated locale is needed for that), never for the scripts around them.
+WINE_LOCALE=(LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8)
+
+# Runs a program (a Wine loader and what it runs) in that locale; wine_exec replaces the
+# calling (sub)shell with it, so that its process id is the program's.
 wine_run() {  # loader exe args...
-  env LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8 "$@"
+  env "${WINE_LOCALE[@]}" "$@"
+}
+wine_exec() {  # loader exe args...
+  exec env "${WINE_LOCALE[@]}" "$@"
 }
 
 # Initialises the prefix once (needs DISPLAY).
@@ -204,7 +228,7 @@ wine_prefix_init() {
     mkdir -p "$WINEPREFIX"
     rm -f "$marker"
     local rc=0
-    WINEDLLOVERRIDES="mscoree=;mshtml=" wine_run "$w" wineboot "$how" >/dev/null 2>&1 || rc=$?
+    (wine_env --no-html; wine_run "$w" wineboot "$how") >/dev/null 2>&1 || rc=$?
     "$(dirname "$w")/wineserver" -w 2>/dev/null || wineserver -w 2>/dev/null || true
     [ "$rc" = 0 ] && echo "$want" >"$marker"
   fi
@@ -314,4 +338,35 @@ gtest_layer() {  # folder program[:preset]...  (a preset after a colon: built on
   done
   echo "$LAYER_PASS passed, $LAYER_FAIL failed"
   [ "$LAYER_FAIL" = 0 ]
+}
+
+# The parts of one layer, run side by side (each on its own display and in its own folder):
+# part_start starts a command in the background with its output kept; parts_finish waits for
+# every part, prints each part's output in the order they were started (without its summary
+# line), and ends with their sum, "N passed, N failed". A part that printed no summary, or
+# ended with an error its summary does not count, is a failure named after it.
+PARTS=(); PARTS_DIR=
+part_start() {  # name command...
+  [ -n "$PARTS_DIR" ] || PARTS_DIR=$(mktemp -d) || return 1
+  local name=$1; shift
+  "$@" >"$PARTS_DIR/${#PARTS[@]}.out" 2>&1 &
+  PARTS+=("$! $name")
+}
+parts_finish() {
+  local passed=0 failed=0 i item pid name out rc p f
+  for i in "${!PARTS[@]}"; do
+    item=${PARTS[$i]}; pid=${item%% *}; name=${item#* }; out=$PARTS_DIR/$i.out
+    wait "$pid"; rc=$?
+    tr -d '\r' <"$out" | grep -vE '^[0-9]+ passed, [0-9]+ failed$'
+    read -r p f < <(summary_counts "$out" "$rc")
+    if ! tr -d '\r' <"$out" | grep -qE '^[0-9]+ passed, [0-9]+ failed$'; then
+      echo "FAIL $name gave no total (exit code $rc)"
+    elif [ "$rc" != 0 ] && ! tr -d '\r' <"$out" | grep -q '^FAIL'; then
+      echo "FAIL $name ended with exit code $rc"
+    fi
+    passed=$((passed + p)); failed=$((failed + f))
+  done
+  rm -rf "$PARTS_DIR"; PARTS=(); PARTS_DIR=
+  echo "$passed passed, $failed failed"
+  [ "$failed" = 0 ]
 }

@@ -243,14 +243,16 @@ def memory(root):
     return total
 
 
-class Program:
-    def __init__(self, argv, cwd, env):
-        self.proc = subprocess.Popen(argv, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, start_new_session=True)
+class Program(gd.Shell):
+    """The shell or a bare window to compare it with; stopped with every process it started
+    (a web process that left its group included)."""
+
+    def __init__(self, session, argv, cwd, env):
+        super().__init__(session, cwd, env, log=subprocess.DEVNULL, program=argv)
 
     def stop(self):
         members = gd.process_tree(self.proc.pid)
-        gd.stop_group(self.proc, 5)
+        super().stop()
         for pid in members:
             try:
                 os.kill(pid, signal.SIGKILL)
@@ -318,7 +320,7 @@ def run_one(server, argv, cwd, session, kind, settle, extra_env=None, chosen=Non
     if tracer:
         env["LD_PRELOAD"] = tracer
         env["GS_VIEW_TRACE"] = trace
-    p = Program(argv, cwd, env)
+    p = Program(session, argv, cwd, env)
     try:
         got = server.wait(kind, 60)
         if not got:

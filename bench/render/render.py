@@ -21,7 +21,6 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests"))
 import harness as gd  # noqa: E402
 
 PAGE = (1280, 745)          # the page area of every program
-BAND = 31                   # the game window's band above its page
 QUERY = "?sprites=400&seconds=8&warmup=3"
 # WebGL twice: as most games ask for it (antialiased, which the shell declines where the CPU
 # draws GL and chromium grants), and asking for no antialiasing, the same work everywhere.
@@ -82,8 +81,7 @@ def measure(argv, session, cwd=None, env=None, timeout=60):
     # The window tools ask the display named in the environment: this run's one.
     os.environ["DISPLAY"] = session.env["DISPLAY"]
     log = tempfile.TemporaryFile()
-    p = subprocess.Popen(argv, cwd=cwd, env=dict(session.env, **(env or {})), stdout=log,
-                         stderr=log, start_new_session=True)
+    p = gd.Shell(session, cwd, env, log=log, program=argv).proc
     server = {session.procs[0].pid}
     try:
         started = gd.wait_for(lambda: any(t.startswith(("count:", "fps:")) for t in scene_titles()),
@@ -128,7 +126,8 @@ def main():
     # plus the band. Chromium shows a bar above its page (its warning about --no-sandbox) and,
     # in a window as tall as the screen, sometimes not (a bigger page): it gets a taller
     # screen of its own.
-    session = gd.XSession(size=(PAGE[0], PAGE[1] + BAND), wm=False, tray=False).start()
+    band = gd.layout(inst, PAGE[0], PAGE[1])["browser"].y  # the game window's band above its page
+    session = gd.XSession(size=(PAGE[0], PAGE[1] + band), wm=False, tray=False).start()
     chrome_session = gd.XSession(size=(PAGE[0], PAGE[1] + 300), wm=False, tray=False).start() \
         if chrome else None
     names = ["game window", "bare WebKitGTK", "bare, no DMA-BUF"] + (["chromium --app"] if chrome else [])

@@ -210,12 +210,7 @@ def start(work, exe, name, picture, hostile=False):
     with open(os.path.join(server, "soak-game.htm"), "w") as f:
         f.write(GAME_PAGE.replace("HOSTILE", HOSTILE if hostile else ""))
     gd.write_config(inst, {"login_url": "..\\server\\soak.htm", "game_gamepic_normal": picture})
-    home = os.path.join(folder, "home")
-    env = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-           "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-           "XDG_CACHE_HOME": os.path.join(home, ".cache")}
-    os.makedirs(home, exist_ok=True)
-    return inst, env
+    return inst, gd.private_home(folder)
 
 
 class Driver:
@@ -230,17 +225,15 @@ class Driver:
 
     def placed(self, window, name):
         """Where the shell puts an element, in screen coordinates (gameshell-check --print-layout)."""
-        g = gd.geometry(window)
-        p = gd.layout(self.inst, max(g[2], 1))[name]
-        return g[0] + p.x, g[1] + p.y, p.w, p.h
+        return tuple(gd.placed(self.inst, gd.geometry(window), name)[:4])
 
     def button(self, name):
         x, y, w, h = self.placed(self.game, name + "btn")
         return (x + w // 2, y + h // 2)
 
     def page_focus(self):
-        g = gd.geometry(self.game)
-        gd.click(g[0] + 40, g[1] + 31 + 40)
+        page = self.placed(self.game, "browser")
+        gd.click(page[0] + 40, page[1] + 40)
         gd.wait_focus(self.game)
 
     def tray_icon(self):

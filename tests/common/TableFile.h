@@ -31,4 +31,19 @@ inline std::vector<std::vector<std::string>> ReadTableRows(const std::string& fi
     return rows;
 }
 
+// Bytes written as hex digits, two a byte ("B9D8" gives "\xB9\xD8"); a table's way of writing
+// text in an encoding other than the file's own. Odd or non-hex input stops the test.
+inline std::string BytesOfHex(const std::string& hex) {
+    const auto digit = [&](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        throw std::runtime_error("not hex: " + hex);
+    };
+    if (hex.size() % 2) throw std::runtime_error("odd hex: " + hex);
+    std::string bytes;
+    for (size_t i = 0; i < hex.size(); i += 2) bytes.push_back(static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1])));
+    return bytes;
+}
+
 }  // namespace gstest

@@ -7,7 +7,6 @@ line is "N passed, N failed".
 """
 
 import os
-import re
 import subprocess
 import sys
 import time
@@ -18,28 +17,21 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 import harness as gd  # noqa: E402
 import peers  # noqa: E402
 
-CLOSE_TEXT = "\u5173\u95ed"   # the tray menu's entries, as a player reads them
-OPEN_TEXT = "\u6253\u5f00"
+# The tray menu's entries as a player reads them, with their enabled states, in display order.
+MENU_ENTRIES = [(e["text"], e["enabled"]) for e in gd.load_tray_menu()]
+MENU_END = gd.tray_menu_position("end")
+MENU_SHOW = gd.tray_menu_position("show")
 SHORTCUT = "toggle-game-window"
 
 
-def num(cfg, k):
-    m = re.match(r"\s*([-+]?\d+)", cfg.get(k, ""))
-    return int(m.group(1)) if m else 0
-
-
-class Run:
-    """One shell on a fresh copy of the demo installation, on the private bus."""
+class Run(gd.Copy):
+    """One shell on a fresh copy of the demo installation, on the private bus (`beside`:
+    another copy on the same installation and home, as a player with two accounts runs them)."""
 
     def __init__(self, work, name, session, bus, exe, env=None, config=None, beside=None):
-        # `beside`: another copy on the same installation and home, as a player with two
-        # accounts runs them.
         work_name = beside.work_name if beside else name
         self.work_name = work_name
-        self.inst = beside.inst if beside else gd.stage(os.path.join(work, name), exe)
-        if config:
-            gd.write_config(self.inst, config)
-        self.cfg = gd.read_config(self.inst)
+        super().__init__(os.path.join(work, name), exe, config=config, beside=beside)
         e = {"DBUS_SESSION_BUS_ADDRESS": bus.address, "NO_AT_BRIDGE": "1",
              "XDG_CACHE_HOME": os.path.join(work, work_name, "cache"),
              "XDG_DATA_HOME": os.path.join(work, work_name, "data"),
@@ -53,9 +45,8 @@ class Run:
         login = self.shell.window("login", timeout=30)
         if not login or not gd.wait_title(login, "gs:load:1", 25):
             return None
-        g = gd.geometry(login)
-        focus = (g[0] + num(self.cfg, "login_browserctrl_posx") + 4,
-                 g[1] + num(self.cfg, "login_browserctrl_posy") + 4)
+        page = gd.placed(self.inst, gd.geometry(login), "login_browserctrl")
+        focus = (page.x + 4, page.y + 4)
         page = os.path.join(self.inst, "..", "server", "index.htm")
         for _ in range(attempts):
             gd.press_page_button(page, "btn-show_game", focus)
@@ -66,9 +57,7 @@ class Run:
         return None
 
     def click_button(self, prefix):
-        g = gd.geometry(self.game)
-        gd.click(g[0] + g[2] - num(self.cfg, prefix + "posx") + num(self.cfg, prefix + "width") // 2,
-                 g[1] + num(self.cfg, prefix + "posy") + num(self.cfg, prefix + "height") // 2)
+        gd.click(*gd.placed(self.inst, gd.geometry(self.game), prefix[len("game_"):-1]).centre)
 
     def focus_game(self):
         gd.run("xdotool", "windowactivate", "--sync", self.game)
@@ -158,27 +147,27 @@ def scenario_status_notifier(t, work, session, exe):
                 [(w, h, len(d)) for w, h, d in pixmaps])
 
         menu = props["Menu"] or "/"
-        t.check("menu has the two entries in display order", host.menu_labels(svc, menu) ==
-                [CLOSE_TEXT, OPEN_TEXT], host.menu_labels(svc, menu))
+        t.check("menu has the table's entries in display order, with their enabled states",
+                host.menu_entries(svc, menu) == MENU_ENTRIES, host.menu_entries(svc, menu))
 
         st = host.item_call(svc, "Activate", "(ii)", (10, 10))
         t.check("Activate shows the game window", st[0] == "ok" and wait(run.viewable), st)
 
         bad_input(t, run, host, svc, menu)
 
-        # Hidden by F4 (the X grab), shown by the menu's second entry.
+        # Hidden by F4 (the X grab), shown by the menu's entry that shows it.
         gd.key("F4")
         t.check("F4 hides the window again, the icon stays",
                 wait(lambda: not run.viewable()) and watcher.registered() == [svc],
                 watcher.registered())
-        st = host.menu_call(svc, menu, "Event", "(isvu)", (2, "clicked", peers.GLib.Variant("s", ""), 0))
-        t.check("the menu's second entry shows the window", st[0] == "ok" and wait(run.viewable), st)
+        st = host.menu_call(svc, menu, "Event", "(isvu)", (MENU_SHOW, "clicked", peers.GLib.Variant("s", ""), 0))
+        t.check("the menu's show entry shows the window", st[0] == "ok" and wait(run.viewable), st)
 
-        # The first entry ends the run; a second click arrives after the end.
-        host.menu_click_async(svc, menu, 1)
-        host.menu_click_async(svc, menu, 1)
+        # The end entry ends the run; a second click arrives after the end.
+        host.menu_click_async(svc, menu, MENU_END)
+        host.menu_click_async(svc, menu, MENU_END)
         code = run.shell.wait_exit(15)
-        t.check("the menu's first entry ends the process with code 0 (twice clicked)", code == 0,
+        t.check("the menu's end entry ends the process with code 0 (twice clicked)", code == 0,
                 "exit %r" % code)
         t.check("the item is gone after the exit",
                 wait(lambda: watcher.registered() == [] and peers.name_owner(host.conn, svc) is None),
@@ -234,12 +223,15 @@ def bad_input(t, run, host, svc, menu):
         answered.append((method, st[0]))
     # Id arrays of a million entries from a peer: one answer per menu id, a few unknown ids
     # named back, and the open entry's command once (the window, shown, stays so).
+    # The answer is what is checked, not its speed: a loaded machine (layers side by side, a
+    # build beside them) took more than the usual 5 s over these.
     flood = [1, 2] * 500000
-    st_props = host.menu_call(svc, menu, "GetGroupProperties", "(aias)", (flood, ["label"]))
-    st_show = host.menu_call(svc, menu, "AboutToShowGroup", "(ai)", (list(range(1000, 1001000)),))
+    slow = 60000
+    st_props = host.menu_call(svc, menu, "GetGroupProperties", "(aias)", (flood, ["label"]), slow)
+    st_show = host.menu_call(svc, menu, "AboutToShowGroup", "(ai)", (list(range(1000, 1001000)),), slow)
     st_events = host.menu_call(svc, menu, "EventGroup", "(a(isvu))",
                                ([(i % 5000 + 100 if i % 2 else 2, "clicked", V("i", 0), 0)
-                                 for i in range(200000)],))
+                                 for i in range(200000)],), slow)
     t.check("a million ids in a group call get one answer per menu entry and few errors back",
             st_props[0] == "ok" and [e[0] for e in st_props[1][0]] == [1, 2] and
             st_show[0] == "ok" and len(st_show[1][1]) == 16 and st_show[1][1][0] == 1000 and
@@ -255,7 +247,7 @@ def bad_input(t, run, host, svc, menu):
     t.check("...and change nothing: the shell runs, the window stays shown, the item and its "
             "menu are as before", alive and run.viewable() and
             host.item(svc, "Title") != "hijacked" and
-            host.menu_labels(svc, menu) == [CLOSE_TEXT, OPEN_TEXT],
+            host.menu_entries(svc, menu) == MENU_ENTRIES,
             (alive, run.viewable() if alive else None))
 
 
@@ -420,19 +412,16 @@ def scenario_tray_restarts(t, work, session, exe):
 
 
 def start_trayer(session):
-    import subprocess
-    tray = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
-                             "--width", "120", "--heighttype", "pixel", "--height", "24",
-                             "--SetDockType", "true", "--expand", "false"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=session.env,
-                            start_new_session=True)
-    up = wait(lambda: gd.selection_owner(session.display, "_NET_SYSTEM_TRAY_S0") != 0, 30)
-    return tray, up
+    """A bare X tray (no panel strip), started once: (its process or None, whether it owns
+    the tray selection)."""
+    try:
+        return session.start_tray(panel=False, attempts=1), True
+    except gd.WaitTimeout:
+        return None, False
 
 
 def stop_trayer(session, tray):
-    gd.stop_group(tray, 5)
-    return wait(lambda: gd.selection_owner(session.display, "_NET_SYSTEM_TRAY_S0") == 0, 10)
+    return session.stop_tray(tray) if tray else True
 
 
 def scenario_x_tray_restarts(t, work, session, exe):
@@ -774,14 +763,8 @@ def main():
         t.check("scenarios named exist", False, "no scenario %s (scenarios: %s)"
                 % (", ".join(unknown), " ".join(n for n, _ in scenarios)))
         return t.total()
-    session = gd.XSession(size=(1280, 1024), wm=True, tray=False).start()
-    try:
-        for name, scenario in scenarios:
-            if only and name not in only:
-                continue
-            t.run("%s scenario" % name, scenario, t, work, session, exe)
-    finally:
-        session.stop()
+    with gd.XSession(size=(1280, 1024), wm=True, tray=False) as session:
+        t.run_scenarios(scenarios, only, "%s scenario", t, work, session, exe)
     return t.total()
 
 

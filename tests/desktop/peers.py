@@ -3,46 +3,24 @@
 was asked, so a test can compare it with what it expects."""
 
 import os
-import shutil
-import subprocess
-import tempfile
+import sys
 import threading
 import time
 
-import gi
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import harness as gd  # noqa: E402
+
+import gi  # noqa: E402
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%s</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
 
-
-class PrivateBus:
+class PrivateBus(gd.SessionBus):
     """A session bus of our own with no activatable services, so nothing of the machine's
     desktop answers on it. A GLib loop runs the peers' side in a thread."""
 
     def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="gs-bus-")
-        conf = os.path.join(self.dir, "bus.conf")
-        with open(conf, "w") as f:
-            f.write(BUS_CONFIG % self.dir)
-        self.proc = subprocess.Popen(["dbus-daemon", "--nofork", "--print-address=1",
-                                      "--config-file=" + conf],
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.address = self.proc.stdout.readline().decode().strip()
-        if not self.address:
-            raise RuntimeError("dbus-daemon gave no address")
+        super().__init__(services=False)
         self.context = GLib.MainContext.default()
         self.loop = GLib.MainLoop.new(self.context, False)
         self.thread = threading.Thread(target=self.loop.run, daemon=True)
@@ -57,13 +35,7 @@ class PrivateBus:
     def stop(self):
         self.loop.quit()
         self.thread.join(timeout=5)
-        self.proc.terminate()
-        try:
-            self.proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        super().stop()
 
 
 def own_name(conn, name):
@@ -198,16 +170,17 @@ class Host:
                   iface="org.kde.StatusNotifierItem"):
         return call(self.conn, service, path, iface, method, sig, args)
 
-    def menu_call(self, service, menu_path, method, sig, args):
-        return call(self.conn, service, menu_path, "com.canonical.dbusmenu", method, sig, args)
+    def menu_call(self, service, menu_path, method, sig, args, timeout=5000):
+        return call(self.conn, service, menu_path, "com.canonical.dbusmenu", method, sig, args, timeout)
 
-    def menu_labels(self, service, menu_path):
-        """The top-level entries' labels in display order, or None."""
+    def menu_entries(self, service, menu_path):
+        """The top-level entries' (label, enabled) in display order, or None. An entry without
+        an "enabled" property is enabled."""
         st, v = self.menu_call(service, menu_path, "GetLayout", "(iias)", (0, -1, []))
         if st != "ok":
             return None
         _, (root_id, _props, children) = v
-        return [c[1].get("label") for c in children]
+        return [(c[1].get("label"), c[1].get("enabled", True)) for c in children]
 
     def menu_click_async(self, service, menu_path, item_id):
         """A click as a panel sends it, without waiting for the answer."""

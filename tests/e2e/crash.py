@@ -167,7 +167,7 @@ class GamePhase:
         if not (self.game and gd.wait_title(self.game, "gs:load:1", 20)):
             return t.check("game window", False, "no game page")
         gg = gd.wait_still(lambda: gd.geometry(self.game), 10)
-        self.gbox = (gg[0], gg[1] + 31, gg[2], gg[3] - 31)
+        self.gbox = tuple(gd.placed(r.inst, gg, "browser")[:4])
         self.gfocus = (self.gbox[0] + 6, self.gbox[1] + 6)
         self.shared = web_processes(self.pid)
         return t.check("the login and game pages run in one web process of the shell",

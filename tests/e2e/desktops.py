@@ -41,18 +41,17 @@ class Copy:
     same home), as a player with two accounts runs them."""
 
     def __init__(self, session, work, name, exe, beside=None, config=None):
+        self.copy = gd.Copy(os.path.join(work, name), exe, config=config,
+                            beside=beside and beside.copy)
+        self.dir, self.inst = self.copy.dir, self.copy.inst
         if beside:
-            self.dir, self.inst, self.env = beside.dir, beside.inst, beside.env
+            self.env = beside.env
         else:
-            self.dir = os.path.join(work, name)
-            self.inst = gd.stage(self.dir, exe)
             home = os.path.join(self.dir, "home")
             os.makedirs(home, exist_ok=True)
             self.env = {"HOME": home, "XDG_CACHE_HOME": os.path.join(home, ".cache"),
                         "XDG_DATA_HOME": os.path.join(home, ".local"), "NO_AT_BRIDGE": "1",
                         "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/%s" % name}
-            if config:
-                gd.write_config(self.inst, config)
         self.shell = gd.Shell(session, self.inst, self.env)
 
     def stop(self):

@@ -52,21 +52,14 @@ def colour_of(cfg, key):
 
 # --- helpers over a running shell ---------------------------------------------------------
 
-class Run:
-    """One shell process on a fresh copy of the installation."""
+class Run(gd.Copy):
+    """One shell process on a fresh copy of the installation (`beside`: a second one on that
+    run's installation and home, as a player with two accounts runs them)."""
 
     def __init__(self, t, session, exe, source, env, name, config=None, pages=(), beside=None):
         self.t = t
-        # `beside`: a second copy on that run's installation and home, as a player with two
-        # accounts runs them.
-        self.dir = beside.dir if beside else os.path.join(t.work, name)
-        self.inst = beside.inst if beside else gd.stage(self.dir, exe, source)
-        for p in pages:
-            import shutil
-            shutil.copy2(os.path.join(PAGES, p), os.path.join(self.dir, "server", p))
-        if config is not None:
-            gd.write_config(self.inst, config)
-        self.cfg = gd.read_config(self.inst)
+        super().__init__(os.path.join(t.work, name), exe, source, config,
+                         [os.path.join(PAGES, p) for p in pages], beside)
         # Each run has a bus of its own for its accessible objects: texts, and the focus in
         # its pages.
         self.bus = gd.A11yBus()
@@ -74,22 +67,17 @@ class Run:
         self.shell = gd.Shell(session, self.inst, self.env)
         self.session = session
 
-    def page(self, name):
-        return os.path.join(self.dir, "server", name)
-
     def placed(self, window, name):
-        """Where the shell puts an element, in screen coordinates for the window's width."""
-        g = gd.geometry(window)
-        p = gd.layout(self.inst, max(g[2], 1))[name]
-        return gd.Placed(g[0] + p.x, g[1] + p.y, p.w, p.h, p.hidden)
+        """Where the shell puts an element, in screen coordinates for the window's size."""
+        return super().placed(gd.geometry(window), name)
 
     def login_focus(self, login):
         p = self.placed(login, "login_browserctrl")
         return (p.x + 4, p.y + 4)
 
     def game_focus(self, game):
-        g = gd.geometry(game)
-        return (g[0] + 4, g[1] + 31 + 4)
+        p = self.placed(game, "browser")
+        return (p.x + 4, p.y + 4)
 
     def button_centre(self, window, prefix):
         return self.placed(window, prefix[len("game_"):-1]).centre
@@ -426,8 +414,7 @@ def scenario_main(t, session, exe, source, env, links, beside=False):
 
         # Window mode: the window button toggles a 1000 x 800 window, centred on the work area.
         r.click_button(game, "game_winbtn_")
-        want = ((wa[2] - 1000) // 2 if wa[2] >= 1000 else -((1000 - wa[2]) // 2),
-                (wa[3] - 800) // 2 if wa[3] >= 800 else -((800 - wa[3]) // 2), 1000, 800)
+        want = gd.placement(wa, (0, 0) + SCREEN)["window"]
         ok = gd.wait_for(lambda: tuple(gd.geometry(game)) == want, 10)
         t.check("window mode gives a 1000x800 window", ok,
                 "geometry %s want %s" % (gd.geometry(game), want))
@@ -622,8 +609,8 @@ def scenario_tray_menu(t, session, exe, source, env):
                                                          str(r.shell.proc.pid)).split() if w not in before], 10)
         shot = gd.Shot(os.path.join(t.work, "tray-menu.png"))
         t.check("right-click on the tray icon opens its menu", bool(menu), "no new window", shot)
-        # The first item, "关闭", ends the game at once, without a question.
-        gd.key("Down", "Return")
+        # The end entry ("关闭") ends the game at once, without a question.
+        gd.key(*(["Down"] * gd.tray_menu_position("end") + ["Return"]))
         code = r.shell.wait_exit(10)
         t.check("tray menu's first item ends the process with code 0 and no question",
                 code == 0, "exit code %r, messages %s" % (code, r.shell.windows("message")))
@@ -766,11 +753,16 @@ def scenario_client(t, session, exe, source, env, launched):
         r.stop()
 
 
-def landing_server(port=65500):
-    """A local web server on the table's port whose every page is titled gs:landed, so a
-    navigation that does not hand over is seen to arrive. None when the port is taken."""
+# The port the hand-over table's addresses name; the harness serves them on a free port of
+# its own instead (runs side by side must not meet on one port).
+TABLE_PORT = 65500
+
+
+def landing_server():
+    """A local web server on a free port whose every page is titled gs:landed, so a
+    navigation that does not hand over is seen to arrive. None when no port is free."""
     try:
-        return gd.serve_page(b"<!DOCTYPE html><title>gs:landed</title><p>landed</p>", "text/html", port)
+        return gd.serve_page(b"<!DOCTYPE html><title>gs:landed</title><p>landed</p>", "text/html")
     except OSError:
         return None
 
@@ -783,10 +775,16 @@ def scenario_handover_table(t, session, exe, source, env, launched):
     import json
     cases = gd.load_handover_cases()
     server = landing_server()
-    if not t.check("hand-over table: the landing server has its port", server is not None, "port 65500 taken"):
+    if not t.check("hand-over table: the landing server has its port", server is not None, "no free port"):
         return
+    table_origin = "127.0.0.1:%d/" % TABLE_PORT
+    origin = "127.0.0.1:%d/" % server.server_address[1]
     try:
         for c in cases:
+            # The row on the landing server's port: its address, and its launch text with it.
+            c = dict(c, address=c["address"].replace(table_origin, origin))
+            if c["linux_launch_text"] is not None:
+                c["linux_launch_text"] = c["linux_launch_text"].replace(table_origin, origin)
             page = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>gs:handover:start</title></head>"
                     "<body><script>\nvar go = function () { location.href = %s; };\n"
                     "window.onload = function () {\n"
@@ -957,15 +955,18 @@ def scenario_texts(t, session, exe, source, env):
                 "at %s, want %s (work area %s, size %dx%d)" % (g[:2], want, wa, g[2], g[3]))
 
         rest = r.login_focus(login)
-        for prefix, tip in (("login_minibtn_", "最小化"), ("login_closebtn_", "关闭")):
+        login_texts = gd.load_login_texts()
+        for prefix, tip in (("login_minibtn_", login_texts["minimise_tip"]),
+                            ("login_closebtn_", login_texts["close_tip"])):
             shown, text = hover_tip(r, bus, r.login_button_centre(login, prefix), rest)
             t.check("hovering %s shows its tool tip %r" % (prefix, tip), shown and text == tip,
                     "tip window shown=%s, text %r" % (shown, text))
 
         r.click_login_button(login, "login_closebtn_")
-        texts = wait_message(bus, r, "提示")
-        t.check("login close asks 此操作将退出游戏 ，是否继续？",
-                texts is not None and "此操作将退出游戏 ，是否继续？" in texts, "box texts %r" % (texts,))
+        question = login_texts["close_question"]
+        shown = wait_message(bus, r, login_texts["close_question_caption"])
+        t.check("login close asks %s" % question,
+                shown is not None and question in shown, "box texts %r" % (shown,))
         if r.message():
             gd.key("Escape")
             gd.wait_for(lambda: not r.shell.windows("message"), 10)
@@ -1034,7 +1035,7 @@ def scenario_texts(t, session, exe, source, env):
         # program never sees the key.
         keys_log = os.path.join(r.dir, "xev.txt")
         with open(keys_log, "w") as out:
-            other = session.spawn_logged(["xev", "-event", "keyboard", "-name", "gs-other"], out)
+            other = session.spawn(["xev", "-event", "keyboard", "-name", "gs-other"], log=out)
         try:
             other_w = gd.expect(lambda: (gd.run("xdotool", "search", "--onlyvisible", "--name", "^gs-other$")
                                          .split() or [None])[0], "the other program's window")
@@ -1056,7 +1057,7 @@ def scenario_texts(t, session, exe, source, env):
             other.terminate()
             other.wait()
 
-        # The tray menu: "关闭" above "打开", and "打开" brings the window back.
+        # The tray menu as its table says, and its show entry ("打开") brings the window back.
         r.click_button(game, "game_traybtn_")
         gd.expect(lambda: not gd.is_viewable(game), "the game window hidden by the tray button")
         icon = tray_icon(r, session)
@@ -1066,9 +1067,11 @@ def scenario_texts(t, session, exe, source, env):
         gd.click(ig[0] + ig[2] // 2, ig[1] + ig[3] // 2, button=3)
         items = gd.wait_for(lambda: [n["name"] for n in bus.objects(r.shell.proc.pid)
                                      if n["role"] == "menu item" and n["showing"]], 20)
-        t.check("the tray menu shows 关闭 above 打开", items == ["关闭", "打开"], "items %r" % (items,))
-        gd.key("Down", "Down", "Return")
-        t.check("the tray menu's 打开 shows the game window",
+        menu = gd.load_tray_menu()
+        t.check("the tray menu shows %s in that order" % " above ".join(e["text"] for e in menu),
+                items == [e["text"] for e in menu], "items %r" % (items,))
+        gd.key(*(["Down"] * gd.tray_menu_position("show") + ["Return"]))
+        t.check("the tray menu's show entry shows the game window",
                 gd.wait_for(lambda: gd.is_viewable(game), 10) and not r.shell.exited(),
                 "viewable=%s exited=%s" % (gd.is_viewable(game), r.shell.exited()))
     finally:
@@ -1346,6 +1349,12 @@ def main():
         i = args.index("--only")
         only = [n for n in args[i + 1].split(",") if n] if i + 1 < len(args) else []
         del args[i:i + 2]
+    # Every scenario but these (the run script's other part takes them).
+    skip = []
+    if "--skip" in args:
+        i = args.index("--skip")
+        skip = [n for n in args[i + 1].split(",") if n] if i + 1 < len(args) else []
+        del args[i:i + 2]
     exe, work = os.path.abspath(args[0]), os.path.abspath(args[1])
     source = os.path.abspath(args[2]) if len(args) > 2 else gd.demo_source()
     os.makedirs(work, exist_ok=True)
@@ -1377,10 +1386,16 @@ def main():
         t.check("scenarios named with --only exist", False,
                 "unknown %s (scenarios: %s)" % (unknown or "none named", ", ".join(names)))
         return t.total()
+    unknown = [n for n in skip if n not in names]
+    if unknown:
+        # Nor must a misspelt one leave a scenario run by neither part.
+        t.check("scenarios named with --skip exist", False,
+                "unknown %s (scenarios: %s)" % (unknown, ", ".join(names)))
+        return t.total()
     session = gd.XSession(size=SCREEN, root_colour=ROOT_COLOUR).start()
     try:
         for name, scenario in scenarios:
-            if only is not None and name not in only:
+            if (only is not None and name not in only) or name in skip:
                 continue
             # Minimising, focus and the work area are the window manager's: one that has gone
             # would fail the scenario for a reason of the harness's own, so it is named.

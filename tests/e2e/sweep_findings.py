@@ -127,7 +127,7 @@ def main():
 
         # set_window right after full_screen, a hundred times.
         placed = tuple(gd.wait_still(lambda: gd.geometry(game), 10))
-        gd.click(placed[0] + placed[2] // 2, placed[1] + 31 + placed[3] // 2)
+        gd.click(*gd.placed(r.inst, placed, "browser").centre)
         gd.key("r")
         done = gd.wait_for(lambda: gd.title(game) if gd.title(game).startswith("gs:rounds:done") else None, 240, 0.5)
         settled = gd.wait_for(lambda: tuple(gd.geometry(game)) == placed, 4)

@@ -3,26 +3,45 @@ browser and game client record what they are asked to open."""
 
 import json
 import os
+import shutil
 import subprocess
+import tempfile
 
 from .processes import run, stop_group, write_exec
 
 
-class A11yBus:
-    """A private D-Bus session bus. A shell started with env() in its environment puts its
-    accessible objects (windows, labels, buttons with their tool tips, menu items) on the
-    accessibility bus it finds there, and objects() reads them back: the texts a person
-    reads, which no screenshot gives as text."""
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
-    READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "a11y.py")
-    # The reader needs the GObject bindings, which only the system's Python has.
-    PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else "python3"
 
-    def __init__(self):
-        # Its own process group: the bus starts the accessibility services as its children,
-        # and stop() ends them with it.
-        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+class SessionBus:
+    """A private D-Bus session bus, in a process group of its own. With `services` it is the
+    machine's usual session bus, which starts services (the accessibility bus) as its
+    children, and stop() ends them with it; without, a bus of our own with no activatable
+    services, so nothing of the machine's desktop answers on it."""
+
+    def __init__(self, services=True):
+        self.dir = None
+        if services:
+            argv = ["dbus-daemon", "--session", "--nofork", "--print-address=1"]
+        else:
+            self.dir = tempfile.mkdtemp(prefix="gs-bus-")
+            conf = os.path.join(self.dir, "bus.conf")
+            with open(conf, "w") as f:
+                f.write(BUS_CONFIG % self.dir)
+            argv = ["dbus-daemon", "--nofork", "--print-address=1", "--config-file=" + conf]
+        self.proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                      start_new_session=True)
         self.address = self.proc.stdout.readline().strip()
         if not self.address:
@@ -31,6 +50,22 @@ class A11yBus:
 
     def env(self):
         return {"DBUS_SESSION_BUS_ADDRESS": self.address}
+
+    def stop(self):
+        stop_group(self.proc, 10)
+        if self.dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class A11yBus(SessionBus):
+    """A session bus for one shell's accessible objects. A shell started with env() in its
+    environment puts its accessible objects (windows, labels, buttons with their tool tips,
+    menu items) on the accessibility bus it finds there, and objects() reads them back: the
+    texts a person reads, which no screenshot gives as text."""
+
+    READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "a11y.py")
+    # The reader needs the GObject bindings, which only the system's Python has.
+    PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else "python3"
 
     def objects(self, pid, focused=False):
         """Every accessible object of process pid, as dicts (role, name, description, showing,
@@ -47,9 +82,6 @@ class A11yBus:
                 pass
         return nodes
 
-    def stop(self):
-        stop_group(self.proc, 10)
-
 
 def at_point(nodes, x, y, role=None):
     """The smallest showing object whose box holds the point (x, y)."""
@@ -64,9 +96,11 @@ def at_point(nodes, x, y, role=None):
     return best
 
 
-def recording_desktop(work):
+def recording_desktop(work, tokens=False):
     """A desktop of our own: a default handler for web addresses that records what it is
-    asked to open, and a game client that records its parameters."""
+    asked to open, and a game client that records its parameters. With `tokens` the handler
+    asks for startup notification and records the activation token it was handed after each
+    address (" token=..."), as a Wayland compositor passes the focus on with it."""
     env = {}
     data = os.path.join(work, "xdg-data")
     config = os.path.join(work, "xdg-config")
@@ -74,12 +108,16 @@ def recording_desktop(work):
     os.makedirs(apps, exist_ok=True)
     os.makedirs(config, exist_ok=True)
     links = os.path.join(work, "opened.txt")
-    write_exec(os.path.join(work, "bin", "record-open"),
-               '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' % links)
+    if tokens:
+        record = ('#!/bin/sh\nprintf "%%s token=%%s\\n" "$*" "$XDG_ACTIVATION_TOKEN$DESKTOP_STARTUP_ID" >>"%s"\n'
+                  % links)
+    else:
+        record = '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' % links
+    write_exec(os.path.join(work, "bin", "record-open"), record)
     with open(os.path.join(apps, "gs-recorder.desktop"), "w") as f:
-        f.write("[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n"
+        f.write("[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n%s"
                 "Exec=%s %%u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n"
-                % os.path.join(work, "bin", "record-open"))
+                % ("StartupNotify=true\n" if tokens else "", os.path.join(work, "bin", "record-open")))
     defaults = ("x-scheme-handler/http=gs-recorder.desktop\n"
                 "x-scheme-handler/https=gs-recorder.desktop\n")
     with open(os.path.join(config, "mimeapps.list"), "w") as f:
@@ -99,3 +137,24 @@ def recording_desktop(work):
                '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' % launched)
     env["GAMESHELL_PROGRAM_FILES"] = pf
     return env, links, launched
+
+
+def private_home(folder, runtime=False, programs=False):
+    """The environment of a home of its own below `folder`: HOME and every XDG folder in it
+    (made), the system's shared data. With `runtime`, a runtime folder only this user reads;
+    with `programs`, an empty folder standing for Program Files (no game client there)."""
+    home = os.path.join(folder, "home")
+    env = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+           "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+           "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_DATA_DIRS": "/usr/share"}
+    if runtime:
+        env["XDG_RUNTIME_DIR"] = os.path.join(folder, "runtime")
+    if programs:
+        env["GAMESHELL_PROGRAM_FILES"] = os.path.join(folder, "programs")
+    for var in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
+                "GAMESHELL_PROGRAM_FILES"):
+        if var in env:
+            os.makedirs(env[var], exist_ok=True)
+    if runtime:
+        os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
+    return env

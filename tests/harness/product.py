@@ -78,32 +78,76 @@ class Placed(tuple):
     centre = property(lambda s: (s[0] + s[2] // 2, s[1] + s[3] // 2))
 
 
+_layouts = {}
+
+
 def layout(inst, width, height=None):
     """Every element the windows place, by name ("closebtn", "title", "login_closebtn", ...),
-    in client coordinates of a game window `width` pixels wide (gameshell-check --print-layout)."""
+    in client coordinates of a game window `width` pixels wide (gameshell-check --print-layout);
+    with `height`, the game window's page ("browser") too. Asked once per size and state of
+    config.xml: reading a huge one takes the checker a minute."""
     size = "%dx%d" % (width, height) if height else "%d" % width
+    try:
+        st = os.stat(os.path.join(inst, "config.xml"))
+        key = (os.path.abspath(inst), size, st.st_mtime_ns, st.st_size, st.st_ino)
+    except OSError:
+        key = None
+    if key in _layouts:
+        return dict(_layouts[key])
     out = {}
     for line in _check("--print-layout", size, inst).split("\n"):
         f = line.split()
         if len(f) >= 5:
             out[f[0]] = Placed(int(f[1]), int(f[2]), int(f[3]), int(f[4]), "hidden" in f[5:])
+    if key:
+        _layouts[key] = dict(out)
     return out
+
+
+def _fixture_rows(name, fields):
+    """The rows of a shared case table under tests/fixtures (tab-separated, '#' comments), as
+    the C++ tests read it: a row with the wrong number of fields stops the run."""
+    rows = []
+    path = os.path.join(ROOT, "tests", "fixtures", name)
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\r\n")
+            if not line or line.startswith("#"):
+                continue
+            row = line.split("\t")
+            if len(row) != fields:
+                raise ValueError("%s:%d: %d fields, want %d" % (path, number, len(row), fields))
+            rows.append(row)
+    return rows
 
 
 def load_handover_cases():
     """The shared hand-over table (tests/fixtures/handover/cases.txt): per address, the launch
     text on Linux (None: no launch)."""
     cases = []
-    with open(os.path.join(ROOT, "tests", "fixtures", "handover", "cases.txt"), encoding="utf-8") as f:
-        for line in f:
-            line = line.rstrip("\r\n")
-            if not line or line.startswith("#"):
-                continue
-            name, armed, address, windows, linux = line.split("\t")
-            text = windows if linux == "=" else linux
-            cases.append({"name": name, "armed": armed == "yes", "address": address,
-                          "linux_launch_text": None if text == "-" else text})
+    for name, armed, address, windows, linux in _fixture_rows("handover/cases.txt", 5):
+        text = windows if linux == "=" else linux
+        cases.append({"name": name, "armed": armed == "yes", "address": address,
+                      "linux_launch_text": None if text == "-" else text})
     return cases
+
+
+def load_login_texts():
+    """The login window's texts as a player reads them (tests/fixtures/texts/login.txt), by
+    name: minimise_tip, close_tip, close_question, close_question_caption."""
+    return {name: text for name, text, _cp936 in _fixture_rows("texts/login.txt", 3)}
+
+
+def load_tray_menu():
+    """The tray menu in display order (tests/fixtures/tray/menu.txt): each entry's position
+    (its D-Bus id), text as a player reads it, action ("end" or "show") and enabled state."""
+    return [{"position": int(pos), "text": text, "action": action, "enabled": enabled == "yes"}
+            for pos, text, _cp936, action, enabled in _fixture_rows("tray/menu.txt", 5)]
+
+
+def tray_menu_position(action):
+    """The position (from 1) of the tray menu's entry that does `action`."""
+    return next(e["position"] for e in load_tray_menu() if e["action"] == action)
 
 
 def write_config(inst, values):
@@ -121,3 +165,24 @@ def write_config(inst, values):
         else:
             text = text.replace("</config>", "  %s\n</config>" % item)
     open(path, "wb").write(text.encode(enc))
+
+
+def placed(inst, window, name):
+    """Where the shell puts element `name` of a window at `window` (x, y, width, height on the
+    screen), in screen coordinates: the checker's layout for the window's size. The page of
+    the game window is "browser"."""
+    x, y, w, h = window[:4]
+    p = layout(inst, max(w, 1), max(h, 1))[name]
+    return Placed(x + p.x, y + p.y, p.w, p.h, p.hidden)
+
+
+def placement(work_area, bounds):
+    """Where the game window goes on a monitor with this work area and these bounds (each x, y,
+    width, height): {"window": the window mode's box, "work_area": the box it opens in,
+    "full_screen": full screen's box} (gameshell-check --print-placement)."""
+    out = {}
+    for line in _check("--print-placement", *(",".join(str(v) for v in a[:4]) for a in (work_area, bounds))).split("\n"):
+        f = line.split()
+        if len(f) == 5:
+            out[f[0]] = tuple(int(v) for v in f[1:])
+    return out

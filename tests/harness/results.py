@@ -42,6 +42,13 @@ class Results:
         except Exception as e:  # noqa: BLE001 - one broken scenario must not stop the rest
             self.check("%s ran to its end" % name, False, "%s: %s" % (type(e).__name__, e))
 
+    def run_scenarios(self, scenarios, only, label, *args):
+        """Runs each (name, scenario) of `scenarios` whose name is in `only` (every one when
+        `only` is empty) with `args`, as run() does; `label % name` names it in a failure."""
+        for name, scenario in scenarios:
+            if not only or name in only:
+                self.run(label % name, scenario, *args)
+
     def total(self):
         """Prints the summary line; the exit code for it."""
         print("%d passed, %d failed" % (self.passed, self.failed), flush=True)

@@ -90,3 +90,49 @@ def close_colour(a, b, tol=24):
 def hex_colour(s):
     s = s.lstrip("#")
     return tuple(int(s[i:i + 2], 16) for i in (0, 2, 4))
+
+
+class Picture:
+    """An RGB picture: a grim screenshot (PPM) or an image file read with GdkPixbuf."""
+
+    def __init__(self, width, height, data, channels=3, stride=None, raw=None):
+        self.width, self.height, self.data = width, height, data
+        self.channels = channels
+        self.stride = stride or width * channels
+        self.raw = raw
+
+    @staticmethod
+    def from_ppm(raw):
+        # P6\n<w> <h>\n<max>\n<bytes>
+        parts, pos = [], 0
+        while len(parts) < 4:
+            while raw[pos:pos + 1].isspace():
+                pos += 1
+            end = pos
+            while not raw[end:end + 1].isspace():
+                end += 1
+            parts.append(raw[pos:end])
+            pos = end
+        pos += 1
+        if parts[0] != b"P6":
+            raise ValueError("not a binary PPM")
+        return Picture(int(parts[1]), int(parts[2]), raw[pos:], raw=raw)
+
+    @staticmethod
+    def from_file(path):
+        import gi
+        gi.require_version("GdkPixbuf", "2.0")
+        from gi.repository import GdkPixbuf
+        pb = GdkPixbuf.Pixbuf.new_from_file(path)
+        return Picture(pb.get_width(), pb.get_height(), pb.get_pixels(), pb.get_n_channels(),
+                       pb.get_rowstride())
+
+    def pixel(self, x, y):
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            return None
+        i = y * self.stride + x * self.channels
+        return tuple(self.data[i:i + self.channels])
+
+    def save(self, path):
+        with open(path, "wb") as f:
+            f.write(self.raw or b"")

@@ -14,7 +14,6 @@ import hashlib
 import os
 import re
 import shutil
-import signal
 import socket
 import stat
 import subprocess
@@ -30,7 +29,6 @@ PAGES = os.path.join(HERE, "pages")
 E2E_PAGES = os.path.join(HERE, "..", "e2e", "pages")
 SCREEN = (1280, 1024)
 SMALL_SCREEN = (900, 700)          # smaller than the 1000 x 800 window mode
-WINDOW_MODE = (1000, 800)
 HOSTILE = ("shapes", "showgame", "loops", "navigate", "windows", "e2e-hostile") + trust.CASES
 # Text a crashing Windows program leaves on Wine's standard error.
 CRASH_TEXT = re.compile(r"Unhandled exception|Unhandled page fault|winedbg|Backtrace:|"
@@ -182,6 +180,13 @@ def check_contacts(t, label, before):
                 "%d connection(s)" % (LISTENER.count - before))
 
 
+def check_untouched(t, label, contacts, before, roots, skip, folder):
+    """After a run: nothing contacted the listener, and nothing outside the cache changed."""
+    check_contacts(t, label, contacts)
+    diff = changes(before, snapshot(roots, skip))
+    t.check("%s: nothing outside the cache changed" % label, not diff, brief(diff, folder))
+
+
 # --- installations --------------------------------------------------------------------------
 
 def install_cases():
@@ -208,44 +213,20 @@ def write_pages(server, case):
                     '<script>GS.start(%r, %r);</script></body></html>\n' % (case, role, case, role))
 
 
-_layouts = {}
-
-
-def placed(inst, width):
-    """What the shell places for a game window `width` pixels wide, as the product says
-    (gameshell-check --print-layout); empty when there is no installation to read. Asked once
-    per installation state and width: reading a huge config.xml takes the checker a minute."""
+def placed(inst, width, height=None):
+    """What the shell places for a game window `width` pixels wide (and `height` high: its page
+    too), as the product says; empty when there is no installation to read."""
     try:
-        st = os.stat(os.path.join(inst, "config.xml"))
-        key = (inst, max(width, 1), st.st_mtime_ns, st.st_size)
-    except OSError:
-        key = None
-    if key in _layouts:
-        return _layouts[key]
-    try:
-        boxes = gd.layout(inst, max(width, 1))
+        return gd.layout(inst, max(width, 1), height and max(height, 1))
     except RuntimeError:
-        boxes = {}
-    if key and boxes:
-        _layouts[key] = boxes
-    return boxes
+        return {}
 
 
 # --- the Linux shell ------------------------------------------------------------------------
 
 def private_env(folder):
     """A home of its own; the cache folder is the one place a run may write."""
-    home = os.path.join(folder, "home")
-    env = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-           "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-           "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-           "XDG_RUNTIME_DIR": os.path.join(folder, "runtime"),
-           "XDG_DATA_DIRS": "/usr/share", "GAMESHELL_PROGRAM_FILES": os.path.join(folder, "programs")}
-    for d in (home, env["XDG_CONFIG_HOME"], env["XDG_DATA_HOME"], env["XDG_RUNTIME_DIR"],
-              env["GAMESHELL_PROGRAM_FILES"]):
-        os.makedirs(d, exist_ok=True)
-    os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
-    return env
+    return gd.private_home(folder, runtime=True, programs=True)
 
 
 def linux_skip(folder):
@@ -384,13 +365,10 @@ class LinuxSweep:
             loaded = page and not page.endswith("ver=0")
             button = win_button(inst, game) if loaded else None
             if button:
-                target = (wa[0] + (wa[2] - WINDOW_MODE[0]) // 2 if wa[2] >= WINDOW_MODE[0]
-                          else wa[0] - (WINDOW_MODE[0] - wa[2]) // 2,
-                          wa[1] + (wa[3] - WINDOW_MODE[1]) // 2 if wa[3] >= WINDOW_MODE[1]
-                          else wa[1] - (WINDOW_MODE[1] - wa[3]) // 2) + WINDOW_MODE
-                if wa[2] < WINDOW_MODE[0] or wa[3] < WINDOW_MODE[1]:
+                target = gd.placement(wa, (0, 0) + session.size)["window"]
+                if wa[2] < target[2] or wa[3] < target[3]:
                     # Where the window hangs over the work area is the window manager's call.
-                    target = WINDOW_MODE
+                    target = target[2:]
                 click_button(game, inst, "winbtn")
                 wm = gd.wait_for(lambda: tuple(gd.geometry(game))[-len(target):] == target, 8)
                 if wm and name != "small_work_area":
@@ -400,7 +378,9 @@ class LinuxSweep:
                 # (Only full screen is checked: the way back restores a placement the shell
                 # reads from GTK, which now and then is stale; the end-to-end tests own that.)
                 g = settled(game)
-                gd.click(g[0] + 40, g[1] + 31 + 40)
+                area = placed(inst, g[2], g[3]).get("browser")
+                gd.click(*((area.x + g[0] + 40, area.y + g[1] + 40) if area else
+                           (g[0] + g[2] // 2, g[1] + g[3] // 2)))
                 gd.wait_focus(game)
                 gd.key("f")
                 wm = gd.wait_for(lambda: tuple(gd.geometry(game)) == (0, 0) + session.size, 8)
@@ -419,9 +399,7 @@ class LinuxSweep:
                     "exit code %r" % code)
         finally:
             shell.stop()
-        check_contacts(t, label, contacts)
-        diff = changes(before, snapshot(roots, skip))
-        t.check("%s: nothing outside the cache changed" % label, not diff, brief(diff, folder))
+        check_untouched(t, label, contacts, before, roots, skip, folder)
 
     def run_hostile(self, name):
         if name in trust.CASES:
@@ -497,11 +475,18 @@ WIN_CACHE = re.compile(r"(?i)(Temporary Internet Files|INetCache|INetCookies|Coo
                        r"IECompatCache|IEDownloadHistory|Content\.IE5)$")
 
 
+_WINE_ENV = {}
+
+
 def wine_env(prefix):
-    env = dict(os.environ)
-    env.update({"WINEPREFIX": prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree=;mshtml=",
-                "LC_ALL": "zh_CN.UTF-8", "LANG": "zh_CN.UTF-8"})
-    return env
+    """The environment of a Windows program on the prefix, as scripts/lib.sh sets it up (no
+    HTML engine: Wine's offer to download one would be a window beside the shell's)."""
+    if prefix not in _WINE_ENV:
+        out = subprocess.run(["bash", "-c", '. "$1/scripts/lib.sh" && wine_env --no-html && wine_run env -0',
+                              "_", gd.ROOT], env=dict(os.environ, WINEPREFIX=prefix),
+                             capture_output=True, check=True, timeout=60).stdout
+        _WINE_ENV[prefix] = dict(item.split("=", 1) for item in out.decode().split("\0") if "=" in item)
+    return dict(_WINE_ENV[prefix])
 
 
 class WindowsSweep:
@@ -588,9 +573,9 @@ class WindowsSweep:
         skip = self.skip(folder)
         before = snapshot(roots, skip)
         contacts = LISTENER.count if LISTENER else 0
-        log = open(os.path.join(folder, "wine.log"), "wb")
-        proc = subprocess.Popen([self.loader, "gameshell.exe"], cwd=inst, env=wine_env(self.prefix),
-                                stdout=log, stderr=log, start_new_session=True)
+        shell = gd.Shell(self.session, inst, wine_env(self.prefix), log=os.path.join(folder, "wine.log"),
+                         program=[self.loader, "gameshell.exe"])
+        proc = shell.proc
         code = None
         try:
             # Wine's XML reader takes a minute and more over the 50 MB settings file, longer on a
@@ -621,13 +606,8 @@ class WindowsSweep:
             t.check("%s: %s ends it with exit code 0" % (label, how), code == 0,
                     "exit code %r" % code)
         finally:
-            if proc.poll() is None:
-                os.killpg(proc.pid, signal.SIGKILL)
-                proc.wait()
-            log.close()
-        check_contacts(t, label, contacts)
-        diff = changes(before, snapshot(roots, skip))
-        t.check("%s: nothing outside the cache changed" % label, not diff, brief(diff, folder))
+            shell.stop()
+        check_untouched(t, label, contacts, before, roots, skip, folder)
 
     def close(self, proc, inst, wins):
         """Through the close button's question when the button lies inside the window, else

@@ -12,13 +12,8 @@ STAGE_DIR holds gameshell, install/ and server/ (a copy of an installation) and 
 folder's scripts; the caller runs this as an unprivileged user (sway refuses root).
 """
 
-import glob
-import json
 import os
 import re
-import shutil
-import stat
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,148 +21,9 @@ sys.path.insert(0, HERE)
 # The harness package sits beside this file in the staged copy, one folder up in the checkout.
 sys.path.insert(1, os.path.join(HERE, ".."))
 import harness as gd  # noqa: E402
-import wlinput  # noqa: E402
 
 SCREEN = (1280, 1024)
 BACKGROUND = "#ff00ff"
-PYTHON = "/usr/bin/python3"
-
-
-class Picture:
-    """An RGB picture: a grim screenshot (PPM) or an image file read with GdkPixbuf."""
-
-    def __init__(self, width, height, data, channels=3, stride=None, raw=None):
-        self.width, self.height, self.data = width, height, data
-        self.channels = channels
-        self.stride = stride or width * channels
-        self.raw = raw
-
-    @staticmethod
-    def from_ppm(raw):
-        # P6\n<w> <h>\n<max>\n<bytes>
-        parts, pos = [], 0
-        while len(parts) < 4:
-            while raw[pos:pos + 1].isspace():
-                pos += 1
-            end = pos
-            while not raw[end:end + 1].isspace():
-                end += 1
-            parts.append(raw[pos:end])
-            pos = end
-        pos += 1
-        if parts[0] != b"P6":
-            raise ValueError("not a binary PPM")
-        return Picture(int(parts[1]), int(parts[2]), raw[pos:], raw=raw)
-
-    @staticmethod
-    def from_file(path):
-        import gi
-        gi.require_version("GdkPixbuf", "2.0")
-        from gi.repository import GdkPixbuf
-        pb = GdkPixbuf.Pixbuf.new_from_file(path)
-        return Picture(pb.get_width(), pb.get_height(), pb.get_pixels(), pb.get_n_channels(),
-                       pb.get_rowstride())
-
-    def pixel(self, x, y):
-        if not (0 <= x < self.width and 0 <= y < self.height):
-            return None
-        i = y * self.stride + x * self.channels
-        return tuple(self.data[i:i + self.channels])
-
-    def save(self, path):
-        with open(path, "wb") as f:
-            f.write(self.raw or b"")
-
-
-class Session:
-    """sway on the headless backend, as this user, with its own runtime folder; a backdrop
-    window below everything, and the virtual input devices."""
-
-    def __init__(self, stage, work):
-        self.stage, self.work = stage, work
-        self.run_dir = os.path.join(work, "runtime")
-        os.makedirs(self.run_dir, mode=0o700, exist_ok=True)
-        os.chmod(self.run_dir, 0o700)
-        self.procs = []
-        self.env = {
-            "PATH": "/usr/bin:/bin", "HOME": os.path.join(work, "home"),
-            "XDG_RUNTIME_DIR": self.run_dir, "LANG": "C.UTF-8",
-        }
-        os.makedirs(self.env["HOME"], exist_ok=True)
-        self.ipc = None
-        self.input = None
-
-    def start(self):
-        conf = os.path.join(self.work, "sway.conf")
-        with open(conf, "w") as f:
-            f.write("output HEADLESS-1 mode %dx%d position 0 0\n" % SCREEN)
-            # A stacking desktop, as on GNOME or KDE: the shell's windows float. The
-            # backdrop is tiled, so it stays below every floating window.
-            f.write('for_window [app_id="gameshell"] floating enable\n')
-            f.write('for_window [title="gs-backdrop"] border none\n')
-            f.write("focus_on_window_activation focus\n")
-        env = dict(self.env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
-                   WLR_LIBINPUT_NO_DEVICES="1", WLR_HEADLESS_OUTPUTS="1")
-        self.spawn(["sway", "-c", conf], env, "sway.log")
-        sock = gd.wait_for(lambda: glob.glob(os.path.join(self.run_dir, "sway-ipc.*.sock")), 15)
-        wl = gd.wait_for(lambda: [p for p in glob.glob(os.path.join(self.run_dir, "wayland-*"))
-                                  if stat.S_ISSOCK(os.stat(p).st_mode)], 15)
-        if not sock or not wl:
-            raise RuntimeError("sway did not start (see %s)" % os.path.join(self.work, "sway.log"))
-        self.ipc = sock[0]
-        self.env["SWAYSOCK"] = self.ipc
-        self.env["WAYLAND_DISPLAY"] = os.path.basename(wl[0])
-        out = gd.wait_for(lambda: [o for o in self.msg("get_outputs") or []
-                                   if o.get("current_mode", {}).get("width") == SCREEN[0]], 10)
-        if not out:
-            raise RuntimeError("sway's output never took the mode %dx%d: %s" %
-                               (SCREEN[0], SCREEN[1], self.msg("get_outputs")))
-        self.input = wlinput.VirtualInput(wl[0], *SCREEN)
-        self.spawn([PYTHON, os.path.join(HERE, "backdrop.py"), BACKGROUND],
-                   dict(self.env, GDK_BACKEND="wayland"), "backdrop.log")
-        if not gd.wait_for(lambda: self.windows(lambda n: n.get("name") == "gs-backdrop"), 15):
-            raise RuntimeError("the backdrop window never showed")
-        return self
-
-    def spawn(self, argv, env, log, cwd=None):
-        f = open(os.path.join(self.work, log), "ab")
-        p = subprocess.Popen(argv, env=env, cwd=cwd, stdout=f, stderr=f, start_new_session=True)
-        self.procs.append(p)
-        return p
-
-    def msg(self, kind, *command):
-        p = subprocess.run(["swaymsg", "-s", self.ipc, "-t", kind, "-r"] + list(command),
-                           capture_output=True, timeout=10)
-        try:
-            return json.loads(p.stdout.decode() or "null")
-        except ValueError:
-            return None
-
-    def windows(self, keep=lambda n: True):
-        """Every window (view) in sway's tree, floating ones included, in tree order."""
-        out = []
-
-        def walk(n):
-            if n.get("type") in ("con", "floating_con") and ("app_id" in n or "shell" in n) and \
-                    (n.get("pid") or n.get("app_id")) and keep(n):
-                out.append(n)
-            for c in n.get("nodes", []) + n.get("floating_nodes", []):
-                walk(c)
-        walk(self.msg("get_tree") or {})
-        return out
-
-    def shot(self):
-        p = subprocess.run(["grim", "-t", "ppm", "-"], env=self.env, capture_output=True,
-                           timeout=20)
-        if p.returncode != 0:
-            raise RuntimeError("grim failed: %s" % p.stderr.decode(errors="replace"))
-        return Picture.from_ppm(p.stdout)
-
-    def stop(self):
-        if self.input:
-            self.input.close()
-        for p in reversed(self.procs):
-            gd.stop_group(p, 5)
 
 
 def rect(n):
@@ -178,48 +34,20 @@ def rect(n):
 def placed(inst, window, name):
     """Where the shell puts an element of a window (a sway node), on the output: the checker's
     --print-layout for the window's width."""
-    x, y, w, _ = rect(window)
-    p = gd.layout(inst, max(w, 1))[name]
-    return gd.Placed(x + p.x, y + p.y, p.w, p.h, p.hidden)
+    return gd.placed(inst, rect(window), name)
 
 
-def make_environment(work):
-    """A default handler for web addresses that records what it is asked to open."""
-    env = {}
-    data, config = os.path.join(work, "xdg-data"), os.path.join(work, "xdg-config")
-    apps = os.path.join(data, "applications")
-    os.makedirs(apps, exist_ok=True)
-    os.makedirs(config, exist_ok=True)
-    links = os.path.join(work, "opened.txt")
-    rec = os.path.join(work, "record-open")
-    with open(rec, "w") as f:
-        f.write('#!/bin/sh\nprintf "%%s token=%%s\\n" "$*" "$XDG_ACTIVATION_TOKEN$DESKTOP_STARTUP_ID" >>"%s"\n' % links)
-    os.chmod(rec, 0o755)
-    defaults = ("x-scheme-handler/http=gs-recorder.desktop\n"
-                "x-scheme-handler/https=gs-recorder.desktop\n")
-    with open(os.path.join(apps, "gs-recorder.desktop"), "w") as f:
-        f.write("[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\nStartupNotify=true\n"
-                "Exec=%s %%u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n" % rec)
-    with open(os.path.join(config, "mimeapps.list"), "w") as f:
-        f.write("[Default Applications]\n" + defaults)
-    with open(os.path.join(apps, "mimeinfo.cache"), "w") as f:
-        f.write("[MIME Cache]\n" + defaults.replace(".desktop\n", ".desktop;\n"))
-    env.update(XDG_DATA_HOME=data, XDG_CONFIG_HOME=config, XDG_DATA_DIRS="/usr/share",
-               XDG_CACHE_HOME=os.path.join(work, "xdg-cache"))
-    return env, links
+class Shell(gd.Shell):
+    """The shell natively on Wayland, its protocol log in the work folder's shell.log. Its
+    windows have no roles: the first view that is no message box is the login window."""
 
-
-class Shell:
     def __init__(self, session, inst, env):
-        self.session = session
-        full = dict(session.env, GDK_BACKEND="wayland", WAYLAND_DEBUG="client")
-        full.update(env)
-        self.proc = session.spawn(["./gameshell"], full, "shell.log", cwd=inst)
+        super().__init__(session, inst, dict(env, GDK_BACKEND="wayland", WAYLAND_DEBUG="client"),
+                         log=os.path.join(session.work, "shell.log"))
         self.login_id = None
-        self.log = os.path.join(session.work, "shell.log")
 
     def views(self):
-        return self.session.windows(lambda n: n.get("pid") == self.proc.pid)
+        return self.windows()
 
     def login(self, timeout=0.0):
         def find():
@@ -242,12 +70,6 @@ class Shell:
     def message(self, timeout=6.0):
         return gd.wait_for(lambda: [n for n in self.views() if n.get("name") in MESSAGE_CAPTIONS],
                            timeout)
-
-    def wait_exit(self, timeout):
-        try:
-            return self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return None
 
 
 MESSAGE_CAPTIONS = ("提示", "Done")
@@ -307,7 +129,7 @@ def band_matches(t, session, inst, cfg, game, label):
             face_path = os.path.join(inst, "data", cfg.get(prefix + "normal", ""))
             if not os.path.isfile(face_path):
                 continue
-            face = Picture.from_file(face_path)
+            face = gd.Picture.from_file(face_path)
             p = placed(inst, game, b + "btn")
             bw, bh = min(face.width, p.w), min(face.height, p.h)
             x0, y0 = p.x, p.y
@@ -353,7 +175,7 @@ def scenario_main(t, session, stage, env, links):
         t.check("login page loads", wait_title(shell.login, "gs:load:1", 20),
                 "title %r" % (shell.login() or {}).get("name"))
         login = shell.login()
-        bg = Picture.from_file(os.path.join(inst, "data", cfg.get("login_bg", "")))
+        bg = gd.Picture.from_file(os.path.join(inst, "data", cfg.get("login_bg", "")))
         lx, ly, lw, lh = rect(login)
         # No title bar over the skin: the compositor draws no decoration for it.
         t.check("login window has the background's size and no title bar or border",
@@ -387,7 +209,7 @@ def scenario_main(t, session, stage, env, links):
             # Input goes where the image is: the region given to the compositor leaves the
             # transparent part out (a compositor that honours it lets clicks there fall
             # through) and holds the image and every control.
-            wire = WireLog(shell.log)
+            wire = WireLog(shell.log_path)
             region = wire.input_region()
             inside = [(x + w // 2, y + h // 2) for x, y, w, h in boxes if w > 0 and h > 0]
             inside.append(opaque)
@@ -403,10 +225,10 @@ def scenario_main(t, session, stage, env, links):
             # Dragging the image moves the window with the compositor's move.
             login = shell.login()
             lx, ly = rect(login)[:2]
-            moves = WireLog(shell.log).moves()
+            moves = WireLog(shell.log_path).moves()
             moved = vi.drag(lx + opaque[0], ly + opaque[1], 40, 32,
                             lambda: rect(shell.login())[:2] == (lx + 40, ly + 32))
-            asked = WireLog(shell.log).moves() - moves
+            asked = WireLog(shell.log_path).moves() - moves
             t.check("dragging the login image moves the window by the same amount, with the "
                     "compositor's move", moved and asked == 1,
                     "from %s to %s, %d move requests" % ((lx, ly), rect(shell.login())[:2], asked))
@@ -607,13 +429,13 @@ def main():
     stage = os.path.abspath(sys.argv[1])
     work = os.path.join(stage, "work")
     os.makedirs(work, exist_ok=True)
-    session = Session(stage, work)
+    session = gd.SwaySession(work, SCREEN, BACKGROUND)
     # A failure keeps the shot it looked at, or the output as it is then (grim's PPM).
     t = gd.Results(work, keep=lambda shot, path: (shot or session.shot()).save(path), suffix=".ppm")
     try:
         def scenario():
             session.start()
-            env, links = make_environment(work)
+            env, links, _ = gd.recording_desktop(work, tokens=True)
             scenario_main(t, session, stage, env, links)
         t.run("the Wayland scenario", scenario)
     finally:

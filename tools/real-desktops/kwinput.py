@@ -1,5 +1,5 @@
 """Keys and pointer on KWin through its fake-input protocol (org_kde_kwin_fake_input), over
-the Wayland wire with the connection code of tests/wayland/wlinput.py. KWin 5.27 grants the
+the Wayland wire with the connection code of tests/harness/wlinput.py. KWin 5.27 grants the
 protocol to any client that authenticates, so it can stand in for a player's hands.
 
 Requests used (opcode order of the protocol):
@@ -13,8 +13,8 @@ import struct
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "wayland"))
-import wlinput  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+from harness import wlinput  # noqa: E402
 
 
 class FakeInput(wlinput.VirtualInput):

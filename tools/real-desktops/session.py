@@ -25,6 +25,8 @@ from gi.repository import Gio, GLib, GdkPixbuf  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+import harness as gd  # noqa: E402
 WATCHER = "org.kde.StatusNotifierWatcher"
 SIZE = (1280, 800)
 
@@ -124,16 +126,8 @@ def start(cmd, env, log, **kw):
 
 
 def stop(p):
-    if p and p.poll() is None:
-        try:
-            os.killpg(p.pid, signal.SIGTERM)
-        except OSError:
-            pass
-        try:
-            p.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            os.killpg(p.pid, signal.SIGKILL)
-            p.wait()
+    if p:
+        gd.stop_group(p, 5)
 
 
 def load(path):
@@ -415,12 +409,13 @@ class GnomeInput:
     """Keys and pointer through a virtual device of the shell's own input seat, made in Eval."""
 
     def __init__(self, desk):
-        sys.path.insert(0, os.path.join(ROOT, "tests", "wayland"))
-        import wlinput
+        sys.path.insert(0, os.path.join(ROOT, "tests"))
+        from harness import wlinput
         self.desk = desk
         self.codes, self.aliases = wlinput._key_codes()
         self.code = lambda name: wlinput.VirtualInput.code(self, name)
         self.drag = lambda *a, **k: wlinput.VirtualInput.drag(self, *a, **k)
+        self.click = lambda *a, **k: wlinput.VirtualInput.click(self, *a, **k)
 
     def _do(self, js):
         self.desk.eval("const t = imports.gi.GLib.get_monotonic_time(); %s; 1" % js)
@@ -441,14 +436,6 @@ class GnomeInput:
         number = {0x110: 1, 0x111: 3, 0x112: 2}[button]
         self._do("global._gsPtr.notify_button(t, %d, imports.gi.Clutter.ButtonState.%s)"
                  % (number, "PRESSED" if pressed else "RELEASED"))
-
-    def click(self, x, y, button=0x110, repeat=1):
-        self.move(x, y)
-        time.sleep(0.15)
-        for _ in range(repeat):
-            self.button(True, button)
-            time.sleep(0.03)
-            self.button(False, button)
 
     def close(self):
         pass
@@ -473,29 +460,17 @@ GAME_KEYS = PAGE_KEYS % "{f: 'btn-full_screen', w: 'btn-set_window'}"
 
 
 def stage(exe, dest):
-    if os.path.exists(dest):
-        shutil.rmtree(dest)
-    os.makedirs(dest)
-    for part in ("install", "server"):
-        shutil.copytree(os.path.join(ROOT, "demo", part), os.path.join(dest, part))
-    shutil.copy2(exe, os.path.join(dest, "install", "gameshell"))
+    inst = gd.stage(dest, exe)
     for name, keys in (("index.htm", AUTO_GAME), ("game.htm", GAME_KEYS)):
         page = os.path.join(dest, "server", name)
         text = open(page, encoding="utf-8").read()
         open(page, "w", encoding="utf-8").write(text.replace("</body>", keys + "</body>"))
-    return os.path.join(dest, "install")
+    return inst
 
 
-def config(inst):
-    import re
-    raw = open(os.path.join(inst, "config.xml"), "rb").read().decode("gb18030")
-    return {k: v for k, v in re.findall(r"<(\w+)>([^<]*)</\1>", raw)}
-
-
-def num(cfg, k):
-    import re
-    m = re.match(r"\s*([-+]?\d+)", cfg.get(k, ""))
-    return int(m.group(1)) if m else 0
+def box(w):
+    """x, y, width, height of a window the desktop lists."""
+    return (w["x"], w["y"], w["w"], w["h"])
 
 
 class LineLog:
@@ -524,7 +499,6 @@ def tour(desk, bus, rep, exe, out, env, x11):
     rep.obs("portal owner", bus.owner("org.freedesktop.portal.Desktop"))
 
     inst = stage(exe, os.path.join(out, "stage"))
-    cfg = config(inst)
     senv = dict(env)
     senv.update({"HOME": os.path.join(out, "home"), "XDG_CACHE_HOME": os.path.join(out, "home", "cache"),
                  "NO_AT_BRIDGE": "1"})
@@ -596,8 +570,8 @@ def tour(desk, bus, rep, exe, out, env, x11):
         login = after[0]
 
         # On to the game: focus the page, then G (the staged page presses show_game).
-        desk.input.click(login["x"] + num(cfg, "login_browserctrl_posx") + 6,
-                         login["y"] + num(cfg, "login_browserctrl_posy") + 6)
+        page = gd.placed(inst, box(login), "login_browserctrl")
+        desk.input.click(page.x + 6, page.y + 6)
         spin(0.5)
         desk.input.key("g")
         game = None
@@ -618,9 +592,7 @@ def tour(desk, bus, rep, exe, out, env, x11):
         game = find_game()[0]
 
         def click_btn(prefix, button=None):
-            g = find_game()[0]
-            x = g["x"] + g["w"] - num(cfg, prefix + "posx") + num(cfg, prefix + "width") // 2
-            y = g["y"] + num(cfg, prefix + "posy") + num(cfg, prefix + "height") // 2
+            x, y = gd.placed(inst, box(find_game()[0]), prefix[len("game_"):-1]).centre
             if button:
                 desk.input.click(x, y, button)
             else:

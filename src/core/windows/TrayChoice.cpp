@@ -35,35 +35,6 @@ TrayStep TrayHostChanged(const TrayState& state, TrayHostChange change) {
     return step;
 }
 
-const TrayMenuItem* TrayMenuItemForId(int32_t id) {
-    constexpr int32_t count = static_cast<int32_t>(sizeof kTrayMenu / sizeof kTrayMenu[0]);
-    if (id <= kTrayMenuRootId || id > count) return nullptr;
-    return &kTrayMenu[id - 1];
-}
-
-TrayMenuIds SortTrayMenuIds(const int32_t* ids, size_t count) {
-    TrayMenuIds sorted;
-    for (size_t i = 0; ids && i < count; ++i) {
-        const int32_t id = ids[i];
-        if (id == kTrayMenuRootId || TrayMenuItemForId(id)) {
-            bool seen = false;
-            for (int32_t k : sorted.known) seen = seen || k == id;
-            if (!seen) sorted.known.push_back(id);
-        } else if (sorted.unknown.size() < kTrayMenuMaxUnknownIds) {
-            sorted.unknown.push_back(id);
-        }
-    }
-    return sorted;
-}
-
-TrayMenuAction TrayMenuActionFor(TrayCommand command) {
-    switch (command) {
-    case TrayCommand::Close: return TrayMenuAction::EndWindow;
-    case TrayCommand::Open: return TrayMenuAction::ShowWindow;
-    }
-    return TrayMenuAction::None;
-}
-
 HotKeyRoute ChooseHotKeyRoute(const HotKeyMeans& means) {
     if (means.x11_display && !means.wayland_session) return HotKeyRoute::DisplayGrab;
     if (means.portal_bound) return HotKeyRoute::Portal;

@@ -1,7 +1,7 @@
 #pragma once
 // Where the game window hides and how F4 reaches it on a desktop: which kind of tray icon to
-// use for the hosts the desktop offers, what hiding becomes without any tray, what each tray
-// menu entry does, and which route carries the global F4.
+// use for the hosts the desktop offers, what hiding becomes without any tray, and which
+// route carries the global F4.
 
 #include "core/windows/TrayHotKey.h"
 
@@ -44,25 +44,6 @@ enum class TrayHostChange { Lost, Back };
 // again; the window stays where it is. `icon_added` keeps meaning "this copy has an icon", so
 // an icon lost any number of times comes back each time the tray does.
 TrayStep TrayHostChanged(const TrayState& state, TrayHostChange change);
-
-// The tray menu as a D-Bus menu: the root is 0 and the entries follow from 1 in display order.
-constexpr int32_t kTrayMenuRootId = 0;
-// The entry with that id, or null for the root and every unknown id.
-const TrayMenuItem* TrayMenuItemForId(int32_t id);
-
-// A group call's ids sorted once: the menu's own ids, each once in the order first asked, and
-// up to kTrayMenuMaxUnknownIds of the others, for the error list. Any peer on the session bus
-// may call; an array of millions of ids costs one pass and gets a short answer.
-constexpr size_t kTrayMenuMaxUnknownIds = 16;
-struct TrayMenuIds {
-    std::vector<int32_t> known;
-    std::vector<int32_t> unknown;
-};
-TrayMenuIds SortTrayMenuIds(const int32_t* ids, size_t count);
-
-enum class TrayMenuAction { None, EndWindow, ShowWindow };
-// "关闭" ends the window without a question; "打开" shows it as the icon's double-click does.
-TrayMenuAction TrayMenuActionFor(TrayCommand command);
 
 enum class HotKeyRoute {
     DisplayGrab,  // the X server's key grab: F4 reaches us whatever has the focus

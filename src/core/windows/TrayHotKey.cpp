@@ -4,11 +4,6 @@
 
 namespace gs {
 
-const TrayMenuItem kTrayMenu[2] = {
-    {"\xB9\xD8\xB1\xD5", TrayCommand::Close},
-    {"\xB4\xF2\xBF\xAA", TrayCommand::Open},
-};
-
 TrayStep Next(const TrayState& state, TrayEvent event) {
     TrayStep step{state, kTrayNoEffect};
     TrayState& s = step.state;

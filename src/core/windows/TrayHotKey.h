@@ -1,6 +1,6 @@
 #pragma once
 // Tray icon and F4 hot key of the game window: the hide/show transitions, the tray
-// notification answers and menu, and the icon tip shortened to its fixed field.
+// notification answers, and the icon tip shortened to its fixed field.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/windows/PreTranslateRule.h"
+#include "core/windows/TrayMenu.h"
 
 namespace gs {
 
@@ -57,17 +58,6 @@ enum class TrayPointer { LeftDoubleClick, RightUp, Other };
 // same window.
 enum class TrayNotifyAction { OtherIcon, ShowWindow, ShowMenu, Ignore };
 TrayNotifyAction TrayNotify(bool our_icon, TrayPointer pointer);
-
-// The tray menu's commands: Close ends the game window at once, without the question;
-// Open shows it.
-enum class TrayCommand { Close, Open };
-
-struct TrayMenuItem {
-    const char* text;   // CP936
-    TrayCommand command;
-};
-// "关闭" then "打开", in display order.
-extern const TrayMenuItem kTrayMenu[2];
 
 // The tip up to any embedded NUL, cut to at most 127 bytes at a character boundary, so it fits the 128-byte field
 // with its terminator and never ends in half a double-byte character.

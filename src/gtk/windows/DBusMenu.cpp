@@ -1,6 +1,7 @@
 #include "gtk/windows/DBusMenu.h"
 
 #include "core/windows/TrayChoice.h"
+#include "core/windows/TrayMenu.h"
 #include "gtk/app/TextCodec.h"
 
 #include <algorithm>
@@ -55,8 +56,6 @@ GDBusInterfaceInfo* InterfaceInfo() {
     return node ? g_dbus_node_info_lookup_interface(node, kInterface) : nullptr;
 }
 
-constexpr int32_t kMenuCount = 2;
-
 bool Known(int32_t id) { return id == gs::kTrayMenuRootId || gs::TrayMenuItemForId(id); }
 
 bool Wanted(GVariant* names, const char* name) {
@@ -82,7 +81,7 @@ GVariant* Properties(int32_t id, GVariant* names) {
             g_variant_builder_add(&b, "{sv}", "label", g_variant_new_string(label.c_str()));
         }
         if (Wanted(names, "enabled"))
-            g_variant_builder_add(&b, "{sv}", "enabled", g_variant_new_boolean(TRUE));
+            g_variant_builder_add(&b, "{sv}", "enabled", g_variant_new_boolean(item->enabled));
         if (Wanted(names, "visible"))
             g_variant_builder_add(&b, "{sv}", "visible", g_variant_new_boolean(TRUE));
     }
@@ -93,7 +92,7 @@ GVariant* Layout(int32_t id, int32_t depth, GVariant* names) {
     GVariantBuilder children;
     g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
     if (id == gs::kTrayMenuRootId && depth != 0)
-        for (int32_t child = 1; child <= kMenuCount; ++child)
+        for (int32_t child = 1; child <= static_cast<int32_t>(gs::kTrayMenuCount); ++child)
             g_variant_builder_add(&children, "v", Layout(child, depth - 1, names));
     return g_variant_new("(i@a{sv}av)", id, Properties(id, names), &children);
 }

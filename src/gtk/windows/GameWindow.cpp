@@ -2,6 +2,7 @@
 
 #include "core/app/ConfigText.h"
 #include "core/windows/GameTexts.h"
+#include "core/windows/LinkButtons.h"
 #include "gtk/app/CoreEvents.h"
 #include "gtk/app/ShellApp.h"
 #include "gtk/app/TextCodec.h"
@@ -267,7 +268,7 @@ void GameWindow::OnCommand(gs::GameButton button) {
     case gs::GameButton::Pay:
     case gs::GameButton::Web:
     case gs::GameButton::Service:
-    case gs::GameButton::Forum: OpenPage(gs::InfoOf(button).url_key); break;
+    case gs::GameButton::Forum: OpenPage(button); break;
     }
 }
 
@@ -291,11 +292,9 @@ void GameWindow::AskAndClearCache() {
         this);
 }
 
-void GameWindow::OpenPage(const char* url_key) {
-    if (!url_key) return;
-    const std::string url = TextCodec::Utf8FromCp936(m_app.Config().Get(url_key));
-    if (url.empty()) return;
-    m_app.OpenInBrowser(m_window, WebHost::EngineUri(url));
+void GameWindow::OpenPage(gs::GameButton button) {
+    if (const std::optional<std::string> address = gs::LinkToOpen(m_app.Config(), button))
+        m_app.OpenInBrowser(m_window, WebHost::EngineUri(TextCodec::Utf8FromCp936(*address)));
 }
 
 void GameWindow::End() {

@@ -73,7 +73,7 @@ private:
     static gboolean OnShowTimer(gpointer self) noexcept;
     void Layout(int cx, int cy);
     void OnCommand(gs::GameButton button);
-    void OpenPage(const char* url_key);
+    void OpenPage(gs::GameButton button);
     void AskAndClose();
     void AskAndClearCache();
     // Every ending: the hot key goes, the icon goes, the run ends.

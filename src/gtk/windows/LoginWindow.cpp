@@ -3,7 +3,7 @@
 #include "core/app/SkinSettings.h"
 
 #include "core/app/ConfigText.h"
-#include "core/windows/GameTexts.h"
+#include "core/windows/LoginTexts.h"
 #include "gtk/app/CoreEvents.h"
 #include "gtk/app/ShellApp.h"
 #include "gtk/app/TextCodec.h"
@@ -15,13 +15,6 @@
 
 namespace gsgtk {
 namespace {
-
-// CP936 texts of the login window.
-constexpr char kCloseQuestion[] =  // "此操作将退出游戏 ，是否继续？"
-    "\xb4\xcb\xb2\xd9\xd7\xf7\xbd\xab\xcd\xcb\xb3\xf6\xd3\xce\xcf\xb7\x20\xa3\xac\xca\xc7\xb7\xf1"
-    "\xbc\xcc\xd0\xf8\xa3\xbf";
-constexpr char kMinimiseTip[] = "\xd7\xee\xd0\xa1\xbb\xaf";  // "最小化"
-constexpr char kCloseTip[] = "\xb9\xd8\xb1\xd5";             // "关闭"
 
 // Size of the plain window used when there is no background image and its controls need
 // no more room.
@@ -66,7 +59,7 @@ LoginWindow::LoginWindow(ShellApp& app) : m_app(app), m_browser(app, *this) {
     m_minimise.SetName("login-minimise");
     m_minimise.SetSkinImages(gs::SkinPath(skin.minimise.normal), gs::SkinPath(skin.minimise.down),
                              gs::SkinPath(skin.minimise.over));
-    m_minimise.SetTipText(kMinimiseTip);
+    m_minimise.SetTipText(gs::TextOf(gs::LoginText::MinimiseTip));
     m_minimise.on_click = [this]() { Minimise(); };
 
     m_close_box = skin.close.box;
@@ -74,7 +67,7 @@ LoginWindow::LoginWindow(ShellApp& app) : m_app(app), m_browser(app, *this) {
     m_close.SetName("login-close");
     m_close.SetSkinImages(gs::SkinPath(skin.close.normal), gs::SkinPath(skin.close.down),
                           gs::SkinPath(skin.close.over));
-    m_close.SetTipText(kCloseTip);
+    m_close.SetTipText(gs::TextOf(gs::LoginText::CloseTip));
     m_close.on_click = [this]() {
         m_app.Defer(this, [this]() { OnCloseClicked(); });
     };
@@ -212,8 +205,8 @@ gboolean LoginWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer data) noexc
 void LoginWindow::Minimise() { gtk_window_iconify(GTK_WINDOW(m_window)); }
 
 void LoginWindow::OnCloseClicked() {
-    if (MessageBox::Run(GTK_WINDOW(m_window), kCloseQuestion, gs::kPromptCaption,
-                        MessageButtons::OkCancel))
+    if (MessageBox::Run(GTK_WINDOW(m_window), gs::TextOf(gs::LoginText::CloseQuestion),
+                        gs::TextOf(gs::LoginText::CloseQuestionCaption), MessageButtons::OkCancel))
         m_app.EndAtOnce();
 }
 

@@ -1,6 +1,7 @@
 #include "gtk/windows/TrayIcon.h"
 
 #include "core/windows/TrayHotKey.h"
+#include "core/windows/TrayMenu.h"
 #include "gtk/app/CoreEvents.h"
 #include "gtk/app/TextCodec.h"
 
@@ -72,6 +73,7 @@ void TrayIcon::OnPopupMenu(GtkStatusIcon* icon, guint button, guint time, gpoint
     for (const gs::TrayMenuItem& item : gs::kTrayMenu) {
         const std::string label = TextCodec::Utf8FromCp936(item.text);
         GtkWidget* entry = gtk_menu_item_new_with_label(label.c_str());
+        gtk_widget_set_sensitive(entry, item.enabled);
         g_object_set_data(G_OBJECT(entry), "gs-command", GUINT_TO_POINTER(MenuDataOf(item.command)));
         g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer d) {
             auto* tray = static_cast<TrayIcon*>(d);

@@ -3,6 +3,7 @@
 #include "core/app/ConfigStore.h"
 #include "core/app/ConfigText.h"
 #include "core/windows/GameTexts.h"
+#include "core/windows/LinkButtons.h"
 #include "core/windows/PreTranslateRule.h"
 #include "resource.h"
 #include "win32/framework/CWinApp.h"
@@ -210,14 +211,13 @@ bool CEnterGameDlg::OnCommand(UINT id) {
     case IDC_GAME_REFRESH: ReloadGamePage(); return true;
     default: break;
     }
-    if (corewin::TrayCommandOf(id) == gs::TrayCommand::Open) {
-        // The tray menu's "open": the same as a double-click on the icon.
-        OnTrayEvent(gs::TrayEvent::IconDoubleClick);
+    if (const std::optional<gs::TrayCommand> command = corewin::TrayCommandOf(id)) {
+        OnTrayMenu(*command);
         return true;
     }
     const std::optional<gs::GameButton> button = corewin::GameButtonOfControlId(id);
     if (button && gs::InfoOf(*button).url_key) {
-        OpenPage(gs::InfoOf(*button).url_key);
+        OpenPage(*button);
         return true;
     }
     return false;
@@ -236,8 +236,8 @@ void CEnterGameDlg::OnCacheButton() {
     MessageBox(gs::kClearCacheDone, gs::kClearCacheDoneCaption, MB_OK);
 }
 
-void CEnterGameDlg::OpenPage(const char* url_key) {
-    OpenInPlayersBrowser(Config().Get(url_key));
+void CEnterGameDlg::OpenPage(gs::GameButton button) {
+    if (const std::optional<std::string> address = gs::LinkToOpen(Config(), button)) OpenInPlayersBrowser(*address);
 }
 
 void CEnterGameDlg::ReloadGamePage() {

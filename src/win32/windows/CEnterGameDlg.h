@@ -101,7 +101,7 @@ private:
     bool OnCommand(UINT id);
     void OnCloseButton();
     void OnCacheButton();
-    void OpenPage(const char* url_key);
+    void OpenPage(gs::GameButton button);
 
     // Placement (CEnterGameDlgPlacement.cpp).
     void OnDisplayChanged();
@@ -113,6 +113,7 @@ private:
     void OnLButtonDown(int x, int y);
 
     // Tray icon and hot key (CEnterGameDlgTray.cpp).
+    void OnTrayMenu(gs::TrayCommand command);
     LRESULT OnTrayNotify(WPARAM wp, LPARAM lp);
     void OnTrayEvent(gs::TrayEvent event);
     void ApplyTrayEffects(uint32_t effects);

@@ -95,6 +95,16 @@ void CEnterGameDlg::RemoveTrayIcon() {
     m_tray.Remove(m_hWnd);
 }
 
+// The tray menu's choice. The dialog's own cancel command is the menu's close, so a cancel
+// from the dialog manager (after WM_CLOSE) takes this path too and ends the dialog the same way.
+void CEnterGameDlg::OnTrayMenu(gs::TrayCommand command) {
+    switch (gs::TrayMenuActionFor(command)) {
+    case gs::TrayMenuAction::EndWindow: OnCancel(); break;  // no question asked
+    case gs::TrayMenuAction::ShowWindow: OnTrayEvent(gs::TrayEvent::IconDoubleClick); break;
+    case gs::TrayMenuAction::None: break;
+    }
+}
+
 LRESULT CEnterGameDlg::OnTrayNotify(WPARAM wp, LPARAM lp) {
     const gs::TrayNotifyAction action =
         gs::TrayNotify(wp == corewin::kTrayIconId, corewin::TrayPointerOf(lp));

@@ -3,7 +3,7 @@
 #include "core/app/ConfigStore.h"
 #include "core/app/ConfigText.h"
 #include "core/windows/GameLayout.h"
-#include "core/windows/GameTexts.h"
+#include "core/windows/LoginTexts.h"
 #include "core/windows/PreTranslateRule.h"
 #include "resource.h"
 #include "win32/framework/CWinApp.h"
@@ -20,12 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Texts in code page 936.
-const char kCloseQuestion[] =  // "此操作将退出游戏 ，是否继续？"
-    "\xB4\xCB\xB2\xD9\xD7\xF7\xBD\xAB\xCD\xCB\xB3\xF6\xD3\xCE\xCF\xB7\x20\xA3\xAC\xCA\xC7\xB7\xF1\xBC\xCC\xD0\xF8\xA3\xBF";
-const char kMinimiseTip[] = "\xD7\xEE\xD0\xA1\xBB\xAF";  // "最小化"
-const char kCloseTip[] = "\xB9\xD8\xB1\xD5";            // "关闭"
 
 // The login background's path as UTF-16; empty when it does not convert.
 std::wstring LoginBackgroundWide() {
@@ -86,8 +80,8 @@ BOOL CMainDlg::OnInitDialog() {
     m_browser.CreateFromControl(skin.browser.x, skin.browser.y, skin.browser.width, skin.browser.height, this,
                                 IDC_LOGIN_BROWSER, skin.url.c_str());
 
-    SkinButton(m_btnMinimize, skin.minimise, kMinimiseTip);
-    SkinButton(m_btnClose, skin.close, kCloseTip);
+    SkinButton(m_btnMinimize, skin.minimise, gs::TextOf(gs::LoginText::MinimiseTip));
+    SkinButton(m_btnClose, skin.close, gs::TextOf(gs::LoginText::CloseTip));
 
     SetForegroundWindow();
     return TRUE;
@@ -103,7 +97,9 @@ void CMainDlg::SkinButton(CxSkinButton& button, const gs::ButtonSkin& skin, cons
 }
 
 void CMainDlg::OnCloseClicked() {
-    if (MessageBox(kCloseQuestion, gs::kPromptCaption, MB_OKCANCEL) == IDOK) std::exit(0);
+    if (MessageBox(gs::TextOf(gs::LoginText::CloseQuestion), gs::TextOf(gs::LoginText::CloseQuestionCaption),
+                   MB_OKCANCEL) == IDOK)
+        std::exit(0);
 }
 
 void CMainDlg::OnMinimiseClicked() {

@@ -1,6 +1,7 @@
 #include "win32/windows/CTrayIcon.h"
 
 #include "core/windows/TrayHotKey.h"
+#include "core/windows/TrayMenu.h"
 #include "win32/app/CoreEvents.h"
 
 #include <cstdlib>
@@ -85,7 +86,8 @@ void CTrayIcon::TrackMenu(HWND owner) {
     HMENU menu = ::CreatePopupMenu();
     if (!menu) return;
     for (const gs::TrayMenuItem& item : gs::kTrayMenu) {
-        ::AppendMenuA(menu, MF_STRING, corewin::MenuIdOf(item.command), item.text);
+        ::AppendMenuA(menu, MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED), corewin::MenuIdOf(item.command),
+                      item.text);
     }
     ::TrackPopupMenu(menu, 0, pt.x, pt.y, 0, owner, nullptr);
     ::DestroyMenu(menu);

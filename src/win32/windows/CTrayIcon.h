@@ -18,8 +18,8 @@ public:
     BOOL Add(HWND owner, HICON icon, std::string_view tips);
     // Deletes the icon of `owner` with the game window's id; harmless when there is none.
     BOOL Remove(HWND owner);
-    // The two-item menu ("close", "open") at the cursor; the choice reaches `owner` as
-    // WM_COMMAND. Returns when the menu is dismissed.
+    // The tray menu's entries at the cursor; the choice reaches `owner` as WM_COMMAND.
+    // Returns when the menu is dismissed.
     static void TrackMenu(HWND owner);
 
     const NOTIFYICONDATAA& Record() const { return m_nid; }

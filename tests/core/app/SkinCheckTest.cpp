@@ -285,6 +285,17 @@ TEST(CheckCommand, Arguments) {
         {{"--print-methods", "--exe-dir", "bin"}, Action::UsageError, "", ""},
         {{"--print-keys", "--print-methods"}, Action::UsageError, "", ""},
         {{"--print-methods", "--print-settings"}, Action::UsageError, "", ""},
+        {{"--print-placement", "0,24,1280,776", "0,0,1280,800"}, Action::PrintPlacement, "", ""},
+        {{"--print-placement", "-1920,0,1920,1040", "-1920,0,1920,1080"}, Action::PrintPlacement, "", ""},
+        {{"--print-placement", "0,0,1280,800"}, Action::UsageError, "", ""},
+        {{"--print-placement", "0,0,1280,800", "0,0,1280"}, Action::UsageError, "", ""},
+        {{"--print-placement", "0,0,1280,800", "0,0,1280,800,5"}, Action::UsageError, "", ""},
+        {{"--print-placement", "0,0,0,800", "0,0,1280,800"}, Action::UsageError, "", ""},
+        {{"--print-placement", "0,0,-1280,800", "0,0,1280,800"}, Action::UsageError, "", ""},
+        {{"--print-placement", "0,0,1280,800", "0,,1280,800"}, Action::UsageError, "", ""},
+        {{"--print-placement", "0,0,1280,800", "99999999999,0,1280,800"}, Action::UsageError, "", ""},
+        {{"--print-placement", "0,0,1280,800", "0, 0,1280,800"}, Action::UsageError, "", ""},
+        {{"--print-placement", "0,0,1280,800", "0,0,1280,800", "inst"}, Action::UsageError, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -341,6 +352,30 @@ TEST(CheckCommand, ProgramListingsNameTheKeysAndMethods) {
     for (Action other : {Action::Check, Action::PrintSettings, Action::PrintLayout, Action::Help}) {
         args.action = other;
         EXPECT_FALSE(gs::CheckCommand::ProgramListing(args).has_value());
+    }
+}
+
+// The harness places nothing itself: it asks this listing where the game window goes. The
+// 1000 x 800 window is centred on a span as large as the work area counted from the monitor's
+// own corner, so a panel on the top or left does not shift it, and it may hang over the edges.
+TEST(CheckCommand, PlacementListingAnswersForTheMonitorGiven) {
+    struct Case { const char* work_area; const char* bounds; const char* listing; } const cases[] = {
+        {"0,0,1280,800", "0,0,1280,800",
+         "window 140 0 1000 800\nwork_area 0 0 1280 800\nfull_screen 0 0 1280 800\n"},
+        {"0,24,1280,776", "0,0,1280,800",
+         "window 140 -12 1000 800\nwork_area 0 24 1280 776\nfull_screen 0 0 1280 800\n"},
+        {"64,0,1216,800", "0,0,1280,800",
+         "window 108 0 1000 800\nwork_area 64 0 1216 800\nfull_screen 0 0 1280 800\n"},
+        {"1280,0,1920,1040", "1280,0,1920,1080",
+         "window 1740 120 1000 800\nwork_area 1280 0 1920 1040\nfull_screen 1280 0 1920 1080\n"},
+        {"-1024,0,1024,738", "-1024,0,1024,768",
+         "window -1012 -31 1000 800\nwork_area -1024 0 1024 738\nfull_screen -1024 0 1024 768\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.work_area) + " on " + c.bounds);
+        const gs::CheckArguments a = gs::CheckCommand::Parse({"--print-placement", c.work_area, c.bounds});
+        ASSERT_EQ(a.action, gs::CheckArguments::Action::PrintPlacement) << a.error;
+        EXPECT_EQ(gs::CheckCommand::ProgramListing(a).value_or(""), c.listing);
     }
 }
 

@@ -48,19 +48,6 @@ TEST(TrayChoice, WithoutATrayHidingMinimisesAndShowingRestores) {
               uint32_t{kRemoveIcon | kReleaseHotKey});
 }
 
-TEST(TrayChoice, MenuIdsFollowTheDisplayOrderAndNothingElseMatches) {
-    const TrayMenuItem* first = TrayMenuItemForId(1);
-    const TrayMenuItem* second = TrayMenuItemForId(2);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_STREQ(first->text, "\xB9\xD8\xB1\xD5");   // close
-    EXPECT_STREQ(second->text, "\xB4\xF2\xBF\xAA");  // open
-    EXPECT_EQ(TrayMenuActionFor(first->command), TrayMenuAction::EndWindow);
-    EXPECT_EQ(TrayMenuActionFor(second->command), TrayMenuAction::ShowWindow);
-    for (int32_t id : {0, 3, -1, 1000, INT32_MIN, INT32_MAX})
-        EXPECT_EQ(TrayMenuItemForId(id), nullptr) << id;
-}
-
 // A bus peer's id arrays: each menu id answered once, few unknown ids named back.
 TEST(TrayChoice, GroupIdsAreAnsweredOnceAndUnknownOnesFew) {
     const struct {

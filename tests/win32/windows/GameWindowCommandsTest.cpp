@@ -3,6 +3,7 @@
 // shell, the filter over key and mouse messages, moving and sizing with the mouse, and the page's
 // full screen and title calls.
 #include "GameWindowFixture.h"
+#include "../../common/LinkCases.h"
 #include "../support/OpenRecorder.h"
 
 #include "core/windows/GameTexts.h"
@@ -164,6 +165,34 @@ TEST(GameWindowCommands, LinkButtonsOpenTheirPagesThroughTheShell) {
         EXPECT_TRUE(::IsWindowVisible(wnd));
     });
     EXPECT_EQ(recorder.Lines().size(), 3u);
+}
+
+// The shared table through the service button: what each value hands to the shell, and
+// nothing for a value with no text. The cases run in order, so the recorded lines are the
+// opening cases' texts in table order and nothing else.
+TEST(GameWindowCommands, LinkButtonFollowsTheSharedTable) {
+    const auto cases = gstest::LoadLinkCases("../fixtures/links/cases.txt");  // run from tests/win32
+    SkinFolder folder;
+    SetDemoConfig();
+    uitest::OpenRecorder recorder({"gstestopen"});
+    ASSERT_GE(cases.size(), 3u);
+    TestGameDlg dlg;
+    std::vector<std::string> want;
+    RunModal(dlg, [&](HWND wnd) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ConfigStore::Instance()->Set("game_servicebtn_url", c.configured);
+            Click(wnd, IDC_GAME_SERVICE);
+            dlg.Sync(wnd);
+            if (c.opens) {
+                want.push_back(c.opened);
+                EXPECT_TRUE(WaitFor([&] { return recorder.Lines().size() >= want.size(); }));
+            }
+            EXPECT_EQ(recorder.Lines(), want);
+            EXPECT_TRUE(::IsWindowVisible(wnd));
+        }
+    });
+    EXPECT_EQ(recorder.Lines(), want);
 }
 
 // ---- the filter over queued messages --------------------------------------------------

@@ -3,6 +3,8 @@
 // icon and hot key gone with the window.
 #include "GameWindowFixture.h"
 
+#include "../../common/TrayMenuCases.h"
+
 #include "core/windows/TrayHotKey.h"
 #include "win32/app/CoreEvents.h"
 #include "resource.h"
@@ -121,6 +123,7 @@ TEST(GameWindowTray, TrayButtonAndHotKeyHideAndShow) {
 }
 
 TEST(GameWindowTray, MenuOpensTheWindowOrEndsItWithoutAQuestion) {
+    const auto cases = gstest::LoadTrayMenuCases("../fixtures/tray/menu.txt");  // run from tests/win32
     SkinFolder folder;
     SetDemoConfig();
     TestGameDlg dlg;
@@ -136,23 +139,31 @@ TEST(GameWindowTray, MenuOpensTheWindowOrEndsItWithoutAQuestion) {
         ASSERT_NE(menu, nullptr);
         HMENU items = reinterpret_cast<HMENU>(::SendMessageA(menu, MN_GETHMENU, 0, 0));
         ASSERT_NE(items, nullptr);
-        ASSERT_EQ(::GetMenuItemCount(items), 2);
-        char text[64] = {};
-        ::GetMenuStringA(items, 0, text, sizeof text, MF_BYPOSITION);
-        EXPECT_STREQ(text, "\xB9\xD8\xB1\xD5");  // close
-        EXPECT_EQ(::GetMenuItemID(items, 0), static_cast<UINT>(IDCANCEL));
-        ::GetMenuStringA(items, 1, text, sizeof text, MF_BYPOSITION);
-        EXPECT_STREQ(text, "\xB4\xF2\xBF\xAA");  // open
-        EXPECT_EQ(::GetMenuItemID(items, 1), 24u);
+        // The shared menu table, entry by entry: text, enabled state, and the command that
+        // carries the choice back (the dialog's cancel for the end, 24 for showing).
+        ASSERT_EQ(::GetMenuItemCount(items), static_cast<int>(cases.size()));
+        int end_index = -1, show_index = -1;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.utf8);
+            const int index = c.position - 1;
+            char text[64] = {};
+            ::GetMenuStringA(items, index, text, sizeof text, MF_BYPOSITION);
+            EXPECT_EQ(std::string(text), c.cp936);
+            EXPECT_EQ((::GetMenuState(items, index, MF_BYPOSITION) & MF_GRAYED) == 0, c.enabled);
+            EXPECT_EQ(::GetMenuItemID(items, index), c.action == "end" ? static_cast<UINT>(IDCANCEL) : 24u);
+            (c.action == "end" ? end_index : show_index) = index;
+        }
+        ASSERT_GE(end_index, 0);
+        ASSERT_GE(show_index, 0);
 
-        // "Open" shows the window again.
-        ChooseMenuItem(menu, 1);
+        // Showing: the window is visible again.
+        ChooseMenuItem(menu, show_index);
         if (!WaitFor([&] { return ::IsWindowVisible(wnd) != FALSE; }, 5000)) {
-            EXPECT_TRUE(ChooseFromTrayMenu(wnd, 1, [&] { return ::IsWindowVisible(wnd) != FALSE; }));
+            EXPECT_TRUE(ChooseFromTrayMenu(wnd, show_index, [&] { return ::IsWindowVisible(wnd) != FALSE; }));
         }
 
-        // "Close" ends the dialog at once: no question, no WM_CLOSE.
-        EXPECT_TRUE(ChooseFromTrayMenu(wnd, 0, [&] { return !::IsWindow(wnd); }));
+        // The end: the dialog ends at once, with no question and no WM_CLOSE.
+        EXPECT_TRUE(ChooseFromTrayMenu(wnd, end_index, [&] { return !::IsWindow(wnd); }));
         EXPECT_EQ(::FindWindowA("#32770", gs::kPromptCaption), nullptr);
     });
     EXPECT_EQ(r, IDCANCEL);

@@ -4,6 +4,7 @@
 // ends the process; GameshellExeTest sees that from outside.)
 #include "win32/windows/CMainDlg.h"
 
+#include "../../common/LoginTextCases.h"
 #include "../support/BrowserTestSupport.h"
 #include "../support/ChildProcess.h"
 #include "../support/SkinImages.h"
@@ -35,9 +36,21 @@ constexpr COLORREF kMiniFace = RGB(30, 160, 60);
 constexpr COLORREF kCloseFace = RGB(200, 40, 40);
 constexpr UINT kStep = WM_APP + 0x2F0;
 
-const char kCloseQuestion[] =
-    "\xB4\xCB\xB2\xD9\xD7\xF7\xBD\xAB\xCD\xCB\xB3\xF6\xD3\xCE\xCF\xB7\x20\xA3\xAC\xCA\xC7\xB7\xF1\xBC\xCC\xD0\xF8\xA3\xBF";
-const char kPromptCaption[] = "\xCC\xE1\xCA\xBE";
+// The table the core and both shells share, read at start-up while the program still runs
+// from tests/win32 (the tests then move into skin folders of their own); empty when it is
+// unreadable, so that each text asked for stops its test.
+const std::vector<gstest::LoginTextCase> kLoginTextCases = [] {
+    try {
+        return gstest::LoadLoginTextCases("../fixtures/texts/login.txt");
+    } catch (...) {
+        return std::vector<gstest::LoginTextCase>{};
+    }
+}();
+
+// A login window text in CP936.
+std::string LoginText(const char* name) {
+    return gstest::LoginTextNamed(kLoginTextCases, name).cp936;
+}
 
 // The login window with a hook that runs inside whatever loop dispatches to it, and a record
 // of the icon-background erases its paints ask for.
@@ -181,8 +194,8 @@ TEST_F(LoginWindowTest, InitialisationPlacesEverythingFromTheKeys) {
     EXPECT_EQ(WaitClientPixel(login->MinimiseButton().m_hWnd, 8, 8, kMiniFace), kMiniFace);
     EXPECT_EQ(WaitClientPixel(login->CloseButton().m_hWnd, 8, 8, kCloseFace), kCloseFace);
     // Fixed tips in code page 936.
-    EXPECT_EQ(login->MinimiseButton().TipText(), "\xD7\xEE\xD0\xA1\xBB\xAF");
-    EXPECT_EQ(login->CloseButton().TipText(), "\xB9\xD8\xB1\xD5");
+    EXPECT_EQ(login->MinimiseButton().TipText(), LoginText("minimise_tip"));
+    EXPECT_EQ(login->CloseButton().TipText(), LoginText("close_tip"));
     // The pair acts as one window whose active half is the one with the page.
     EXPECT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == w; }));
 }
@@ -229,7 +242,7 @@ TEST_F(LoginWindowTest, CloseQuestionAnsweredCancelChangesNothing) {
         HWND box = nullptr;
         const ULONGLONG give_up = ::GetTickCount64() + 120000;
         while (!box && ::GetTickCount64() < give_up) {
-            box = ::FindWindowA("#32770", kPromptCaption);
+            box = ::FindWindowA("#32770", LoginText("close_question_caption").c_str());
             if (!box) ::Sleep(10);
         }
         if (!box) return;
@@ -241,8 +254,8 @@ TEST_F(LoginWindowTest, CloseQuestionAnsweredCancelChangesNothing) {
     ::SendMessageA(login->CloseButton().m_hWnd, BM_CLICK, 0, 0);
     user.join();
     EXPECT_TRUE(answered);
-    EXPECT_EQ(caption, kPromptCaption);
-    EXPECT_EQ(text, kCloseQuestion);
+    EXPECT_EQ(caption, LoginText("close_question_caption"));
+    EXPECT_EQ(text, LoginText("close_question"));
     ASSERT_TRUE(Drain());  // what the answer posted has been handled too
     EXPECT_TRUE(login->IsWindowVisible());
     EXPECT_TRUE(::IsWindowVisible(Bg()));

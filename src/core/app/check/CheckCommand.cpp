@@ -27,6 +27,35 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
 }
 
+// X,Y,WIDTH,HEIGHT in the screen's pixels: a corner from -100000 to 100000 (monitors left of
+// or above the primary one have negative corners) and a size from 1 to 100000.
+bool ParseArea(const std::string& text, Rect& out) {
+    long long v[4];
+    size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t end = i < 3 ? text.find(',', at) : text.size();
+        if (end == std::string::npos) return false;
+        std::string s = text.substr(at, end - at);
+        const bool negative = i < 2 && !s.empty() && s[0] == '-';
+        if (negative) s.erase(0, 1);
+        if (s.empty() || s.size() > 6) return false;
+        for (char c : s)
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        v[i] = negative ? -std::stoll(s) : std::stoll(s);
+        if (v[i] > 100000 || v[i] < (i < 2 ? -100000 : 1)) return false;
+        at = end + 1;
+    }
+    out = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
+           static_cast<int>(v[1] + v[3])};
+    return true;
+}
+
+// "name x y width height": one line of the layout and placement listings, without its end.
+std::string BoxFields(const std::string& name, const Box& b) {
+    return name + " " + std::to_string(b.x) + " " + std::to_string(b.y) + " " + std::to_string(b.width) + " " +
+           std::to_string(b.height);
+}
+
 void Escape(const std::string& text, std::string& out) {
     for (char c : text) {
         if (c == '\\') out += "\\\\";
@@ -43,6 +72,7 @@ CheckArguments::Action PrintAction(const std::string& arg) {
     if (arg == "--print-layout") return CheckArguments::Action::PrintLayout;
     if (arg == "--print-keys") return CheckArguments::Action::PrintKeys;
     if (arg == "--print-methods") return CheckArguments::Action::PrintMethods;
+    if (arg == "--print-placement") return CheckArguments::Action::PrintPlacement;
     return CheckArguments::Action::UsageError;
 }
 
@@ -97,6 +127,14 @@ CheckArguments ParseArguments(const std::vector<std::string>& args) {
                 }
                 ++i;
             }
+            if (print == CheckArguments::Action::PrintPlacement) {
+                if (i + 2 >= args.size() || !ParseArea(args[i + 1], r.placement_monitor.work_area) ||
+                    !ParseArea(args[i + 2], r.placement_monitor.bounds)) {
+                    r.error = "--print-placement needs a work area and the monitor's bounds, each X,Y,WIDTH,HEIGHT";
+                    return r;
+                }
+                i += 2;
+            }
             r.action = print;
         } else if (a == "--exe-dir") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
@@ -115,7 +153,8 @@ CheckArguments ParseArguments(const std::vector<std::string>& args) {
         }
     }
     const bool printing = r.action != CheckArguments::Action::UsageError;
-    if (r.action == CheckArguments::Action::PrintKeys || r.action == CheckArguments::Action::PrintMethods) {
+    if (r.action == CheckArguments::Action::PrintKeys || r.action == CheckArguments::Action::PrintMethods ||
+        r.action == CheckArguments::Action::PrintPlacement) {
         // These list the program's own names; a folder given with them is a mistake.
         if (!r.installation.empty() || !r.exe_folder.empty()) r.error = "this --print option reads no installation";
         return r;
@@ -154,7 +193,12 @@ std::string CheckCommand::Usage(const std::string& program) {
            "Print what the shell itself knows, from no installation: every setting it reads from\n"
            "config.xml as \"name kind\" (kind: number, text, image or address; \"optional\" follows\n"
            "a setting an installation may leave out), or every\n"
-           "window.external method as \"name arguments window\" (window: either, login or game).\n";
+           "window.external method as \"name arguments window\" (window: either, login or game).\n"
+           "\n"
+           "       " + program + " --print-placement WORKAREA BOUNDS\n"
+           "Print where the game window goes on a monitor whose work area and bounds are given, each\n"
+           "as X,Y,WIDTH,HEIGHT in the screen's pixels: \"window x y width height\" for window mode,\n"
+           "\"work_area ...\" for the work-area placement it opens in, \"full_screen ...\" for full screen.\n";
 }
 
 std::string CheckCommand::Report(const std::vector<SkinFinding>& findings, const std::string& installation) {
@@ -201,8 +245,7 @@ std::vector<LaidOutElement> CheckCommand::Layout(ConfigStore& config, int width,
 std::string CheckCommand::LayoutListing(const std::vector<LaidOutElement>& elements) {
     std::string out;
     for (const LaidOutElement& e : elements) {
-        out += e.name + " " + std::to_string(e.box.x) + " " + std::to_string(e.box.y) + " " +
-               std::to_string(e.box.width) + " " + std::to_string(e.box.height) + (e.hidden ? " hidden\n" : "\n");
+        out += BoxFields(e.name, e.box) + (e.hidden ? " hidden\n" : "\n");
     }
     return out;
 }
@@ -218,6 +261,12 @@ std::optional<std::string> CheckCommand::ProgramListing(const CheckArguments& ar
         for (const BridgeMethod& m : StandardBridgeMethods())
             out += std::string(m.name) + " " + std::to_string(m.arg_count) + " " + TargetName(m.target) + "\n";
         return out;
+    }
+    if (arguments.action == CheckArguments::Action::PrintPlacement) {
+        const Monitor& m = arguments.placement_monitor;
+        return BoxFields("window", WindowModeTargetOn(false, m)) + "\n" +
+               BoxFields("work_area", WindowModeTargetOn(true, m)) + "\n" +
+               BoxFields("full_screen", FullScreenTargetOn(m)) + "\n";
     }
     return std::nullopt;
 }

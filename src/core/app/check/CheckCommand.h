@@ -5,6 +5,7 @@
 #include "core/app/ConfigStore.h"
 #include "core/app/check/SkinCheck.h"
 #include "core/controls/Rect.h"
+#include "core/windows/MonitorChoice.h"
 
 #include <functional>
 #include <optional>
@@ -14,13 +15,14 @@
 namespace gs {
 
 struct CheckArguments {
-    enum class Action { Check, PrintSettings, PrintLayout, PrintKeys, PrintMethods, Help, UsageError };
+    enum class Action { Check, PrintSettings, PrintLayout, PrintKeys, PrintMethods, PrintPlacement, Help, UsageError };
     Action action = Action::UsageError;
     std::string installation;  // folder holding config.xml and data ("." for the print actions
                                // that read one, empty for those that do not)
     std::string exe_folder;    // where the shell's executable sits; defaults to installation
     int layout_width = 0;      // PrintLayout: the game window's client width
     int layout_height = -1;    // and its height when given as WIDTHxHEIGHT, else -1
+    Monitor placement_monitor; // PrintPlacement: the monitor's work area and bounds
     std::string error;         // for UsageError
 };
 
@@ -56,7 +58,9 @@ public:
     // The listings that come from the program itself and read no installation: every
     // setting the shells read, "name kind" a line (kind: number, text, image or address),
     // or every window.external method, "name arguments window" a line (window: either,
-    // login or game). nullopt for the other actions.
+    // login or game), or where the game window goes on a monitor: "name x y width height" for
+    // window mode ("window"), the work area it opens filling ("work_area") and full screen
+    // ("full_screen"). nullopt for the other actions.
     static std::optional<std::string> ProgramListing(const CheckArguments& arguments);
 };
 
