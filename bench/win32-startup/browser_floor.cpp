@@ -23,8 +23,8 @@
 //                                      whose control opens the login page again
 // It runs until it is told to close.
 #include "win32/Win32.h"
-#include "win32/app/ComPtr.h"
-#include "win32/browser/COleControlSite.h"
+#include "win32/framework/ComPtr.h"
+#include "win32/framework/COleControlSite.h"
 
 #include <exdisp.h>
 #include <shellapi.h>

@@ -3,7 +3,7 @@
 #include "Win32SkinSource.h"
 #include "core/app/check/CheckCommand.h"
 #include "win32/Win32.h"
-#include "win32/app/ComSession.h"
+#include "win32/framework/ComSession.h"
 
 #include <cstdio>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "IdleWatch.h"
 
-#include "win32/windows/MessageLoopCount.h"
+#include "win32/framework/MessageLoopCount.h"
 
 #include <process.h>
 

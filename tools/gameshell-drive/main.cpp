@@ -33,7 +33,7 @@
 #include "win32/Win32.h"
 #include "win32/app/CoreEvents.h"
 #include "win32/app/CMainApp.h"
-#include "win32/app/ComPtr.h"
+#include "win32/framework/ComPtr.h"
 #include "win32/browser/CDocHostUIHandler.h"
 #include "core/windows/TrayHotKey.h"
 #include "win32/windows/CEnterGameDlg.h"

@@ -5,9 +5,9 @@
 // lets GDI+, COM and OLE go. The confirmed close button and the client launch end the process at
 // once with exit(0) instead.
 
-#include "win32/app/CWinApp.h"
-#include "win32/app/ComSession.h"
-#include "win32/app/GdiplusSession.h"
+#include "win32/framework/CWinApp.h"
+#include "win32/framework/ComSession.h"
+#include "win32/framework/GdiplusSession.h"
 
 #include <optional>
 

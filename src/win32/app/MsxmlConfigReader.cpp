@@ -1,10 +1,10 @@
 #include "win32/app/MsxmlConfigReader.h"
 
-#include "win32/app/ComSession.h"
+#include "win32/framework/ComSession.h"
 
 #include "core/app/EntityExpansion.h"
 #include "core/app/XmlDeclaration.h"
-#include "win32/app/ComPtr.h"
+#include "win32/framework/ComPtr.h"
 #include "win32/app/InstallationFileRead.h"
 
 #include <msxml2.h>

@@ -1,6 +1,6 @@
 #include "win32/browser/CallingPage.h"
 
-#include "win32/app/ComPtr.h"
+#include "win32/framework/ComPtr.h"
 #include "win32/browser/AnsiText.h"
 
 #include <oaidl.h>

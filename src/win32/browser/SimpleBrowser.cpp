@@ -3,7 +3,7 @@
 #include "core/browser/FragmentMove.h"
 #include "core/browser/NavigationRule.h"
 #include "win32/app/CoreEvents.h"
-#include "win32/app/ComPtr.h"
+#include "win32/framework/ComPtr.h"
 #include "win32/browser/AnsiText.h"
 #include "win32/browser/BrowserEventArgs.h"
 #include "win32/browser/BrowserNotification.h"

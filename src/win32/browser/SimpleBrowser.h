@@ -7,9 +7,9 @@
 
 #include "core/browser/DocumentReload.h"
 #include "win32/Win32.h"
-#include "win32/app/ComPtr.h"
-#include "win32/browser/CEventSink.h"
-#include "win32/browser/COleControlWnd.h"
+#include "win32/framework/ComPtr.h"
+#include "win32/framework/CEventSink.h"
+#include "win32/framework/COleControlWnd.h"
 
 #include <exdisp.h>
 

@@ -4,7 +4,7 @@
 #include "core/controls/PictureBound.h"
 #include "core/controls/PicturePlayback.h"
 #include "win32/controls/PictureFile.h"
-#include "win32/windows/GdiObject.h"
+#include "win32/framework/GdiObject.h"
 
 #include <objbase.h>
 #include <process.h>

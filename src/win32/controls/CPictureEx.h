@@ -5,8 +5,8 @@
 // off-screen surface and invalidates; painting only copies that surface.
 
 #include "core/controls/PicturePlayback.h"
-#include "win32/app/ComPtr.h"
-#include "win32/controls/CStatic.h"
+#include "win32/framework/ComPtr.h"
+#include "win32/framework/CStatic.h"
 
 #include <ocidl.h>
 #include <olectl.h>

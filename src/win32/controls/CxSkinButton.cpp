@@ -1,6 +1,6 @@
 #include "win32/controls/CxSkinButton.h"
 
-#include "win32/app/CWinApp.h"
+#include "win32/framework/CWinApp.h"
 #include "win32/app/CoreEvents.h"
 
 #include <commctrl.h>

@@ -5,10 +5,10 @@
 // core/controls/ButtonFace.
 
 #include "core/controls/ButtonFace.h"
-#include "win32/controls/CButton.h"
-#include "win32/controls/CToolTipCtrl.h"
+#include "win32/framework/CButton.h"
+#include "win32/framework/CToolTipCtrl.h"
 #include "win32/controls/SkinImageSource.h"
-#include "win32/windows/GdiObject.h"
+#include "win32/framework/GdiObject.h"
 
 #include <string>
 

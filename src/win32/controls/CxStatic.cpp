@@ -5,7 +5,7 @@
 #include "win32/app/CoreEvents.h"
 
 #include "core/controls/LabelText.h"
-#include "win32/controls/XCMemDC.h"
+#include "win32/framework/XCMemDC.h"
 
 #include <shellapi.h>
 

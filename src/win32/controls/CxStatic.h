@@ -3,8 +3,8 @@
 // window text, wraps it to the label's width, and draws it off-screen over a solid, gradient,
 // transparent or dropped-bitmap background. Text is CP936 narrow text.
 
-#include "win32/controls/CStatic.h"
-#include "win32/windows/GdiObject.h"
+#include "win32/framework/CStatic.h"
+#include "win32/framework/GdiObject.h"
 
 #include <shellapi.h>
 

@@ -1,6 +1,6 @@
 #include "win32/controls/SkinImageSource.h"
 
-#include "win32/app/CWinApp.h"
+#include "win32/framework/CWinApp.h"
 #include "win32/controls/PictureFile.h"
 
 HBITMAP SkinImageSource::Bitmap(const std::string& path) {

@@ -6,7 +6,7 @@
 // own copy of the path). Where no thread can be made, the constructor does it all in place.
 
 #include "win32/Win32.h"
-#include "win32/windows/GdiPlus.h"
+#include "win32/framework/GdiPlus.h"
 #include "win32/windows/LayeredSurface.h"
 
 #include <string>

@@ -2,32 +2,18 @@
 
 #include "core/app/ConfigStore.h"
 #include "core/app/ConfigText.h"
-#include "core/windows/FullScreenState.h"
 #include "core/windows/GameTexts.h"
 #include "core/windows/LinkButtons.h"
-#include "core/windows/MonitorChoice.h"
 #include "core/windows/PreTranslateRule.h"
-#include "core/windows/TrayChoice.h"
 #include "resource.h"
-#include "win32/app/CWinApp.h"
+#include "win32/framework/CWinApp.h"
 #include "win32/app/CoreEvents.h"
 #include "win32/browser/PlayersBrowser.h"
 #include "win32/browser/PurgeBrowserCache.h"
 
-#include <shellapi.h>
-
 namespace {
 
 ConfigStore& Config() { return *ConfigStore::Instance(); }
-
-// The timer that tries F4 again while another window or program holds it.
-constexpr UINT_PTR kHotKeyRetryTimer = 2182;
-
-// Sent to every top-level window when the task bar (and its tray) starts again.
-UINT TaskbarCreatedMessage() {
-    static const UINT message = ::RegisterWindowMessageA("TaskbarCreated");
-    return message;
-}
 
 // Stretches the whole of `bmp` onto `box` of `dc`; nothing when the image did not load.
 void StretchWhole(HDC dc, HBITMAP bmp, const gs::Box& box) {
@@ -169,72 +155,6 @@ void CEnterGameDlg::SetTitleText(const char* text) {
     m_title.SetLabelText(text);
 }
 
-const gs::Monitor* CEnterGameDlg::MonitorOf(const gs::Box& box, DesktopMonitors& desktop) const {
-    desktop = Monitors();
-    const std::optional<size_t> i = gs::MonitorFor(desktop.monitors, box, desktop.primary);
-    return i ? &desktop.monitors[*i] : nullptr;
-}
-
-void CEnterGameDlg::ApplyWindowMode() {
-    // Until it is on the screen, the window belongs where the login window was.
-    const gs::Box now = !m_bShown && m_openOn ? *m_openOn : ScreenBoxOf(m_hWnd);
-    DesktopMonitors desktop;
-    gs::Box target;
-    if (const gs::Monitor* monitor = MonitorOf(now, desktop)) {
-        target = gs::WindowModeTargetOn(m_bFillWorkArea, *monitor);
-    } else {
-        RECT wa{};
-        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0);
-        target = gs::WindowModeTarget(m_bFillWorkArea, {wa.left, wa.top, wa.right, wa.bottom});
-    }
-    MoveWindow(target.x, target.y, target.width, target.height, TRUE);
-}
-
-void CEnterGameDlg::OnDisplayChanged() {
-    // A monitor that went away takes nothing with it: the window comes to one that remains.
-    const DesktopMonitors desktop = Monitors();
-    const gs::Box now = ScreenBoxOf(m_hWnd);
-    const gs::Box kept = gs::KeepOnMonitors(desktop.monitors, now, m_bFillWorkArea, desktop.primary);
-    if (!(kept == now)) MoveWindow(kept.x, kept.y, kept.width, kept.height, TRUE);
-}
-
-void CEnterGameDlg::ToggleWindowMode() {
-    m_bFillWorkArea = !m_bFillWorkArea;
-    ApplyWindowMode();
-}
-
-bool CEnterGameDlg::EnterFullScreen() {
-    const gs::FullScreenStep step = gs::Next(m_bFullScreen, gs::FullScreenEvent::Enter);
-    if (step.action == gs::FullScreenAction::SaveAndCover) {
-        m_wpSaved = WINDOWPLACEMENT{};
-        m_wpSaved.length = sizeof m_wpSaved;
-        ::GetWindowPlacement(m_hWnd, &m_wpSaved);
-        RECT screen{};
-        DesktopMonitors desktop;
-        if (const gs::Monitor* monitor = MonitorOf(ScreenBoxOf(m_hWnd), desktop)) {
-            const gs::Box b = gs::FullScreenTargetOn(*monitor);
-            screen = {b.x, b.y, b.x + b.width, b.y + b.height};
-        } else {
-            ::GetWindowRect(::GetDesktopWindow(), &screen);
-        }
-        ::AdjustWindowRectEx(&screen, GetStyle(), FALSE, GetExStyle());
-        MoveWindow(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top, TRUE);
-        // The control's property mirrors the state for whoever reads it there.
-        m_browser.SetFullScreen(true);
-    }
-    m_bFullScreen = step.on;
-    return true;
-}
-
-void CEnterGameDlg::LeaveFullScreen() {
-    const gs::FullScreenStep step = gs::Next(m_bFullScreen, gs::FullScreenEvent::Leave);
-    if (step.action == gs::FullScreenAction::Restore) {
-        ::SetWindowPlacement(m_hWnd, &m_wpSaved);
-        m_browser.SetFullScreen(false);
-    }
-    m_bFullScreen = step.on;
-}
-
 void CEnterGameDlg::PlaceBrowser(int cx, int cy) {
     if (!m_browser.Control()) return;
     const gs::Box box = gs::BrowserLayoutBox(cx, cy);
@@ -320,41 +240,12 @@ void CEnterGameDlg::OpenPage(gs::GameButton button) {
     if (const std::optional<std::string> address = gs::LinkToOpen(Config(), button)) OpenInPlayersBrowser(*address);
 }
 
-// The tray menu's choice. The dialog's own cancel command is the menu's close, so a cancel
-// from the dialog manager (after WM_CLOSE) takes this path too and ends the dialog the same way.
-void CEnterGameDlg::OnTrayMenu(gs::TrayCommand command) {
-    switch (gs::TrayMenuActionFor(command)) {
-    case gs::TrayMenuAction::EndWindow: OnCancel(); break;  // no question asked
-    case gs::TrayMenuAction::ShowWindow: OnTrayEvent(gs::TrayEvent::IconDoubleClick); break;
-    case gs::TrayMenuAction::None: break;
-    }
-}
-
 void CEnterGameDlg::ReloadGamePage() {
     m_browser.Refresh();
 }
 
 void CEnterGameDlg::PurgeCache() {
     PurgeBrowserCache();
-}
-
-void CEnterGameDlg::OnMouseMove(int x, int y) {
-    RECT client{};
-    GetClientRect(&client);
-    m_nHitZone = corewin::HitTestCodeOf(gs::HitZoneAt(x, y, {client.left, client.top, client.right, client.bottom}));
-    const LPCSTR cursor = m_nHitZone == HTTOPLEFT ? reinterpret_cast<LPCSTR>(IDC_SIZENWSE)
-                                                            : reinterpret_cast<LPCSTR>(IDC_ARROW);
-    ::SetCursor(::LoadCursorA(nullptr, cursor));
-}
-
-void CEnterGameDlg::OnLButtonDown(int x, int y) {
-    const LPARAM point = corewin::PackPoint(x, y);
-    if (m_nHitZone == HTTOPLEFT) {
-        ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_SIZENWSE)));
-        SendMessage(WM_SYSCOMMAND, SC_SIZE + WMSZ_TOPLEFT, point);
-    } else {
-        PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, point);
-    }
 }
 
 BOOL CEnterGameDlg::PreTranslateMessage(MSG* msg) {
@@ -381,95 +272,11 @@ BOOL CEnterGameDlg::PreTranslateMessage(MSG* msg) {
     return CWnd::PreTranslateMessage(msg);
 }
 
-// ---- tray icon and hot key -----------------------------------------------------------
-
-void CEnterGameDlg::OnTrayEvent(gs::TrayEvent event) {
-    const gs::TrayStep step = gs::Next(m_tray_state, event);
-    m_tray_state = step.state;
-    uint32_t effects = step.effects;
-    if (effects & gs::kAddIcon) {
-        // Hidden only into an icon the tray shows; otherwise to the task bar.
-        effects = gs::WithWayBack(effects & ~gs::kAddIcon, ShowTrayIcon());
-    }
-    ApplyTrayEffects(effects);
-}
-
-void CEnterGameDlg::ApplyTrayEffects(uint32_t effects) {
-    if (effects & gs::kAddIcon) ShowTrayIcon();
-    if (effects & gs::kHideWindow) ShowWindow(SW_HIDE);
-    if (effects & gs::kMinimiseWindow) ShowWindow(SW_MINIMIZE);
-    // A window that went to the task bar instead of the tray comes back from there.
-    if (effects & gs::kShowWindow) ShowWindow(IsIconic() ? SW_RESTORE : SW_SHOW);
-    if (effects & gs::kRemoveIcon) m_tray.Remove(m_hWnd);
-    if (effects & gs::kReleaseHotKey) ReleaseHotKey();
-}
-
-bool CEnterGameDlg::ShowTrayIcon() {
-    return m_tray.Add(m_hWnd, m_hIcon, Config().Get("game_traybtn_tips")) != FALSE;
-}
-
-void CEnterGameDlg::OnTaskbarCreated() {
-    // The task bar started again without the icons it had: ours goes back if it was up.
-    const gs::TrayStep back = gs::TrayHostChanged(m_tray_state, gs::TrayHostChange::Back);
-    m_tray_state = back.state;
-    if (!(back.effects & gs::kAddIcon) || ShowTrayIcon()) return;
-    // The new tray refuses it: a window hidden into it goes to the task bar.
-    const gs::TrayStep lost = gs::TrayHostChanged(m_tray_state, gs::TrayHostChange::Lost);
-    m_tray_state = lost.state;
-    ApplyTrayEffects(lost.effects);
-}
-
-bool CEnterGameDlg::RegisterF4() {
-    return ::RegisterHotKey(m_hWnd, corewin::kHotKeyId, 0, corewin::VirtualKeyOf(gs::kHotKey)) != FALSE;
-}
-
-void CEnterGameDlg::ClaimHotKey() {
-    m_hotkey.Wanted(RegisterF4());
-    ScheduleHotKeyRetry();
-}
-
-void CEnterGameDlg::RetryHotKey() {
-    if (m_hotkey.State() != gs::HotKeyClaimState::Waiting) return;
-    m_hotkey.Retried(RegisterF4());
-    ScheduleHotKeyRetry();
-}
-
-void CEnterGameDlg::ScheduleHotKeyRetry() {
-    // The system says nothing when F4 is let go: a slow retry is how a waiting copy gets it.
-    if (m_hotkey.State() == gs::HotKeyClaimState::Waiting) {
-        ::SetTimer(m_hWnd, kHotKeyRetryTimer, static_cast<UINT>(m_hotkey.RetryDelayMs()), nullptr);
-    } else {
-        ::KillTimer(m_hWnd, kHotKeyRetryTimer);
-    }
-}
-
-void CEnterGameDlg::ReleaseHotKey() {
-    if (m_hotkey.Held()) ::UnregisterHotKey(m_hWnd, corewin::kHotKeyId);
-    m_hotkey.Released();
-    ::KillTimer(m_hWnd, kHotKeyRetryTimer);
-}
-
 void CEnterGameDlg::OnShownByLoop() {
     m_bShown = true;
     // The template's first tab stop is the close button, where Space would ask to leave: the
     // player's first keys go to the page instead.
     if (HWND page = m_browser.BrowserWindow()) ::SetFocus(page);
-}
-
-void CEnterGameDlg::HideToTray() {
-    OnTrayEvent(gs::TrayEvent::TrayButton);
-}
-
-void CEnterGameDlg::RemoveTrayIcon() {
-    m_tray.Remove(m_hWnd);
-}
-
-LRESULT CEnterGameDlg::OnTrayNotify(WPARAM wp, LPARAM lp) {
-    const gs::TrayNotifyAction action =
-        gs::TrayNotify(wp == corewin::kTrayIconId, corewin::TrayPointerOf(lp));
-    if (action == gs::TrayNotifyAction::ShowWindow) OnTrayEvent(gs::TrayEvent::IconDoubleClick);
-    if (action == gs::TrayNotifyAction::ShowMenu) CTrayIcon::TrackMenu(m_hWnd);
-    return corewin::TrayNotifyResult(action);
 }
 
 // ---- message map ---------------------------------------------------------------------
@@ -503,10 +310,7 @@ LRESULT CEnterGameDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         ReleaseHotKey();
         break;
     case WM_TIMER:
-        if (wp == kHotKeyRetryTimer) {
-            RetryHotKey();
-            return 0;
-        }
+        if (OnHotKeyTimer(wp)) return 0;
         break;
     case WM_DISPLAYCHANGE:
         OnDisplayChanged();
@@ -517,7 +321,7 @@ LRESULT CEnterGameDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     default:
         if (msg == corewin::kWmTrayNotify) return OnTrayNotify(wp, lp);
-        if (msg == TaskbarCreatedMessage() && msg != 0) {
+        if (IsTaskbarCreated(msg)) {
             OnTaskbarCreated();
             return 0;
         }

@@ -16,10 +16,10 @@
 #include "win32/controls/CxSkinButton.h"
 #include "win32/controls/CxStatic.h"
 #include "win32/controls/SkinImageSource.h"
-#include "win32/windows/CDialog.h"
+#include "win32/framework/CDialog.h"
 #include "win32/windows/CTrayIcon.h"
 #include "win32/windows/DesktopMonitors.h"
-#include "win32/windows/GdiObject.h"
+#include "win32/framework/GdiObject.h"
 
 #include <memory>
 #include <optional>
@@ -89,6 +89,7 @@ protected:
     int HitZoneNow() const { return m_nHitZone; }
 
 private:
+    // The window itself (CEnterGameDlg.cpp): its band's skin, layout and paint, its commands.
     void SkinTitle();
     void SkinPicture();
     void SkinButtons();
@@ -97,25 +98,33 @@ private:
     void PlaceBrowser(int cx, int cy);
     void Layout(int cx, int cy);
     BOOL PaintSkin(HDC dc);
-
     bool OnCommand(UINT id);
     void OnCloseButton();
     void OnCacheButton();
     void OpenPage(gs::GameButton button);
-    void OnTrayMenu(gs::TrayCommand command);
+
+    // Placement (CEnterGameDlgPlacement.cpp).
+    void OnDisplayChanged();
+    // The monitor list and the one the window at `box` belongs to; null with no monitor.
+    const gs::Monitor* MonitorOf(const gs::Box& box, DesktopMonitors& desktop) const;
+
+    // The band's pointer (CEnterGameDlgBand.cpp).
     void OnMouseMove(int x, int y);
     void OnLButtonDown(int x, int y);
+
+    // Tray icon and hot key (CEnterGameDlgTray.cpp).
+    void OnTrayMenu(gs::TrayCommand command);
     LRESULT OnTrayNotify(WPARAM wp, LPARAM lp);
     void OnTrayEvent(gs::TrayEvent event);
     void ApplyTrayEffects(uint32_t effects);
     void OnTaskbarCreated();
-    void OnDisplayChanged();
-    // The monitor list and the one the window at `box` belongs to; null with no monitor.
-    const gs::Monitor* MonitorOf(const gs::Box& box, DesktopMonitors& desktop) const;
     void ClaimHotKey();
     void RetryHotKey();
     void ReleaseHotKey();
     void ScheduleHotKeyRetry();
+    // The F4 retry timer's tick; false for any other timer.
+    bool OnHotKeyTimer(UINT_PTR id);
+    static bool IsTaskbarCreated(UINT msg);
 
     SkinImageSource& Images() { return m_preloaded ? *m_preloaded : SkinImageSource::Files(); }
 

@@ -4,8 +4,8 @@
 // background image. Pure green is the key: the dialog background is painted in it, and any
 // control pixel of exactly that colour is invisible and lets the mouse through.
 
-#include "win32/windows/CDialog.h"
-#include "win32/windows/GdiObject.h"
+#include "win32/framework/CDialog.h"
+#include "win32/framework/GdiObject.h"
 
 #include <memory>
 

@@ -6,13 +6,13 @@
 #include "core/windows/LoginTexts.h"
 #include "core/windows/PreTranslateRule.h"
 #include "resource.h"
-#include "win32/app/CWinApp.h"
+#include "win32/framework/CWinApp.h"
 #include "win32/app/CoreEvents.h"
 #include "win32/windows/BackgroundDecoder.h"
 #include "win32/windows/CEnterGameDlg.h"
 #include "win32/windows/CTranslucentDialog.h"
 #include "win32/windows/DesktopMonitors.h"
-#include "win32/windows/GdiObject.h"
+#include "win32/framework/GdiObject.h"
 
 #include <cstdlib>
 #include <memory>

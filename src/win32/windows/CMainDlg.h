@@ -11,7 +11,7 @@
 #include "win32/browser/SimpleBrowser.h"
 #include "win32/controls/CxSkinButton.h"
 #include "win32/windows/CImgWnd.h"
-#include "win32/windows/GdiObject.h"
+#include "win32/framework/GdiObject.h"
 #include "win32/windows/SkinPreloader.h"
 
 #include <memory>

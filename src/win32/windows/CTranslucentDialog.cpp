@@ -3,7 +3,7 @@
 #include "core/app/ConfigText.h"
 #include "win32/controls/SkinImageSource.h"
 #include "win32/windows/CImgWnd.h"
-#include "win32/windows/GdiObject.h"
+#include "win32/framework/GdiObject.h"
 
 #include <cstring>
 #include <utility>

@@ -6,9 +6,9 @@
 // loop, has the task-bar button, and is dragged with the left mouse button.
 
 #include "win32/windows/BackgroundDecoder.h"
-#include "win32/windows/CDialog.h"
-#include "win32/windows/GdiObject.h"
-#include "win32/windows/GdiPlus.h"
+#include "win32/framework/CDialog.h"
+#include "win32/framework/GdiObject.h"
+#include "win32/framework/GdiPlus.h"
 #include "win32/windows/IRenderListener.h"
 #include "win32/windows/LayeredSurface.h"
 

@@ -5,8 +5,8 @@
 // only hands it to the system when it first draws.
 
 #include "win32/Win32.h"
-#include "win32/windows/GdiObject.h"
-#include "win32/windows/GdiPlus.h"
+#include "win32/framework/GdiObject.h"
+#include "win32/framework/GdiPlus.h"
 
 struct LayeredSurface {
     GdiBitmap bitmap;

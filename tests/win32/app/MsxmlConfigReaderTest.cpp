@@ -4,7 +4,7 @@
 #include "../../common/ConfigReaderChecks.h"
 #include "core/app/ConfigStore.h"
 #include "win32/Win32.h"
-#include "win32/app/ComSession.h"
+#include "win32/framework/ComSession.h"
 
 #include <msxml2.h>
 #include <winsock2.h>

@@ -3,7 +3,7 @@
 // colour, a message pump, and pixel read-back of what the window shows.
 
 #include "win32/Win32.h"
-#include "win32/windows/CWnd.h"
+#include "win32/framework/CWnd.h"
 
 #include <cstdint>
 #include <vector>

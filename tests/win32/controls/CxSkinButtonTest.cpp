@@ -5,7 +5,7 @@
 #include "ControlHost.h"
 #include "resource.h"
 #include "../support/UiDriver.h"
-#include "win32/windows/CDialog.h"
+#include "win32/framework/CDialog.h"
 
 #include <gtest/gtest.h>
 

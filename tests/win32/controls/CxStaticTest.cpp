@@ -4,7 +4,7 @@
 
 #include "ControlHost.h"
 #include "../support/UiDriver.h"
-#include "win32/windows/GdiObject.h"
+#include "win32/framework/GdiObject.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "win32/browser/BrowserNotification.h"
 #include "win32/browser/IBridgeWindow.h"
 #include "win32/browser/SimpleBrowser.h"
-#include "win32/windows/CDialog.h"
+#include "win32/framework/CDialog.h"
 
 #include <exdispid.h>
 #include <ole2.h>

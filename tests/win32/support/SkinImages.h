@@ -1,7 +1,7 @@
 #pragma once
 // Images with an alpha channel for the skinned-window tests, written with GDI+ as PNG.
 
-#include "win32/windows/GdiPlus.h"
+#include "win32/framework/GdiPlus.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,10 +3,10 @@
 #include "win32/Win32.h"
 
 #include "resource.h"
-#include "win32/app/CWinApp.h"
-#include "win32/controls/CButton.h"
-#include "win32/controls/CStatic.h"
-#include "win32/windows/CDialog.h"
+#include "win32/framework/CWinApp.h"
+#include "win32/framework/CButton.h"
+#include "win32/framework/CStatic.h"
+#include "win32/framework/CDialog.h"
 
 #include <gtest/gtest.h>
 

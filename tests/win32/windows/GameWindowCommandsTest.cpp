@@ -8,7 +8,7 @@
 
 #include "core/windows/GameTexts.h"
 #include "resource.h"
-#include "win32/app/CWinApp.h"
+#include "win32/framework/CWinApp.h"
 #include "win32/browser/CDocHostUIHandler.h"
 
 #include <mutex>

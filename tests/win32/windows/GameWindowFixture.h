@@ -9,7 +9,7 @@
 #include "core/app/ConfigStore.h"
 #include "core/windows/GameLayout.h"
 #include "core/windows/GameTexts.h"
-#include "win32/app/CWinApp.h"
+#include "win32/framework/CWinApp.h"
 #include "win32/windows/CEnterGameDlg.h"
 
 #include <gtest/gtest.h>

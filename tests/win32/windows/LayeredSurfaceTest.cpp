@@ -2,11 +2,11 @@
 // must be exactly what drawing the image at its own size onto a cleared surface gives
 // (premultiplied, bottom-up), for every alpha and colour; the surface itself is the bottom-up
 // 32-bit section the window hands over, and only a bitmap gets one filled in advance.
-#include "win32/windows/GdiPlus.h"
+#include "win32/framework/GdiPlus.h"
 
 #include "../support/SkinImages.h"
 #include "../support/UiDriver.h"
-#include "win32/windows/GdiObject.h"
+#include "win32/framework/GdiObject.h"
 #include "win32/windows/LayeredSurface.h"
 
 #include <gtest/gtest.h>

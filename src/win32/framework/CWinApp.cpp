@@ -1,6 +1,6 @@
-#include "win32/app/CWinApp.h"
+#include "win32/framework/CWinApp.h"
 
-#include "win32/windows/MessageLoopCount.h"
+#include "win32/framework/MessageLoopCount.h"
 
 #include <ole2.h>
 

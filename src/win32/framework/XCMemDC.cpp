@@ -1,4 +1,4 @@
-#include "win32/controls/XCMemDC.h"
+#include "win32/framework/XCMemDC.h"
 
 XCMemDC::XCMemDC(HDC target, const RECT* rect, bool copy_first) : m_target(target) {
     if (rect) {

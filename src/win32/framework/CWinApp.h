@@ -2,7 +2,7 @@
 // The process's application object: one per process, registered when constructed.
 
 #include "win32/Win32.h"
-#include "win32/app/ComSession.h"
+#include "win32/framework/ComSession.h"
 
 #include <optional>
 

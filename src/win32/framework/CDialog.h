@@ -1,7 +1,7 @@
 #pragma once
 // A dialog from a template: modal through its own loop, or modeless.
 
-#include "win32/windows/CWnd.h"
+#include "win32/framework/CWnd.h"
 
 class CDialog : public CWnd {
 public:

@@ -1,4 +1,4 @@
-#include "win32/browser/CEventSink.h"
+#include "win32/framework/CEventSink.h"
 
 CEventSink::CEventSink(REFIID events, IEventSinkTarget* target) : m_events(events), m_target(target) {}
 

@@ -1,4 +1,4 @@
-#include "win32/windows/MessageLoopCount.h"
+#include "win32/framework/MessageLoopCount.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // A push button, check box or radio button window.
 
-#include "win32/windows/CWnd.h"
+#include "win32/framework/CWnd.h"
 
 class CButton : public CWnd {
 public:

@@ -1,4 +1,4 @@
-#include "win32/browser/COleControlSite.h"
+#include "win32/framework/COleControlSite.h"
 
 #include <ocidl.h>
 

@@ -4,7 +4,7 @@
 // window becomes a child of `container`.
 
 #include "win32/Win32.h"
-#include "win32/app/ComPtr.h"
+#include "win32/framework/ComPtr.h"
 
 #include <ole2.h>
 #include <oleidl.h>

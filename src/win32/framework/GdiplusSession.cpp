@@ -1,6 +1,6 @@
-#include "win32/app/GdiplusSession.h"
+#include "win32/framework/GdiplusSession.h"
 
-#include "win32/windows/GdiPlus.h"
+#include "win32/framework/GdiPlus.h"
 
 GdiplusSession::GdiplusSession() {
     gdip::GdiplusStartupInput input;

@@ -3,7 +3,7 @@
 // hands each event's DISPID and arguments to its target, the way an event sink map would.
 
 #include "win32/Win32.h"
-#include "win32/app/ComPtr.h"
+#include "win32/framework/ComPtr.h"
 
 #include <ocidl.h>
 #include <oleauto.h>

@@ -1,7 +1,7 @@
 #pragma once
 // A tool tip control window: one tip window per owner, tools registered by owner and id.
 
-#include "win32/windows/CWnd.h"
+#include "win32/framework/CWnd.h"
 
 #include <commctrl.h>
 

@@ -1,6 +1,6 @@
-#include "win32/controls/CToolTipCtrl.h"
+#include "win32/framework/CToolTipCtrl.h"
 
-#include "win32/app/CWinApp.h"
+#include "win32/framework/CWinApp.h"
 
 #include <commctrl.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A static control window.
 
-#include "win32/windows/CWnd.h"
+#include "win32/framework/CWnd.h"
 
 class CStatic : public CWnd {
 public:

@@ -2,7 +2,7 @@
 // A window object over an in-place ActiveX control's own window: CreateControl builds the
 // control inside `parent` through a site of ours and attaches this object to its window.
 
-#include "win32/windows/CWnd.h"
+#include "win32/framework/CWnd.h"
 
 #include <unknwn.h>
 

@@ -1,6 +1,6 @@
-#include "win32/browser/COleControlWnd.h"
+#include "win32/framework/COleControlWnd.h"
 
-#include "win32/browser/COleControlSite.h"
+#include "win32/framework/COleControlSite.h"
 
 COleControlWnd::~COleControlWnd() {
     DestroyControl();

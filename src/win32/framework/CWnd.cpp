@@ -1,6 +1,6 @@
-#include "win32/windows/CWnd.h"
+#include "win32/framework/CWnd.h"
 
-#include "win32/app/CWinApp.h"
+#include "win32/framework/CWinApp.h"
 
 #include <unordered_map>
 #include <vector>

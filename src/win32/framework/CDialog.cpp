@@ -1,9 +1,9 @@
-#include "win32/windows/CDialog.h"
+#include "win32/framework/CDialog.h"
 
 #include "core/windows/GameLayout.h"
-#include "win32/app/CWinApp.h"
-#include "win32/windows/GdiObject.h"
-#include "win32/windows/MessageLoopCount.h"
+#include "win32/framework/CWinApp.h"
+#include "win32/framework/GdiObject.h"
+#include "win32/framework/MessageLoopCount.h"
 
 #include <cstdint>
 #include <cstring>
