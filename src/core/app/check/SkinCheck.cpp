@@ -333,7 +333,10 @@ void SkinCheck::CheckGame() {
                     std::to_string(v & 0xFF));
     }
     int title_x = 0, title_y = 0;
-    const bool title = Number("game_title_posx", title_x) & Number("game_title_posy", title_y);
+    // Both read, so that each one's fault is reported.
+    const bool title_x_read = Number("game_title_posx", title_x);
+    const bool title_y_read = Number("game_title_posy", title_y);
+    const bool title = title_x_read && title_y_read;
     int pic = 0;
     Number("game_gamepic_posx", pic);
     Number("game_gamepic_posy", pic);
