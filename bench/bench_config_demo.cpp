@@ -46,15 +46,13 @@ BENCHMARK(BM_DemoConfigLoad);
 void BM_BaselineLibxmlParse(benchmark::State& state) {
     const auto& bytes = DemoConfig();
     for (auto _ : state) {
-        xmlDocPtr doc = xmlReadMemory(reinterpret_cast<const char*>(bytes.data()),
-                                      static_cast<int>(bytes.size()), "config.xml", nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        xmlDocPtr doc = xmlReadMemory(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                      "config.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         benchmark::DoNotOptimize(doc);
         xmlFreeDoc(doc);
     }
 }
 BENCHMARK(BM_BaselineLibxmlParse);
-
 
 }  // namespace
 

@@ -57,7 +57,6 @@ void BM_SplitGif(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitGif);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -20,13 +20,22 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 const Pairs& RepresentativeConfig() {
     static const Pairs pairs = [] {
         Pairs p = {
-            {"login_bg", "login_bg.png"}, {"login_url", "http://login.example.com/index.html"},
-            {"login_browserctrl_posx", "28"}, {"login_browserctrl_posy", "96"},
-            {"login_browserctrl_width", "560"}, {"login_browserctrl_height", "330"},
-            {"game_bg", "game_bg.bmp"}, {"game_title", "\xD3\xCE\xCF\xB7"},
-            {"game_title_r", "255"}, {"game_title_g", "240"}, {"game_title_b", "200"},
-            {"game_title_posx", "90"}, {"game_title_posy", "7"},
-            {"game_gamepic_posx", "0"}, {"game_gamepic_posy", "0"}, {"game_gamepic_normal", "corner.bmp"},
+            {"login_bg", "login_bg.png"},
+            {"login_url", "http://login.example.com/index.html"},
+            {"login_browserctrl_posx", "28"},
+            {"login_browserctrl_posy", "96"},
+            {"login_browserctrl_width", "560"},
+            {"login_browserctrl_height", "330"},
+            {"game_bg", "game_bg.bmp"},
+            {"game_title", "\xD3\xCE\xCF\xB7"},
+            {"game_title_r", "255"},
+            {"game_title_g", "240"},
+            {"game_title_b", "200"},
+            {"game_title_posx", "90"},
+            {"game_title_posy", "7"},
+            {"game_gamepic_posx", "0"},
+            {"game_gamepic_posy", "0"},
+            {"game_gamepic_normal", "corner.bmp"},
             {"version", "1.0.3.120"},
         };
         for (const char* b : {"minibtn", "closebtn"}) {
@@ -113,7 +122,6 @@ void BM_BaselineCopyPairs(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BaselineCopyPairs);
-
 
 }  // namespace
 

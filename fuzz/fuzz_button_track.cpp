@@ -20,7 +20,7 @@ void Check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using K = gs::ButtonEventKind;
     gs::ButtonTrack s;
-    bool platform = false;   // the state has ever been copied in from a platform
+    bool platform = false;  // the state has ever been copied in from a platform
     for (size_t i = 0; i < size; ++i) {
         const uint8_t b = data[i];
         if (b & 0x80) {
@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         // Hover only comes with armed tracking, and goes with a leave or a cancel.
         if (a.hover && !before.hover) Check(kind == K::LeaveTrackingArmed);
-        if (!a.hover && before.hover)
-            Check(kind == K::MouseLeave || kind == K::LeaveTrackingCancelled);
+        if (!a.hover && before.hover) Check(kind == K::MouseLeave || kind == K::LeaveTrackingCancelled);
         if (e & gs::kArmLeaveTracking) Check(!before.hover && kind == K::MouseMove);
         if (e & gs::kCancelLeaveTracking) Check(before.hover && kind == K::LeftDown);
         // A click needs a press that held the capture, released over the button.
@@ -50,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if ((e & gs::kSetPushed) && kind != K::LeftDown) Check(a.pushed != before.pushed);
         if (e & gs::kSkipPaint) Check(kind == K::Paint && (e & gs::kSetPushed));
         // Whatever came before, a release, focus loss or disabling leaves nothing captured.
-        if (kind == K::LeftUp || kind == K::Disabled)
-            Check(!a.captured && !a.pushed && !a.pressed);
+        if (kind == K::LeftUp || kind == K::Disabled) Check(!a.captured && !a.pushed && !a.pressed);
         if (kind == K::FocusLost) Check(!a.captured);
         if (kind == K::LeftDown) Check(a.pressed && a.pushed && a.captured);
         // Kept by the core alone, a pushed look belongs to a held press with the capture.

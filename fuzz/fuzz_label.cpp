@@ -15,10 +15,8 @@ bool IsBoundary(std::string_view text, size_t pos) {
     size_t i = 0;
     while (i < pos) {
         const auto b = static_cast<uint8_t>(text[i]);
-        const bool pair = gs::IsLeadByte(b) && i + 1 < text.size() &&
-                          static_cast<uint8_t>(text[i + 1]) >= 0x40 &&
-                          static_cast<uint8_t>(text[i + 1]) != 0x7F &&
-                          static_cast<uint8_t>(text[i + 1]) != 0xFF;
+        const bool pair = gs::IsLeadByte(b) && i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) >= 0x40 &&
+                          static_cast<uint8_t>(text[i + 1]) != 0x7F && static_cast<uint8_t>(text[i + 1]) != 0xFF;
         i += pair ? 2 : 1;
     }
     return i == pos;
@@ -32,9 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int width = static_cast<int8_t>(data[0]) * 4;
     const int per_byte = 1 + (data[1] & 15);
     const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
-    const gs::MeasureFn measure = [per_byte](std::string_view s) {
-        return static_cast<int>(s.size()) * per_byte;
-    };
+    const gs::MeasureFn measure = [per_byte](std::string_view s) { return static_cast<int>(s.size()) * per_byte; };
 
     for (const auto wrap : {gs::WordWrap::On, gs::WordWrap::Off}) {
         const auto lines = gs::BreakLines(text, width, measure, wrap);
@@ -45,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             pos += line.length;
             if (line.dropped > text.size() - pos) abort();
             const std::string_view dropped = text.substr(pos, line.dropped);
-            if (!(dropped.empty() || dropped == " " || dropped == "\r\n" || dropped == "\n\r"))
-                abort();
+            if (!(dropped.empty() || dropped == " " || dropped == "\r\n" || dropped == "\n\r")) abort();
             if (!IsBoundary(text, line.begin) || !IsBoundary(text, pos)) abort();
             pos += line.dropped;
             // Progress: a line without bytes always drops something.

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view url = all.substr(0, all.size() - folder_len);
 
     gs::NavigationState state{armed};
-    const auto launch = gs::DecideNavigation(
-        url, has_folder ? std::optional<std::string_view>(folder) : std::nullopt, state);
+    const auto launch =
+        gs::DecideNavigation(url, has_folder ? std::optional<std::string_view>(folder) : std::nullopt, state);
     const bool holds_web_main = gs::FindText(url, "web\\main") != std::string_view::npos;
     if (state.web_main_seen != (armed || holds_web_main)) abort();
     if (launch) {

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case gs::SurfaceOpKind::DrawFrame:
                 Check(o.box == frames[o.frame].box);
                 ++draws;
-                Check(&o == &step.ops.back());   // the frame comes last
+                Check(&o == &step.ops.back());  // the frame comes last
                 break;
             }
         }

@@ -18,8 +18,8 @@ FILE* g_out = nullptr;
 
 void Note(const void* view, const char* what, const char* detail = nullptr) {
     if (!g_out) return;
-    fprintf(g_out, "%.3f %p %s%s%s\n", g_get_monotonic_time() / 1000.0, view, what,
-            detail ? " " : "", detail ? detail : "");
+    fprintf(g_out, "%.3f %p %s%s%s\n", g_get_monotonic_time() / 1000.0, view, what, detail ? " " : "",
+            detail ? detail : "");
     fflush(g_out);
 }
 

@@ -58,9 +58,7 @@ void OnOpen(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer 
     g_free(uri);
 }
 
-bool ReadSize(const char* text, int* width, int* height) {
-    return sscanf(text, "%dx%d", width, height) == 2;
-}
+bool ReadSize(const char* text, int* width, int* height) { return sscanf(text, "%dx%d", width, height) == 2; }
 
 }  // namespace
 

@@ -39,8 +39,8 @@ std::string WindowTitle(Display* d, Window w) {
     unsigned long n = 0, after = 0;
     unsigned char* data = nullptr;
     std::string out;
-    if (XGetWindowProperty(d, w, net_name, 0, 1024, False, utf8, &type, &format, &n, &after,
-                           &data) == Success && data) {
+    if (XGetWindowProperty(d, w, net_name, 0, 1024, False, utf8, &type, &format, &n, &after, &data) == Success &&
+        data) {
         out.assign(reinterpret_cast<char*>(data), n);
         XFree(data);
         return out;
@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
     bool found = false;
     const int fd = ConnectionNumber(d);
     while (!found) {
-        const long left = timeout_ms -
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        const long left =
+            timeout_ms - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         if (left <= 0) break;
         while (XPending(d) && !found) {
             XEvent e;

@@ -149,8 +149,9 @@ void CALLBACK OnProbe(HWND, UINT, UINT_PTR, DWORD) {
     ::QueryPerformanceCounter(&now);
     ::QueryPerformanceFrequency(&freq);
     if (FILE* f = _wfopen(g_switch_report.c_str(), L"w")) {
-        std::fprintf(f, "switch_ms %.2f\n",
-                     static_cast<double>(now.QuadPart - g_switch_start.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart));
+        std::fprintf(
+            f, "switch_ms %.2f\n",
+            static_cast<double>(now.QuadPart - g_switch_start.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart));
         std::fclose(f);
     }
     ::KillTimer(nullptr, g_probe);
@@ -175,7 +176,8 @@ INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     int argc = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
-    if (argv && argc == 3 && (std::wcscmp(argv[1], L"--switch") == 0 || std::wcscmp(argv[1], L"--switch-work-area") == 0)) {
+    if (argv && argc == 3 &&
+        (std::wcscmp(argv[1], L"--switch") == 0 || std::wcscmp(argv[1], L"--switch-work-area") == 0)) {
         g_switch_report = argv[2];
         g_work_area = std::wcscmp(argv[1], L"--switch-work-area") == 0;
     }

@@ -104,8 +104,7 @@ inline std::string MapDifferences(const std::map<std::string, std::string>& want
                     Printable(g->second) + "]\n";
     }
     for (const auto& g : got)
-        if (!want.count(g.first))
-            diff += "extra key [" + Printable(g.first) + "] = [" + Printable(g.second) + "]\n";
+        if (!want.count(g.first)) diff += "extra key [" + Printable(g.first) + "] = [" + Printable(g.second) + "]\n";
     return diff;
 }
 

@@ -56,9 +56,9 @@ inline void CheckDemoValues(const std::map<std::string, std::string>& values,
     EXPECT_EQ(at("game_closebtn_callbacktips"),
               "\xc8\xb7\xb6\xa8\xd2\xaa\xcd\xcb\xb3\xf6\xd3\xce\xcf\xb7\xc2\xf0\xa3\xbf");
     EXPECT_EQ(at("version"), "1.0.3 \xd1\xdd\xca\xbe\xb0\xe6");
-    const char* const band[][2] = {{"close", "30"},   {"win", "56"},      {"mini", "82"},     {"tray", "108"},
-                                   {"cache", "134"},  {"refresh", "160"}, {"service", "186"}, {"forum", "212"},
-                                   {"web", "238"},    {"pay", "264"}};
+    const char* const band[][2] = {{"close", "30"},  {"win", "56"},      {"mini", "82"},     {"tray", "108"},
+                                   {"cache", "134"}, {"refresh", "160"}, {"service", "186"}, {"forum", "212"},
+                                   {"web", "238"},   {"pay", "264"}};
     for (const auto& b : band) {
         const std::string p = std::string("game_") + b[0] + "btn_";
         EXPECT_EQ(at((p + "posx").c_str()), b[1]) << b[0];

@@ -13,7 +13,7 @@ struct LinkCase {
     std::string name;
     std::string configured;  // the button's address value, NUL bytes included
     bool opens = false;
-    std::string opened;      // what the player's default handler receives, when it opens
+    std::string opened;  // what the player's default handler receives, when it opens
 };
 
 inline std::vector<LinkCase> LoadLinkCases(const std::string& file) {

@@ -48,7 +48,8 @@ inline std::vector<MonitorCase> LoadMonitorCases(const std::string& file) {
         for (std::string one; std::getline(list, one, ';');) {
             const size_t slash = one.find('/');
             if (slash == std::string::npos) throw std::runtime_error("no work area: " + one);
-            c.monitors.push_back({ParseMonitorCaseBox(one.substr(0, slash)), ParseMonitorCaseBox(one.substr(slash + 1))});
+            c.monitors.push_back(
+                {ParseMonitorCaseBox(one.substr(0, slash)), ParseMonitorCaseBox(one.substr(slash + 1))});
         }
         c.primary = std::stoul(f[2]);
         c.window = ParseMonitorCaseBox(f[3]);

@@ -13,9 +13,9 @@ namespace gstest {
 struct FrameCase {
     std::string name;
     std::string top_document;
-    std::string frame_origins;   // the setting's text, empty when not set
+    std::string frame_origins;  // the setting's text, empty when not set
     bool caller_is_top = false;
-    std::string caller;          // the calling document's address or origin
+    std::string caller;  // the calling document's address or origin
     bool allowed = false;
 };
 
@@ -33,7 +33,7 @@ struct ShowGameCase {
     std::string name;
     std::string calling_page;
     std::string address;
-    std::optional<std::string> opens;   // nullopt: refused; empty: the local page
+    std::optional<std::string> opens;  // nullopt: refused; empty: the local page
 };
 
 inline std::vector<ShowGameCase> LoadShowGameCases(const std::string& file) {

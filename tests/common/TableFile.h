@@ -42,7 +42,8 @@ inline std::string BytesOfHex(const std::string& hex) {
     };
     if (hex.size() % 2) throw std::runtime_error("odd hex: " + hex);
     std::string bytes;
-    for (size_t i = 0; i < hex.size(); i += 2) bytes.push_back(static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1])));
+    for (size_t i = 0; i < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1])));
     return bytes;
 }
 

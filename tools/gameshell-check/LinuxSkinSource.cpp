@@ -55,7 +55,8 @@ bool LinuxSkinSource::ReadFile(gs::SkinRoot root, const std::string& path, std::
 }
 
 gs::FileKind LinuxSkinSource::Kind(gs::SkinRoot root, const std::string& path) {
-    return gsgtk::InstallationFileKind(LocalPath(root == gs::SkinRoot::Executable ? m_exe_folder : m_installation, path));
+    return gsgtk::InstallationFileKind(
+        LocalPath(root == gs::SkinRoot::Executable ? m_exe_folder : m_installation, path));
 }
 
 bool LinuxSkinSource::ReadConfig(ConfigStore& store) {

@@ -18,8 +18,8 @@ std::string ReadSystemFile(const std::string& unix_path) {
     std::string path = "\\\\?\\unix" + unix_path;
     for (char& c : path)
         if (c == '/') c = '\\';
-    HANDLE f = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             0, nullptr);
+    HANDLE f = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
     if (f == INVALID_HANDLE_VALUE) return {};
     std::string text;
     char buf[4096];
@@ -37,11 +37,11 @@ long long StatusField(const std::string& text, const char* field) {
     return std::strtoll(text.c_str() + at + key.size(), nullptr, 10);
 }
 
-
 Switches ThreadSwitches(unsigned long tid) {
     Switches s;
     if (!tid) return s;
-    const std::string text = ReadSystemFile("/proc/" + std::to_string(tid) + "/task/" + std::to_string(tid) + "/status");
+    const std::string text =
+        ReadSystemFile("/proc/" + std::to_string(tid) + "/task/" + std::to_string(tid) + "/status");
     s.voluntary = StatusField(text, "voluntary_ctxt_switches");
     s.involuntary = StatusField(text, "nonvoluntary_ctxt_switches");
     return s;

@@ -260,8 +260,8 @@ std::wstring LoginPageAddress(const SimpleBrowser& browser) {
     if (!browser.InitialUrl().empty()) return Wide(browser.InitialUrl());
     char cwd[MAX_PATH] = {};
     const DWORD n = ::GetCurrentDirectoryA(MAX_PATH, cwd);
-    const auto page = gs::LocalPagePath(n > 0 && n < MAX_PATH ? std::optional<std::string_view>(std::string_view(cwd, n))
-                                                              : std::nullopt);
+    const auto page = gs::LocalPagePath(
+        n > 0 && n < MAX_PATH ? std::optional<std::string_view>(std::string_view(cwd, n)) : std::nullopt);
     if (!page) return std::wstring();
     std::wstring address = L"file:///" + Wide(*page);
     for (wchar_t& c : address)
@@ -283,8 +283,7 @@ std::wstring GameAddressBeside(std::wstring page) {
 void FireLoginPageLoaded(SimpleBrowser& browser, const std::wstring& address) {
     IDispatch* sink = browser.EventSink();
     ComPtr<IDispatch> top;
-    if (!sink || !browser.Control() || FAILED(browser.Control()->QueryInterface(IID_IDispatch, top.PutVoid())))
-        return;
+    if (!sink || !browser.Control() || FAILED(browser.Control()->QueryInterface(IID_IDispatch, top.PutVoid()))) return;
     VARIANT url;
     ::VariantInit(&url);
     V_VT(&url) = VT_BSTR;
@@ -452,8 +451,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         wc.lpszClassName = "gameshell-drive";
         ::RegisterClassA(&wc);
         // A message-only window: the idle watch's requests arrive through whichever loop runs.
-        HWND drive = ::CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                       wc.hInstance, nullptr);
+        HWND drive =
+            ::CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
         _wremove(g_options.idle_report.c_str());
         idle = std::make_unique<IdleWatch>(g_options.idle_seconds, g_options.idle_report, drive);
         if (!drive || !idle->Start()) {

@@ -10,10 +10,10 @@
 namespace gs {
 
 enum class FileKind {
-    Missing,    // absent or not accessible
+    Missing,  // absent or not accessible
     Regular,
     Directory,
-    Special,    // a FIFO, a device, a socket
+    Special,  // a FIFO, a device, a socket
 };
 
 inline bool MayReadInstallationFile(FileKind kind) { return kind == FileKind::Regular; }

@@ -12,7 +12,7 @@ enum class SettingKind { Number, Text, Image, Address };
 struct SettingKey {
     std::string name;
     SettingKind kind;
-    bool optional = false;   // a missing key is no fault: the shell's default applies
+    bool optional = false;  // a missing key is no fault: the shell's default applies
 };
 
 // Login window first, then the game window; the game buttons in initialisation order.

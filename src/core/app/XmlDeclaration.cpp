@@ -35,8 +35,7 @@ std::optional<DeclaredEncoding> FindDeclaredEncoding(const uint8_t* data, size_t
     const size_t name = sizeof kName - 1;
     for (size_t pos = open; pos < limit; ++pos) {
         if (data[pos] == '?') return std::nullopt;  // end of the declaration
-        if (limit - pos < name || std::string_view(reinterpret_cast<const char*>(data + pos), name) != kName)
-            continue;
+        if (limit - pos < name || std::string_view(reinterpret_cast<const char*>(data + pos), name) != kName) continue;
         if (!IsSpace(data[pos - 1])) continue;
         size_t at = pos + name;
         while (at < limit && IsSpace(data[at])) ++at;

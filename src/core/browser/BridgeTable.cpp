@@ -81,14 +81,9 @@ BridgeResult Invoke(const BridgeTable& table, int id, const std::vector<BridgeAr
     case BridgeAction::Home:
         port.Home();  // the calling page's own host; needs no window
         return result;
-    case BridgeAction::ClearCache:
-        port.ClearCache();
-        return result;
-    case BridgeAction::MiniVer:
-        result.value = MiniVersionText(port.Version());
-        return result;
-    default:
-        break;
+    case BridgeAction::ClearCache: port.ClearCache(); return result;
+    case BridgeAction::MiniVer: result.value = MiniVersionText(port.Version()); return result;
+    default: break;
     }
     // A method meant for the other window, or a call whose window is gone, does nothing.
     if (!ActsOn(method->target, port.OwnerWindow())) return result;
@@ -117,13 +112,12 @@ BridgeResult Invoke(const BridgeTable& table, int id, const std::vector<BridgeAr
 
 }  // namespace
 
-BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<BridgeArg>& args,
-                          BridgePort& port) {
+BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<BridgeArg>& args, BridgePort& port) {
     return Invoke(table, id, args, port, nullptr);
 }
 
-BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<BridgeArg>& args,
-                          BridgePort& port, const BridgeContext& context) {
+BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<BridgeArg>& args, BridgePort& port,
+                          const BridgeContext& context) {
     return Invoke(table, id, args, port, &context);
 }
 

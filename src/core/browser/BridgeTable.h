@@ -17,9 +17,7 @@
 
 namespace gs {
 
-enum class BridgeAction {
-    Home, SetName, ShowGame, CloseLogin, ShowLogin, ClearCache, FullScreen, SetWindow, MiniVer
-};
+enum class BridgeAction { Home, SetName, ShowGame, CloseLogin, ShowLogin, ClearCache, FullScreen, SetWindow, MiniVer };
 
 // Which window a method acts on. A method called from the other window's page does nothing
 // and still succeeds, the same answer as a call whose owner window is gone. home (the calling
@@ -27,7 +25,7 @@ enum class BridgeAction {
 enum class BridgeTarget { Either, Login, Game };
 
 struct BridgeMethod {
-    const char* name = "";   // static text
+    const char* name = "";  // static text
     int arg_count = 0;
     BridgeTarget target = BridgeTarget::Either;
     BridgeAction action = BridgeAction::Home;
@@ -76,13 +74,12 @@ enum class BridgeStatus { Ok, UnknownId, BadArgCount, BadArgument, Refused };
 
 struct BridgeResult {
     BridgeStatus status = BridgeStatus::Ok;
-    std::optional<std::string> value;   // only get_mini_ver returns one
+    std::optional<std::string> value;  // only get_mini_ver returns one
 };
 
 // Runs one call. `args` is in the order the dispatch array holds them (last script argument
 // first); the method sees them in script order.
-BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<BridgeArg>& args,
-                          BridgePort& port);
+BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<BridgeArg>& args, BridgePort& port);
 
 // What the shell knows of the calling document and the operator's trust.
 struct BridgeContext {
@@ -93,8 +90,8 @@ struct BridgeContext {
 
 // As above, for a call from a page: the caller must be allowed (BridgeCallAllowed), and
 // show_game opens only ShowGameAddress's address, and no window while the game window is up.
-BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<BridgeArg>& args,
-                          BridgePort& port, const BridgeContext& context);
+BridgeResult InvokeBridge(const BridgeTable& table, int id, const std::vector<BridgeArg>& args, BridgePort& port,
+                          const BridgeContext& context);
 
 // get_mini_ver's text: the version value as "%s" formats it (up to an embedded NUL), whole.
 std::string MiniVersionText(std::string_view version);

@@ -18,8 +18,8 @@ PurgeStats PurgeCache(UrlCachePort& port) {
         // Every call gets the whole buffer's size, never more, whatever the port wrote last.
         const auto find = [&](bool first) {
             uint32_t size = capacity;
-            const CacheFind r = first ? port.FindFirst(buffer.data(), size, url)
-                                      : port.FindNext(buffer.data(), size, url);
+            const CacheFind r =
+                first ? port.FindFirst(buffer.data(), size, url) : port.FindNext(buffer.data(), size, url);
             if (r == CacheFind::InsufficientBuffer) wanted = std::max(wanted, size);
             return r == CacheFind::Found;
         };

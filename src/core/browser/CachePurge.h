@@ -10,9 +10,9 @@ namespace gs {
 
 // One enumeration answer.
 enum class CacheFind {
-    Found,              // an entry was written; source_url is set
-    NoMore,             // failure: nothing (more) to enumerate, or any other error
-    InsufficientBuffer, // the entry needs more than `size` bytes; `size` now holds the need
+    Found,               // an entry was written; source_url is set
+    NoMore,              // failure: nothing (more) to enumerate, or any other error
+    InsufficientBuffer,  // the entry needs more than `size` bytes; `size` now holds the need
 };
 
 class UrlCachePort {

@@ -4,7 +4,7 @@ namespace gs {
 
 bool DocumentReload::DocumentCompleted(std::string_view url) {
     if (m_reload_pending) {
-        m_reload_pending = false;   // the completion of a reload, not a new document
+        m_reload_pending = false;  // the completion of a reload, not a new document
         return false;
     }
     // A completion without an address is not remembered: the next one is still the first.

@@ -5,9 +5,7 @@
 namespace gs {
 namespace {
 
-std::string_view DocumentPart(std::string_view address) {
-    return address.substr(0, FindFirstChar(address, '#'));
-}
+std::string_view DocumentPart(std::string_view address) { return address.substr(0, FindFirstChar(address, '#')); }
 
 }  // namespace
 

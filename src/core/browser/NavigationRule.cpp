@@ -12,8 +12,7 @@ size_t FindText(std::string_view text, std::string_view needle) {
     return needle.empty() ? 0 : std::string_view::npos;
 }
 
-std::optional<ClientLaunch> DecideNavigation(std::string_view url,
-                                             std::optional<std::string_view> program_files,
+std::optional<ClientLaunch> DecideNavigation(std::string_view url, std::optional<std::string_view> program_files,
                                              NavigationState& state) {
     if (FindText(url, "web\\main") != std::string_view::npos) {
         state.web_main_seen = true;
@@ -42,8 +41,7 @@ std::optional<ClientLaunch> DecideNavigation(std::string_view url,
 }
 
 std::optional<ClientLaunch> DecideNavigation(const NavigationSource& source, std::string_view url,
-                                             std::optional<std::string_view> program_files,
-                                             NavigationState& state) {
+                                             std::optional<std::string_view> program_files, NavigationState& state) {
     if (!source.top_level || source.same_document) return std::nullopt;
     return DecideNavigation(url, program_files, state);
 }

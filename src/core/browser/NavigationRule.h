@@ -16,11 +16,11 @@ struct NavigationState {
 };
 
 struct ClientLaunch {
-    std::string client_path;   // "open" this file
-    std::string parameters;    // fragment + "|" + base
+    std::string client_path;  // "open" this file
+    std::string parameters;   // fragment + "|" + base
 };
 
-constexpr size_t kMaxPath = 260;   // buffer size of every path, terminator included
+constexpr size_t kMaxPath = 260;  // buffer size of every path, terminator included
 constexpr std::string_view kClientSuffix = "\\velko\\webgame\\jvkwebgame.exe";
 constexpr std::string_view kLocalPageSuffix = "\\..\\server\\index.htm";
 
@@ -30,8 +30,7 @@ constexpr std::string_view kLocalPageSuffix = "\\..\\server\\index.htm";
 // A launch is returned only when the client path is known and fits kMaxPath: with no Program
 // Files folder (nullopt or empty), or an overlong one, nothing launches and the navigation
 // goes on as usual. The caller launches and then ends the process.
-std::optional<ClientLaunch> DecideNavigation(std::string_view url,
-                                             std::optional<std::string_view> program_files,
+std::optional<ClientLaunch> DecideNavigation(std::string_view url, std::optional<std::string_view> program_files,
                                              NavigationState& state);
 
 // Where a navigation happens. Only a real navigation of the top document (one that loads a
@@ -43,8 +42,7 @@ struct NavigationSource {
 };
 
 std::optional<ClientLaunch> DecideNavigation(const NavigationSource& source, std::string_view url,
-                                             std::optional<std::string_view> program_files,
-                                             NavigationState& state);
+                                             std::optional<std::string_view> program_files, NavigationState& state);
 
 // The launch text as the client receives it: the address's own text, except that control
 // characters (below 0x20, and 0x7F) are percent-encoded, so the parameter text never holds a

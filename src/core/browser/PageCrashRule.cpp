@@ -3,8 +3,8 @@
 namespace gs {
 
 PageCrashAction OnPageProcessGone(PageCrashState& state, int64_t now_ms) {
-    const bool soon = state.last_crash_ms && now_ms - *state.last_crash_ms < kPageCrashWindowMs &&
-                      now_ms >= *state.last_crash_ms;
+    const bool soon =
+        state.last_crash_ms && now_ms - *state.last_crash_ms < kPageCrashWindowMs && now_ms >= *state.last_crash_ms;
     state.last_crash_ms = now_ms;
     state.showing_message = soon || state.showing_message;
     return state.showing_message ? PageCrashAction::ShowMessage : PageCrashAction::Reload;

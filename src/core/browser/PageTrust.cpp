@@ -140,8 +140,7 @@ std::vector<Origin> ParseFrameOrigins(std::string_view setting) {
     return out;
 }
 
-bool BridgeCallAllowed(const BridgeCaller& caller, std::string_view top_document,
-                       const std::vector<Origin>& listed) {
+bool BridgeCallAllowed(const BridgeCaller& caller, std::string_view top_document, const std::vector<Origin>& listed) {
     if (caller.top_document) return true;
     const Origin origin = OriginOf(caller.document);
     if (origin.opaque) return false;
@@ -163,10 +162,10 @@ std::optional<std::string> ShowGameAddress(std::string_view address, std::string
     }
     if (!scheme.empty()) return std::nullopt;
     // No scheme: a path or a bare host name.
-    if (a.size() >= 2 && IsSlash(a[0]) && IsSlash(a[1])) return std::nullopt;   // a network path
+    if (a.size() >= 2 && IsSlash(a[0]) && IsSlash(a[1])) return std::nullopt;  // a network path
     if (from_local_file) return a;
     if (IsSlash(a[0]) || a.find('\\') != std::string::npos) return std::nullopt;
-    if (a.size() >= 2 && IsAlpha(a[0]) && a[1] == ':') return std::nullopt;       // a drive
+    if (a.size() >= 2 && IsAlpha(a[0]) && a[1] == ':') return std::nullopt;  // a drive
     return "http://" + a;
 }
 

@@ -25,9 +25,9 @@ namespace gs {
 // an opaque origin equals nothing, not even itself.
 struct Origin {
     bool opaque = true;
-    std::string scheme;   // lower case
-    std::string host;     // lower case; empty for local files
-    int port = 0;         // 0 for local files
+    std::string scheme;  // lower case
+    std::string host;    // lower case; empty for local files
+    int port = 0;        // 0 for local files
 
     bool operator==(const Origin& o) const {
         return !opaque && !o.opaque && scheme == o.scheme && host == o.host && port == o.port;
@@ -48,14 +48,13 @@ std::vector<std::string> FrameOriginEntries(std::string_view setting);
 
 // The document that called window.external.
 struct BridgeCaller {
-    bool top_document = true;   // false for any frame
-    std::string document;       // its address, or its origin's text; "null" for an opaque one
+    bool top_document = true;  // false for any frame
+    std::string document;      // its address, or its origin's text; "null" for an opaque one
 };
 
 // The top document always may; a frame when its origin is the top document's origin or one
 // the operator listed. A frame with an opaque origin (a sandboxed or data: frame) never may.
-bool BridgeCallAllowed(const BridgeCaller& caller, std::string_view top_document,
-                       const std::vector<Origin>& listed);
+bool BridgeCallAllowed(const BridgeCaller& caller, std::string_view top_document, const std::vector<Origin>& listed);
 
 // The address show_game gives the game window for `address` asked by the page at
 // `calling_page`, or nullopt when it is refused (nothing opens, and the call fails).
@@ -88,7 +87,7 @@ public:
     std::optional<std::string> Decide(std::string_view address, std::optional<uint64_t> gesture);
 
 private:
-    std::optional<uint64_t> m_used;   // the last gesture that opened an address
+    std::optional<uint64_t> m_used;  // the last gesture that opened an address
 };
 
 // Addresses the player's browser may be given: http: and https: only, cleaned as above.

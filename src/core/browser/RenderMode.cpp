@@ -12,9 +12,7 @@ bool NoGpu(const std::string& driver) {
 }
 
 // Drivers with which the engine's DMA-BUF renderer shows blank or broken pages.
-bool FailsWithDmabuf(const std::string& driver) {
-    return driver == "nvidia" || driver == "nvidia-drm";
-}
+bool FailsWithDmabuf(const std::string& driver) { return driver == "nvidia" || driver == "nvidia-drm"; }
 
 // The node the engine renders on: the first usable one with a GPU behind it.
 const std::string* GpuDriver(const RenderProbe& probe) {

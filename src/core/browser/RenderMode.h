@@ -15,15 +15,15 @@ namespace gs {
 struct RenderProbe {
     // Kernel driver names of the usable render nodes (/dev/dri/renderD*).
     std::vector<std::string> render_drivers;
-    bool software_gl_forced = false;   // LIBGL_ALWAYS_SOFTWARE and the like
-    bool fell_back_before = false;     // remembered from an earlier run
+    bool software_gl_forced = false;  // LIBGL_ALWAYS_SOFTWARE and the like
+    bool fell_back_before = false;    // remembered from an earlier run
 };
 
 enum class RenderMode {
-    Accelerated,            // the engine's defaults
-    AcceleratedNoDmabuf,    // GPU compositing without the DMA-BUF renderer
-    Software,               // the fast path without a GPU
-    Safe,                   // after a failure: no DMA-BUF renderer, no accelerated compositing
+    Accelerated,          // the engine's defaults
+    AcceleratedNoDmabuf,  // GPU compositing without the DMA-BUF renderer
+    Software,             // the fast path without a GPU
+    Safe,                 // after a failure: no DMA-BUF renderer, no accelerated compositing
 };
 
 struct RenderSettings {

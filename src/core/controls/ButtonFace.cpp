@@ -2,13 +2,9 @@
 
 namespace gs {
 
-bool CheckStateAfterSet(ButtonKind kind, bool requested) {
-    return kind != ButtonKind::Push && requested;
-}
+bool CheckStateAfterSet(ButtonKind kind, bool requested) { return kind != ButtonKind::Push && requested; }
 
-bool ToggledCheck(ButtonKind kind, bool checked) {
-    return kind == ButtonKind::Radio || !checked;
-}
+bool ToggledCheck(ButtonKind kind, bool checked) { return kind == ButtonKind::Radio || !checked; }
 
 ButtonFace ChooseFace(const ButtonFaceInput& in) {
     ButtonFace face;
@@ -80,9 +76,7 @@ ButtonStep Next(const ButtonTrack& state, const ButtonEvent& event) {
             step.effects |= kInvalidate;
         }
         break;
-    case ButtonEventKind::LeaveTrackingCancelled:
-        s.hover = false;
-        break;
+    case ButtonEventKind::LeaveTrackingCancelled: s.hover = false; break;
     case ButtonEventKind::MouseLeave:
         s.hover = false;
         step.effects |= kInvalidate;
@@ -103,9 +97,7 @@ ButtonStep Next(const ButtonTrack& state, const ButtonEvent& event) {
         s.pushed = false;
         s.captured = false;
         break;
-    case ButtonEventKind::FocusLost:
-        abandon_press();
-        break;
+    case ButtonEventKind::FocusLost: abandon_press(); break;
     case ButtonEventKind::Disabled:
         // A disabled button holds no press, even one whose capture has already gone.
         abandon_press();

@@ -17,14 +17,12 @@ bool CheckStateAfterSet(ButtonKind kind, bool requested);
 // a radio turns on.
 bool ToggledCheck(ButtonKind kind, bool checked);
 // A radio that turns on unchecks the rest of its group.
-inline bool UnchecksGroup(ButtonKind kind, bool new_state) {
-    return kind == ButtonKind::Radio && new_state;
-}
+inline bool UnchecksGroup(ButtonKind kind, bool new_state) { return kind == ButtonKind::Radio && new_state; }
 
 struct ButtonFaceInput {
     bool disabled = false;
-    bool selected = false;   // the pushed state
-    bool focused = false;    // has the keyboard focus
+    bool selected = false;  // the pushed state
+    bool focused = false;   // has the keyboard focus
     bool checked = false;
     bool hover = false;
     bool has_normal = false;
@@ -45,9 +43,9 @@ struct ButtonFace {
     FaceEdge edge = FaceEdge::None;
     // Embossed: highlight colour at the caption rectangle, then grey text at it moved (-1, -1).
     CaptionStyle caption = CaptionStyle::Normal;
-    int caption_dx = 0;   // offset of the caption rectangle (pressed faces move it by +1, +1)
+    int caption_dx = 0;  // offset of the caption rectangle (pressed faces move it by +1, +1)
     int caption_dy = 0;
-    bool focus_rect = false;   // draw a focus rectangle inset by the focus margin
+    bool focus_rect = false;  // draw a focus rectangle inset by the focus margin
 };
 
 ButtonFace ChooseFace(const ButtonFaceInput& in);
@@ -59,27 +57,26 @@ Rect CaptionRect(const Rect& item, int focus_margin);
 // capture. A shell whose platform button keeps those two itself copies them in before each
 // event; a shell without one keeps them here.
 struct ButtonTrack {
-    bool hover = false;     // the pointer is over the control and leave-tracking is armed
-    bool pressed = false;   // the left button went down here and has not come up
+    bool hover = false;    // the pointer is over the control and leave-tracking is armed
+    bool pressed = false;  // the left button went down here and has not come up
     bool pushed = false;
     bool captured = false;
 
     bool operator==(const ButtonTrack& o) const {
-        return hover == o.hover && pressed == o.pressed && pushed == o.pushed &&
-               captured == o.captured;
+        return hover == o.hover && pressed == o.pressed && pushed == o.pushed && captured == o.captured;
     }
 };
 
 enum class ButtonEventKind {
-    MouseMove,            // over: the point is over the control
-    LeaveTrackingArmed,   // the shell armed leave-tracking as asked
+    MouseMove,               // over: the point is over the control
+    LeaveTrackingArmed,      // the shell armed leave-tracking as asked
     LeaveTrackingCancelled,  // the shell cancelled it as asked
     MouseLeave,
-    LeftDown,             // a double-click is handled as a second press
-    LeftUp,               // over: released over the control
-    FocusLost,            // also: the platform took the capture away
+    LeftDown,   // a double-click is handled as a second press
+    LeftUp,     // over: released over the control
+    FocusLost,  // also: the platform took the capture away
     Disabled,
-    Paint,                // over: the cursor is over the control as the face is painted
+    Paint,  // over: the cursor is over the control as the face is painted
 };
 
 struct ButtonEvent {
@@ -94,11 +91,11 @@ enum ButtonEffect : uint32_t {
     kCancelLeaveTracking = 1u << 1,  // then feed LeaveTrackingCancelled on success
     kCaptureMouse = 1u << 2,
     kReleaseCapture = 1u << 3,
-    kSetPushed = 1u << 4,            // set the pushed look to the new state's `pushed`
+    kSetPushed = 1u << 4,  // set the pushed look to the new state's `pushed`
     kTakeFocus = 1u << 5,
     kInvalidate = 1u << 6,
-    kClick = 1u << 7,                // the click, to the owner
-    kSkipPaint = 1u << 8,            // paint nothing now: the pushed change brings a fresh paint
+    kClick = 1u << 7,      // the click, to the owner
+    kSkipPaint = 1u << 8,  // paint nothing now: the pushed change brings a fresh paint
 };
 
 struct ButtonStep {

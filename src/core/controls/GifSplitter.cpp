@@ -7,9 +7,7 @@ namespace {
 
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-bool IsFrameBlock(GifBlockKind kind) {
-    return kind == GifBlockKind::Image || kind == GifBlockKind::PlainText;
-}
+bool IsFrameBlock(GifBlockKind kind) { return kind == GifBlockKind::Image || kind == GifBlockKind::PlainText; }
 
 bool IsSkippableExtension(GifBlockKind kind) {
     return kind == GifBlockKind::Application || kind == GifBlockKind::Comment;
@@ -188,8 +186,7 @@ GifSplit SplitGif(const uint8_t* data, size_t size) {
     reader.Rewind();
     size_t total = 0;
     try {
-        split.frames.reserve(split.frame_count < GifSplit::kMaxFrames ? split.frame_count
-                                                                      : GifSplit::kMaxFrames);
+        split.frames.reserve(split.frame_count < GifSplit::kMaxFrames ? split.frame_count : GifSplit::kMaxFrames);
         while (split.frames.size() < split.frame_count) {
             if (split.frames.size() == GifSplit::kMaxFrames) {
                 split.capped = true;

@@ -98,9 +98,9 @@ struct GifSplit {
     bool is_gif = false;
     uint32_t screen_width = 0;
     uint32_t screen_height = 0;
-    size_t frame_count = 0;               // result of the counting pass
-    std::vector<GifFrameFile> frames;     // empty unless frame_count > 1
-    bool capped = false;                  // extraction stopped at kMaxFrames or kMaxTotalBytes
+    size_t frame_count = 0;            // result of the counting pass
+    std::vector<GifFrameFile> frames;  // empty unless frame_count > 1
+    bool capped = false;               // extraction stopped at kMaxFrames or kMaxTotalBytes
 };
 
 size_t CountGifFrames(const uint8_t* data, size_t size);

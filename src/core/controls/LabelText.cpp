@@ -33,14 +33,11 @@ size_t WholeCharacters(std::string_view text, size_t start, size_t limit) {
     return pos - start;
 }
 
-bool IsBreakPair(char a, char b) {
-    return (a == '\r' && b == '\n') || (a == '\n' && b == '\r');
-}
+bool IsBreakPair(char a, char b) { return (a == '\r' && b == '\n') || (a == '\n' && b == '\r'); }
 
 }  // namespace
 
-std::vector<LabelLine> BreakLines(std::string_view text, int width, const MeasureFn& measure,
-                                  WordWrap wrap) {
+std::vector<LabelLine> BreakLines(std::string_view text, int width, const MeasureFn& measure, WordWrap wrap) {
     std::vector<LabelLine> lines;
     const size_t n = text.size();
     if (n == 0) return lines;
@@ -100,8 +97,7 @@ uint32_t TextFormatFor(const LabelStyle& style, std::string_view text) {
     return format;
 }
 
-int FirstLineTop(int rect_top, int rect_bottom, size_t line_count, int line_height,
-                 bool centre_image) {
+int FirstLineTop(int rect_top, int rect_bottom, size_t line_count, int line_height, bool centre_image) {
     if (!centre_image) return rect_top;
     // Lines beyond any sane count saturate the block height instead of wrapping.
     const long long lines = line_count > (1u << 24) ? (1ll << 24) : static_cast<long long>(line_count);
@@ -109,14 +105,12 @@ int FirstLineTop(int rect_top, int rect_bottom, size_t line_count, int line_heig
     return SaturateToInt(spare / 2);
 }
 
-LabelLayout LayoutLabel(std::string_view text, int rect_top, int rect_bottom, int width,
-                        int line_height, const LabelStyle& style, const MeasureFn& measure,
-                        WordWrap wrap) {
+LabelLayout LayoutLabel(std::string_view text, int rect_top, int rect_bottom, int width, int line_height,
+                        const LabelStyle& style, const MeasureFn& measure, WordWrap wrap) {
     LabelLayout layout;
     layout.format = TextFormatFor(style, text);
     const auto lines = BreakLines(text, width, measure, wrap);
-    const long long first = FirstLineTop(rect_top, rect_bottom, lines.size(), line_height,
-                                         style.centre_lines);
+    const long long first = FirstLineTop(rect_top, rect_bottom, lines.size(), line_height, style.centre_lines);
     layout.lines.reserve(lines.size());
     long long top = first;
     for (const auto& line : lines) {
@@ -128,13 +122,11 @@ LabelLayout LayoutLabel(std::string_view text, int rect_top, int rect_bottom, in
     return layout;
 }
 
-LabelLayout LayoutShownLabel(std::string_view text, int rect_top, int rect_bottom, int width,
-                             int line_height, const LabelStyle& style, const MeasureFn& measure,
-                             WordWrap wrap) {
+LabelLayout LayoutShownLabel(std::string_view text, int rect_top, int rect_bottom, int width, int line_height,
+                             const LabelStyle& style, const MeasureFn& measure, WordWrap wrap) {
     const std::string_view bounded = text.substr(0, std::min(text.size(), kMaxLaidOutLabelBytes));
     const long long height = static_cast<long long>(rect_bottom) - rect_top;
-    const size_t shown =
-        line_height > 0 && height > 0 ? static_cast<size_t>(height / line_height) + 1 : 1;
+    const size_t shown = line_height > 0 && height > 0 ? static_cast<size_t>(height / line_height) + 1 : 1;
     LabelLayout layout;
     if (style.centre_lines) {
         // Where a centred block starts depends on how many lines there are in all.
@@ -172,8 +164,7 @@ bool IsDroppedBitmapName(std::string_view path) {
 }
 
 bool AcceptDroppedFiles(size_t file_count, std::string_view first_path) {
-    return file_count == 1 && first_path.size() <= kMaxDroppedPath &&
-           IsDroppedBitmapName(first_path);
+    return file_count == 1 && first_path.size() <= kMaxDroppedPath && IsDroppedBitmapName(first_path);
 }
 
 }  // namespace gs

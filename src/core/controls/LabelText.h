@@ -39,10 +39,10 @@ enum class LabelEllipsis { None, End, Path, Word };
 
 struct LabelStyle {
     bool centre = false;
-    bool right = false;        // with centre too, both reach the drawing
-    bool no_prefix = false;    // '&' is drawn as it is
+    bool right = false;      // with centre too, both reach the drawing
+    bool no_prefix = false;  // '&' is drawn as it is
     LabelEllipsis ellipsis = LabelEllipsis::None;
-    bool centre_lines = false; // the block of lines is centred vertically
+    bool centre_lines = false;  // the block of lines is centred vertically
 };
 
 // How each line is drawn, as bits.
@@ -63,8 +63,7 @@ uint32_t TextFormatFor(const LabelStyle& style, std::string_view text);
 
 // Top of the first line. Centred blocks taller than the label get a negative offset and are
 // cut at both edges. The result saturates instead of overflowing.
-int FirstLineTop(int rect_top, int rect_bottom, size_t line_count, int line_height,
-                 bool centre_image);
+int FirstLineTop(int rect_top, int rect_bottom, size_t line_count, int line_height, bool centre_image);
 
 // One line ready to draw: its text and the top of its rectangle (left, right and bottom are
 // the label's).
@@ -74,14 +73,13 @@ struct PlacedLine {
 };
 
 struct LabelLayout {
-    uint32_t format = kTextLeft;   // TextFormat bits
+    uint32_t format = kTextLeft;  // TextFormat bits
     std::vector<PlacedLine> lines;
 };
 
 // The whole text layout of one paint. The views point into `text`.
-LabelLayout LayoutLabel(std::string_view text, int rect_top, int rect_bottom, int width,
-                        int line_height, const LabelStyle& style, const MeasureFn& measure,
-                        WordWrap wrap = WordWrap::On);
+LabelLayout LayoutLabel(std::string_view text, int rect_top, int rect_bottom, int width, int line_height,
+                        const LabelStyle& style, const MeasureFn& measure, WordWrap wrap = WordWrap::On);
 
 // Most bytes of a title one paint lays out. A page can set a title of many megabytes; the
 // label shows a few lines of it, and breaking costs one measurement per byte, so a paint
@@ -93,9 +91,8 @@ constexpr size_t kMaxLaidOutLabelBytes = 4096;
 // broken from the start until two lines past the last that shows (so those that show are
 // exactly the whole text's), never past kMaxLaidOutLabelBytes; a centred block is laid out
 // from the first kMaxLaidOutLabelBytes bytes. Lines wholly outside the label are left out.
-LabelLayout LayoutShownLabel(std::string_view text, int rect_top, int rect_bottom, int width,
-                             int line_height, const LabelStyle& style, const MeasureFn& measure,
-                             WordWrap wrap = WordWrap::On);
+LabelLayout LayoutShownLabel(std::string_view text, int rect_top, int rect_bottom, int width, int line_height,
+                             const LabelStyle& style, const MeasureFn& measure, WordWrap wrap = WordWrap::On);
 
 // Longest dropped path the label accepts, in bytes without the terminator; a longer one would
 // have been cut short by the 260-byte read and could name another file.

@@ -6,7 +6,7 @@ namespace gs {
 
 namespace {
 
-constexpr uint32_t kUntimed = 0xFFFFFFFFu;   // a frame without a graphic control extension
+constexpr uint32_t kUntimed = 0xFFFFFFFFu;  // a frame without a graphic control extension
 constexpr uint32_t kShortDelayMs = 100;
 
 }  // namespace

@@ -14,9 +14,9 @@
 namespace gs {
 
 struct PlaybackFrame {
-    Box box;               // where the frame goes on the surface
-    uint32_t delay = 0;    // hundredths of a second; GifFrameFile::kNoDelay when untimed
-    int disposal = 0;      // 2: back to the background, 3: back to what was under it
+    Box box;             // where the frame goes on the surface
+    uint32_t delay = 0;  // hundredths of a second; GifFrameFile::kNoDelay when untimed
+    int disposal = 0;    // 2: back to the background, 3: back to what was under it
 };
 
 // How long a frame stays: 100 ms for a delay below 5 or an untimed frame, else delay x 10 ms.
@@ -34,20 +34,18 @@ struct SurfaceOp {
     size_t frame = 0;
     Box box;
 
-    bool operator==(const SurfaceOp& o) const {
-        return kind == o.kind && frame == o.frame && box == o.box;
-    }
+    bool operator==(const SurfaceOp& o) const { return kind == o.kind && frame == o.frame && box == o.box; }
 };
 
 // What the shell does with its one wake-up timer after a step.
 enum class WakeChange {
-    Keep,     // leave it as it is
-    Cancel,   // no frame is due
-    Arm,      // the next frame is due after `wake_after_ms`, replacing any armed wake-up
+    Keep,    // leave it as it is
+    Cancel,  // no frame is due
+    Arm,     // the next frame is due after `wake_after_ms`, replacing any armed wake-up
 };
 
 struct PlaybackStep {
-    std::vector<SurfaceOp> ops;   // in order
+    std::vector<SurfaceOp> ops;  // in order
     WakeChange wake = WakeChange::Keep;
     uint32_t wake_after_ms = 0;
 };
@@ -85,7 +83,7 @@ private:
     size_t m_current = 0;
     bool m_playing = false;
     bool m_shown = true;
-    bool m_kept = false;   // pixels under the current frame are kept for its disposal
+    bool m_kept = false;  // pixels under the current frame are kept for its disposal
 };
 
 }  // namespace gs

@@ -32,9 +32,7 @@ struct Box {
     int width = 0;
     int height = 0;
 
-    bool operator==(const Box& o) const {
-        return x == o.x && y == o.y && width == o.width && height == o.height;
-    }
+    bool operator==(const Box& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
     bool operator!=(const Box& o) const { return !(*this == o); }
 };
 

@@ -19,15 +19,13 @@ const GameButtonInfo kButtons[kGameButtonCount] = {
 }  // namespace
 
 const std::array<GameButton, kGameButtonCount> kLayoutOrder = {
-    GameButton::Close,   GameButton::Window,  GameButton::Minimise, GameButton::Tray,
-    GameButton::Cache,   GameButton::Refresh, GameButton::Service,  GameButton::Forum,
-    GameButton::Web,     GameButton::Pay,
+    GameButton::Close,   GameButton::Window,  GameButton::Minimise, GameButton::Tray, GameButton::Cache,
+    GameButton::Refresh, GameButton::Service, GameButton::Forum,    GameButton::Web,  GameButton::Pay,
 };
 
 const std::array<GameButton, kGameButtonCount> kInitOrder = {
-    GameButton::Refresh, GameButton::Cache, GameButton::Close, GameButton::Window,
-    GameButton::Minimise, GameButton::Tray, GameButton::Pay,   GameButton::Web,
-    GameButton::Forum,   GameButton::Service,
+    GameButton::Refresh, GameButton::Cache, GameButton::Close, GameButton::Window, GameButton::Minimise,
+    GameButton::Tray,    GameButton::Pay,   GameButton::Web,   GameButton::Forum,  GameButton::Service,
 };
 
 std::vector<std::string> GameSkinImages(const GameSkin& skin) {
@@ -39,9 +37,7 @@ std::vector<std::string> GameSkinImages(const GameSkin& skin) {
     return images;
 }
 
-const GameButtonInfo& InfoOf(GameButton button) {
-    return kButtons[static_cast<size_t>(button)];
-}
+const GameButtonInfo& InfoOf(GameButton button) { return kButtons[static_cast<size_t>(button)]; }
 
 std::string ButtonKey(GameButton button, std::string_view suffix) {
     std::string key = InfoOf(button).key_prefix;

@@ -21,10 +21,10 @@ constexpr size_t kGameButtonCount = kSkinGameButtonCount;
 
 struct GameButtonInfo {
     GameButton button;
-    const char* key_prefix;     // "game_closebtn_" ...
-    bool has_tip;               // the tray button's tips key is the tray icon's tip instead
-    bool hidden;                // hidden after initialisation (pay, web)
-    const char* url_key;        // page the command opens, or null
+    const char* key_prefix;  // "game_closebtn_" ...
+    bool has_tip;            // the tray button's tips key is the tray icon's tip instead
+    bool hidden;             // hidden after initialisation (pay, web)
+    const char* url_key;     // page the command opens, or null
 };
 
 const GameButtonInfo& InfoOf(GameButton button);
@@ -64,8 +64,8 @@ Box BrowserLayoutBox(int cx, int cy);
 std::vector<std::string> GameSkinImages(const GameSkin& skin);
 
 // Fixed-size elements placed once at initialisation.
-Box TitleBox(const GameSkin& skin);     // game_title_posx/posy, 70 x 18
-Box PictureBox(const GameSkin& skin);   // game_gamepic_posx/posy, 80 x 31
+Box TitleBox(const GameSkin& skin);    // game_title_posx/posy, 70 x 18
+Box PictureBox(const GameSkin& skin);  // game_gamepic_posx/posy, 80 x 31
 constexpr Box kCornerImageBox{0, 0, 81, 30};
 
 // Window mode target: the work area when filling it, else a 1000 x 800 window whose origin is

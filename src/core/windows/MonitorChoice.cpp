@@ -61,8 +61,7 @@ Box WindowModeTargetOn(bool fill_work_area, const Monitor& m) {
     const long long w = static_cast<long long>(wa.right) - wa.left;
     const long long h = static_cast<long long>(wa.bottom) - wa.top;
     if (fill_work_area) return {wa.left, wa.top, SaturateToInt(w), SaturateToInt(h)};
-    return {SaturateToInt(m.bounds.left + (w - 1000) / 2), SaturateToInt(m.bounds.top + (h - 800) / 2), 1000,
-            800};
+    return {SaturateToInt(m.bounds.left + (w - 1000) / 2), SaturateToInt(m.bounds.top + (h - 800) / 2), 1000, 800};
 }
 
 Box FullScreenTargetOn(const Monitor& m) {
@@ -72,8 +71,7 @@ Box FullScreenTargetOn(const Monitor& m) {
 }
 
 bool OnAnyMonitor(const std::vector<Monitor>& monitors, const Box& window) {
-    return std::any_of(monitors.begin(), monitors.end(),
-                       [&](const Monitor& m) { return Area(m.bounds, window) > 0; });
+    return std::any_of(monitors.begin(), monitors.end(), [&](const Monitor& m) { return Area(m.bounds, window) > 0; });
 }
 
 bool MostlyOffMonitors(const std::vector<Monitor>& monitors, const Box& window) {
@@ -84,8 +82,7 @@ bool MostlyOffMonitors(const std::vector<Monitor>& monitors, const Box& window) 
     return on * 2 < area;
 }
 
-Box KeepOnMonitors(const std::vector<Monitor>& monitors, const Box& placement, bool fill_work_area,
-                   size_t primary) {
+Box KeepOnMonitors(const std::vector<Monitor>& monitors, const Box& placement, bool fill_work_area, size_t primary) {
     if (monitors.empty() || !MostlyOffMonitors(monitors, placement)) return placement;
     return WindowModeTargetOn(fill_work_area, monitors[*MonitorFor(monitors, placement, primary)]);
 }

@@ -21,8 +21,7 @@ struct Monitor {
 // one listed first. A window on no monitor (moved off, or its monitor removed) belongs to the
 // monitor nearest its centre, with the same order for equal distances. Nullopt only for an
 // empty list.
-std::optional<size_t> MonitorFor(const std::vector<Monitor>& monitors, const Box& window,
-                                 size_t primary = 0);
+std::optional<size_t> MonitorFor(const std::vector<Monitor>& monitors, const Box& window, size_t primary = 0);
 
 // The window mode's placement on a monitor: its work area, or a 1000 x 800 window centred on a
 // span as large as the work area, counted from the monitor's own corner (as the single screen
@@ -43,7 +42,6 @@ bool MostlyOffMonitors(const std::vector<Monitor>& monitors, const Box& window);
 // monitors, otherwise the window mode's placement on the monitor holding most of it (or the
 // nearest). A placement saved before its monitor went away comes back on one that remains.
 // Unchanged for an empty list.
-Box KeepOnMonitors(const std::vector<Monitor>& monitors, const Box& placement, bool fill_work_area,
-                   size_t primary = 0);
+Box KeepOnMonitors(const std::vector<Monitor>& monitors, const Box& placement, bool fill_work_area, size_t primary = 0);
 
 }  // namespace gs

@@ -22,8 +22,7 @@ std::optional<Box> PlacementRequests::Reported(const Box& box, int64_t now_ms) {
 }
 
 std::optional<Box> PlacementRequests::Tick(int64_t now_ms) {
-    if (m_out && (now_ms - m_out_since >= kPlacementAnswerMs || now_ms < m_out_since))
-        return SendNext(now_ms);
+    if (m_out && (now_ms - m_out_since >= kPlacementAnswerMs || now_ms < m_out_since)) return SendNext(now_ms);
     return std::nullopt;
 }
 

@@ -32,7 +32,7 @@ public:
 private:
     std::optional<Box> SendNext(int64_t now_ms);
 
-    std::optional<Box> m_out;      // sent, not yet answered
+    std::optional<Box> m_out;  // sent, not yet answered
     int64_t m_out_since = 0;
     std::optional<Box> m_waiting;  // to send once m_out is answered
     Box m_reported;

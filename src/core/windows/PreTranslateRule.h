@@ -15,7 +15,7 @@ enum class InputKind {
     LeftUp,
     RightDown,
     RightUp,
-    Other,   // characters, system keys, pointer moves, everything else
+    Other,  // characters, system keys, pointer moves, everything else
 };
 
 // The key an event names. A shell whose events carry a key code in events that are not key
@@ -23,11 +23,11 @@ enum class InputKind {
 enum class Key { Escape, F4, F5, Space, Other };
 
 enum class PreTranslateAction {
-    Reload,        // F5 down: reload the game page; consumed
-    HotKey,        // the hot-key toggle; consumed
-    Swallow,       // the event names Esc; consumed, whatever its kind
-    ForwardKey,    // key event: hand it to the focused target the ordinary way
-    PassOn,        // not consumed; goes on with `kind`
+    Reload,      // F5 down: reload the game page; consumed
+    HotKey,      // the hot-key toggle; consumed
+    Swallow,     // the event names Esc; consumed, whatever its kind
+    ForwardKey,  // key event: hand it to the focused target the ordinary way
+    PassOn,      // not consumed; goes on with `kind`
 };
 
 struct PreTranslateDecision {

@@ -14,9 +14,7 @@ TrayStep Next(const TrayState& state, TrayEvent event) {
         s.window_visible = false;
     };
     switch (event) {
-    case TrayEvent::TrayButton:
-        hide();
-        break;
+    case TrayEvent::TrayButton: hide(); break;
     case TrayEvent::HotKey:
         if (!s.hidden_by_hot_key) {
             hide();

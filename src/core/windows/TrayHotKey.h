@@ -14,7 +14,7 @@ namespace gs {
 
 // The global hot key that hides and shows the game window, without modifiers.
 constexpr Key kHotKey = Key::F4;
-constexpr size_t kTrayTipField = 128;   // bytes, terminator included
+constexpr size_t kTrayTipField = 128;  // bytes, terminator included
 
 struct TrayState {
     bool window_visible = true;
@@ -28,20 +28,20 @@ struct TrayState {
 };
 
 enum class TrayEvent {
-    TrayButton,     // command 1014
-    HotKey,         // the hot key, whoever registered it
+    TrayButton,  // command 1014
+    HotKey,      // the hot key, whoever registered it
     IconDoubleClick,
     WindowDestroyed,
 };
 
 enum TrayEffect : uint32_t {
     kTrayNoEffect = 0,
-    kAddIcon = 1u << 0,      // add the icon with the tip (harmless when present)
+    kAddIcon = 1u << 0,  // add the icon with the tip (harmless when present)
     kHideWindow = 1u << 1,
     kShowWindow = 1u << 2,
     kRemoveIcon = 1u << 3,
-    kReleaseHotKey = 1u << 4,  // idempotent
-    kMinimiseWindow = 1u << 5, // to the task bar, where no tray exists
+    kReleaseHotKey = 1u << 4,   // idempotent
+    kMinimiseWindow = 1u << 5,  // to the task bar, where no tray exists
 };
 
 struct TrayStep {

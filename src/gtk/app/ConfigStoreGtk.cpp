@@ -14,9 +14,7 @@ ConfigStore* ConfigStore::Instance() {
     return s_store;
 }
 
-void ConfigStore::Load() {
-    gsgtk::ReadConfigWithLibxml("config.xml", *this);
-}
+void ConfigStore::Load() { gsgtk::ReadConfigWithLibxml("config.xml", *this); }
 
 std::string ConfigStore::LoginBackgroundPath() {
     char path[PATH_MAX];

@@ -53,8 +53,7 @@ guint GameWindowButton(const GdkEventButton& event) {
 std::optional<gs::ButtonEvent> ButtonEventOf(const GdkEvent& event, bool pressed, bool over) {
     using K = gs::ButtonEventKind;
     switch (event.type) {
-    case GDK_MOTION_NOTIFY:
-        return gs::ButtonEvent{K::MouseMove, over};
+    case GDK_MOTION_NOTIFY: return gs::ButtonEvent{K::MouseMove, over};
     case GDK_LEAVE_NOTIFY:
         if (pressed) return std::nullopt;
         return gs::ButtonEvent{K::MouseLeave, false};
@@ -71,16 +70,12 @@ std::optional<gs::ButtonEvent> ButtonEventOf(const GdkEvent& event, bool pressed
     case GDK_FOCUS_CHANGE:
         if (event.focus_change.in) return std::nullopt;
         return gs::ButtonEvent{K::FocusLost, false};
-    case GDK_GRAB_BROKEN:
-        return gs::ButtonEvent{K::FocusLost, false};
-    default:
-        return std::nullopt;
+    case GDK_GRAB_BROKEN: return gs::ButtonEvent{K::FocusLost, false};
+    default: return std::nullopt;
     }
 }
 
-guint MenuDataOf(gs::TrayCommand command) {
-    return command == gs::TrayCommand::Close ? 1 : 2;
-}
+guint MenuDataOf(gs::TrayCommand command) { return command == gs::TrayCommand::Close ? 1 : 2; }
 
 std::optional<gs::TrayCommand> TrayCommandOf(guint menu_data) {
     if (menu_data == 1) return gs::TrayCommand::Close;

@@ -49,17 +49,13 @@ public:
     std::string TextOf(xmlNodePtr node) {
         const bool preserving = Preserving(node);
         switch (node->type) {
-        case XML_ELEMENT_NODE:
-            Children(node, preserving);
-            break;
+        case XML_ELEMENT_NODE: Children(node, preserving); break;
         case XML_TEXT_NODE:
         case XML_ENTITY_REF_NODE:
             AddToRun(node, 0);
             FlushRun(preserving);
             break;
-        default:
-            Append(reinterpret_cast<const char*>(node->content), Edges::Kept);
-            return std::move(m_out);
+        default: Append(reinterpret_cast<const char*>(node->content), Edges::Kept); return std::move(m_out);
         }
         if (preserving) return std::move(m_out);
         if (m_kept_begin == std::string::npos) return {};
@@ -76,9 +72,7 @@ private:
         for (xmlNodePtr child = node->children; child; child = child->next) {
             switch (child->type) {
             case XML_TEXT_NODE:
-            case XML_ENTITY_REF_NODE:
-                AddToRun(child, 0);
-                break;
+            case XML_ENTITY_REF_NODE: AddToRun(child, 0); break;
             case XML_CDATA_SECTION_NODE:
                 FlushRun(preserving);
                 Append(reinterpret_cast<const char*>(child->content), Edges::Kept);
@@ -131,8 +125,7 @@ private:
         if (m_run.empty()) return;
         if (!preserving && AllSpace(reinterpret_cast<const xmlChar*>(m_run.c_str())))
             m_space_pending = true;  // white space alone between elements: one space at most
-        else
-            Append(m_run.c_str(), Edges::Trimmed);
+        else Append(m_run.c_str(), Edges::Trimmed);
         m_run.clear();
     }
 
@@ -180,8 +173,7 @@ std::string NodeName(xmlNodePtr node) {
         return name + reinterpret_cast<const char*>(node->name);
     }
     case XML_PI_NODE:
-    case XML_ENTITY_REF_NODE:
-        return reinterpret_cast<const char*>(node->name);
+    case XML_ENTITY_REF_NODE: return reinterpret_cast<const char*>(node->name);
     case XML_TEXT_NODE: return "#text";
     case XML_CDATA_SECTION_NODE: return "#cdata-section";
     case XML_COMMENT_NODE: return "#comment";

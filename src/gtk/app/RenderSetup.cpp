@@ -77,8 +77,7 @@ RenderSetup::RenderSetup(const std::string& cache_folder) {
     m_mode = gs::ChooseRenderMode(probe);
     m_gl_drawn_by_cpu = gs::GlDrawnByCpu(probe);
     // Read by the engine when it starts; a value the user set stays (overwrite false).
-    if (gs::SettingsOf(m_mode).disable_dmabuf_renderer)
-        g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+    if (gs::SettingsOf(m_mode).disable_dmabuf_renderer) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
 }
 
 void RenderSetup::ApplyTo(WebKitWebView* view) const {
@@ -89,9 +88,8 @@ void RenderSetup::ApplyTo(WebKitWebView* view) const {
 
 void RenderSetup::PrepareContent(WebKitUserContentManager* content) const {
     if (!m_gl_drawn_by_cpu) return;
-    WebKitUserScript* script = webkit_user_script_new(
-        kNoWebGlAntialias, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(kNoWebGlAntialias, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }

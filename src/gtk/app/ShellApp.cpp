@@ -20,8 +20,7 @@ namespace gsgtk {
 namespace {
 
 constexpr WebKitWebsiteDataTypes kCacheKinds = static_cast<WebKitWebsiteDataTypes>(
-    WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE |
-    WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE);
+    WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE | WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE);
 
 // Where the installed game client lives: GAMESHELL_PROGRAM_FILES, else /opt.
 constexpr char kProgramFilesVariable[] = "GAMESHELL_PROGRAM_FILES";
@@ -65,8 +64,8 @@ ShellApp::ShellApp() : m_render(CacheFolder()) {
     const std::string cache = CacheFolder();
     m_copy_cache = TakeCacheSlot(cache, &m_cache_lock);
     char* data = g_build_filename(cache.c_str(), "website-data", nullptr);
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-cache-directory", m_copy_cache.c_str(), "base-data-directory", data, nullptr);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-cache-directory", m_copy_cache.c_str(),
+                                                                        "base-data-directory", data, nullptr);
     g_free(data);
     m_context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
@@ -117,13 +116,12 @@ int ShellApp::Run() {
 
 void ShellApp::OnNavigation(const std::string& cp936_url) {
     const std::optional<std::string> folder = ProgramFilesFolder();
-    const std::optional<gs::ClientLaunch> launch = gs::DecideNavigation(
-        cp936_url, folder ? std::optional<std::string_view>(*folder) : std::nullopt, m_navigation);
+    const std::optional<gs::ClientLaunch> launch =
+        gs::DecideNavigation(cp936_url, folder ? std::optional<std::string_view>(*folder) : std::nullopt, m_navigation);
     if (!launch) return;
     // The client is installed under its Windows name, or under the same name without ".exe".
     std::string client = TextCodec::LocalPath(launch->client_path);
-    if (!g_file_test(client.c_str(), G_FILE_TEST_IS_EXECUTABLE) &&
-        g_str_has_suffix(client.c_str(), ".exe"))
+    if (!g_file_test(client.c_str(), G_FILE_TEST_IS_EXECUTABLE) && g_str_has_suffix(client.c_str(), ".exe"))
         client.resize(client.size() - 4);
     const std::string parameters = TextCodec::Utf8FromCp936(launch->parameters);
     char* argv[] = {client.data(), const_cast<char*>(parameters.c_str()), nullptr};
@@ -167,8 +165,7 @@ gboolean ShellApp::RunDeferred(gpointer data) noexcept {
             fn();
         } catch (...) {
         }
-        return self->m_deferred.empty() ? (self->m_deferred_source = 0, G_SOURCE_REMOVE)
-                                        : G_SOURCE_CONTINUE;
+        return self->m_deferred.empty() ? (self->m_deferred_source = 0, G_SOURCE_REMOVE) : G_SOURCE_CONTINUE;
     }
     self->m_deferred_source = 0;
     return G_SOURCE_REMOVE;

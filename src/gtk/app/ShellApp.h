@@ -90,7 +90,7 @@ private:
     static void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) noexcept;
     std::optional<std::string> ProgramFilesFolder() const;
 
-    RenderSetup m_render;  // first: it sets what the engine reads when it starts
+    RenderSetup m_render;   // first: it sets what the engine reads when it starts
     int m_cache_lock = -1;  // held open for the run: the slot's lock
     std::string m_copy_cache;
     WebKitWebContext* m_context = nullptr;

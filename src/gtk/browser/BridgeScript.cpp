@@ -68,9 +68,11 @@ std::string BridgeScript::Source(const std::string& version, const std::string& 
     return R"JS((function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;
-  var channel = handlers && handlers.)JS" + std::string(kBridgeHandlerName) + R"JS(;
+  var channel = handlers && handlers.)JS" +
+           std::string(kBridgeHandlerName) + R"JS(;
   if (!channel) return;
-  var key = )JS" + JsString(key) + R"JS(;
+  var key = )JS" +
+           JsString(key) + R"JS(;
   var send = channel.postMessage.bind(channel);
   // Which document calls: this one, read when the call is made. The top document and the
   // location cannot be redefined by the page (the engine makes them unforgeable).
@@ -84,12 +86,15 @@ std::string BridgeScript::Source(const std::string& version, const std::string& 
   // The page can find the handler by name (the engine does not let it be hidden), but a
   // message without this script's key is not a call.
   function post(message) { send([key, message, caller()]); }
-  var methods = )JS" + methods + R"JS(;
-  var version = )JS" + ver + R"JS(;
+  var methods = )JS" +
+           methods + R"JS(;
+  var version = )JS" +
+           ver + R"JS(;
   function fail() { return new Error('Unspecified error'); }
   // Each value goes over typed, with its kind; the shell turns it into text. A kind with
   // no text form fails the call here and now, so the page sees the error synchronously.
-  var noText = )JS" + no_text + R"JS(;
+  var noText = )JS" +
+           no_text + R"JS(;
   function kindOf(v) {
     if (v === null) return 'null';
     var k = typeof v;

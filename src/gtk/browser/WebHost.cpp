@@ -22,8 +22,7 @@ constexpr char kPageGoneText[] = "页面意外停止，无法显示。";
 std::string WebHost::EngineUri(const std::string& utf8) {
     const size_t colon = utf8.find(':');
     const size_t slash = utf8.find_first_of("/\\");
-    if (colon != std::string::npos && colon > 1 && (slash == std::string::npos || colon < slash))
-        return utf8;
+    if (colon != std::string::npos && colon > 1 && (slash == std::string::npos || colon < slash)) return utf8;
     std::string path = utf8;
     for (char& c : path)
         if (c == '\\') c = '/';
@@ -56,9 +55,8 @@ WebHost::WebHost(ShellApp& app, gs::BridgePort& port) : m_app(app), m_port(port)
         m_key += part;
     }
     const std::string source = BridgeScript::Source(m_app.Config().Get("version"), m_key);
-    WebKitUserScript* script = webkit_user_script_new(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(m_content, script);
     webkit_user_script_unref(script);
     m_frame_origins = gs::ParseFrameOrigins(m_app.Config().Get("page_frame_origins"));
@@ -70,8 +68,8 @@ WebHost::WebHost(ShellApp& app, gs::BridgePort& port) : m_app(app), m_port(port)
     // Every view after the first is related to it, so both pages run in one web process: the
     // game phase costs the game page and not a second engine.
     if (WebKitWebView* first = m_app.FirstView())
-        m_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first,
-                                         "user-content-manager", m_content, nullptr));
+        m_view = GTK_WIDGET(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first, "user-content-manager", m_content, nullptr));
     else
         m_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_app.WebContext(),
                                          "user-content-manager", m_content, nullptr));
@@ -105,8 +103,7 @@ WebHost::~WebHost() {
     m_app.ViewGone(WEBKIT_WEB_VIEW(m_view));
     g_signal_handlers_disconnect_by_data(m_view, this);
     g_signal_handlers_disconnect_by_data(m_content, this);
-    if (GtkWidget* parent = gtk_widget_get_parent(m_area))
-        gtk_container_remove(GTK_CONTAINER(parent), m_area);
+    if (GtkWidget* parent = gtk_widget_get_parent(m_area)) gtk_container_remove(GTK_CONTAINER(parent), m_area);
     gtk_container_remove(GTK_CONTAINER(m_area), m_view);
     g_object_unref(m_area);
     g_object_unref(m_view);
@@ -147,8 +144,7 @@ void WebHost::Reload() {
     webkit_web_view_reload(WEBKIT_WEB_VIEW(m_view));
 }
 
-void WebHost::OnProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                            gpointer data) noexcept {
+void WebHost::OnProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) noexcept {
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     auto* self = static_cast<WebHost*>(data);
     // A crash may be the rendering path's fault (a page that ran out of memory says nothing
@@ -158,8 +154,7 @@ void WebHost::OnProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason re
         self->m_app.Render().FallBack();
         self->m_app.Render().ApplyTo(WEBKIT_WEB_VIEW(self->m_view));
     }
-    const gs::PageCrashAction action =
-        gs::OnPageProcessGone(self->m_crashes, g_get_monotonic_time() / 1000);
+    const gs::PageCrashAction action = gs::OnPageProcessGone(self->m_crashes, g_get_monotonic_time() / 1000);
     if (action == gs::PageCrashAction::ShowMessage) {
         gtk_stack_set_visible_child(GTK_STACK(self->m_area), self->m_message);
         return;
@@ -180,8 +175,7 @@ std::string WebHost::RuleAddress(const char* uri) {
     // Windows control hands it over; only the text is made narrow. Bytes that are not
     // UTF-8 were meant as CP936 already.
     std::string text = uri;
-    if (g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr))
-        return TextCodec::Cp936FromUtf8(text);
+    if (g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) return TextCodec::Cp936FromUtf8(text);
     return text;
 }
 
@@ -238,8 +232,8 @@ void WebHost::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer
     if (self->on_loaded) self->on_loaded(url);
 }
 
-gboolean WebHost::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                WebKitHitTestResult*, gpointer) noexcept {
+gboolean WebHost::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                gpointer) noexcept {
     return TRUE;  // the page gets no context menu
 }
 
@@ -249,8 +243,7 @@ void WebHost::OnTitle(GObject* view, GParamSpec*, gpointer data) noexcept {
     if (self->on_title) self->on_title(title ? title : "");
 }
 
-void WebHost::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                              gpointer data) noexcept {
+void WebHost::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) noexcept {
     auto* self = static_cast<WebHost*>(data);
     JSCValue* posted = webkit_javascript_result_get_js_value(result);
     JSCValue* message = BridgeScript::Unwrap(posted, self->m_key);

@@ -62,15 +62,13 @@ private:
     static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self) noexcept;
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey*, gpointer self) noexcept;
     static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self) noexcept;
-    static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                  WebKitHitTestResult*, gpointer) noexcept;
-    static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult*,
-                                gpointer self) noexcept;
+    static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                  gpointer) noexcept;
+    static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self) noexcept;
     static void OnTitle(GObject*, GParamSpec*, gpointer self) noexcept;
     static gboolean OnButtonPress(GtkWidget*, GdkEventButton*, gpointer) noexcept;
     static gboolean OnButtonRelease(GtkWidget*, GdkEventButton*, gpointer) noexcept;
-    static void OnProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason,
-                              gpointer self) noexcept;
+    static void OnProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) noexcept;
     static gboolean OnDrawMessage(GtkWidget*, cairo_t*, gpointer) noexcept;
     void Reload();
 
@@ -82,7 +80,7 @@ private:
     GtkWidget* m_view = nullptr;
     // WebKit reports the completion of a reload like that of a new document.
     gs::DocumentReload m_reload{gs::ReloadCompletion::Reported};
-    GtkWidget* m_area = nullptr;     // a stack of the view and the message
+    GtkWidget* m_area = nullptr;  // a stack of the view and the message
     GtkWidget* m_message = nullptr;
     gs::PageCrashState m_crashes;
     bool m_redraw_after_load = false;

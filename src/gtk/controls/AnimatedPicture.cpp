@@ -30,8 +30,7 @@ AnimatedPicture::AnimatedPicture() {
 AnimatedPicture::~AnimatedPicture() {
     Clear();
     g_signal_handlers_disconnect_by_data(m_widget, this);
-    if (GtkWidget* parent = gtk_widget_get_parent(m_widget))
-        gtk_container_remove(GTK_CONTAINER(parent), m_widget);
+    if (GtkWidget* parent = gtk_widget_get_parent(m_widget)) gtk_container_remove(GTK_CONTAINER(parent), m_widget);
     g_object_unref(m_widget);
 }
 
@@ -63,11 +62,10 @@ bool AnimatedPicture::LoadFromMemory(const uint8_t* data, size_t size) {
                 timings.push_back({{f.left, f.top, f.width, f.height}, f.delay, f.disposal});
             }
             if (m_frames.empty()) return false;
-            m_playback.Load(static_cast<int>(split.screen_width),
-                            static_cast<int>(split.screen_height), std::move(timings));
+            m_playback.Load(static_cast<int>(split.screen_width), static_cast<int>(split.screen_height),
+                            std::move(timings));
         }
-        return PrepareSurface(static_cast<int>(split.screen_width),
-                              static_cast<int>(split.screen_height));
+        return PrepareSurface(static_cast<int>(split.screen_width), static_cast<int>(split.screen_height));
     }
     m_still = Decode(data, size);
     if (!m_still) return false;
@@ -194,9 +192,7 @@ void AnimatedPicture::FillSurface(const gs::Box& box) {
     cairo_destroy(cr);
 }
 
-void AnimatedPicture::Stop() {
-    Apply(m_playback.Stop());
-}
+void AnimatedPicture::Stop() { Apply(m_playback.Stop()); }
 
 void AnimatedPicture::Clear() {
     Stop();

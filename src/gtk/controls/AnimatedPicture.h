@@ -56,7 +56,7 @@ private:
     cairo_surface_t* m_surface = nullptr;
     cairo_surface_t* m_saved = nullptr;  // pixels under a "restore to previous" frame
     GdkPixbuf* m_still = nullptr;
-    std::vector<GdkPixbuf*> m_frames;   // in the playback's order
+    std::vector<GdkPixbuf*> m_frames;  // in the playback's order
     gs::PicturePlayback m_playback;
     bool m_is_gif = false;
     int m_width = 0, m_height = 0;

@@ -10,9 +10,8 @@ namespace gsgtk {
 SkinButton::SkinButton() {
     m_widget = gtk_drawing_area_new();
     g_object_ref_sink(m_widget);
-    gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                        GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
-                                        GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK);
+    gtk_widget_add_events(m_widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                        GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK);
     g_signal_connect(m_widget, "draw", G_CALLBACK(OnDraw), this);
     g_signal_connect(m_widget, "event", G_CALLBACK(OnEvent), this);
     g_signal_connect(m_widget, "state-flags-changed", G_CALLBACK(OnStateFlags), this);
@@ -20,13 +19,11 @@ SkinButton::SkinButton() {
 
 SkinButton::~SkinButton() {
     g_signal_handlers_disconnect_by_data(m_widget, this);
-    if (GtkWidget* parent = gtk_widget_get_parent(m_widget))
-        gtk_container_remove(GTK_CONTAINER(parent), m_widget);
+    if (GtkWidget* parent = gtk_widget_get_parent(m_widget)) gtk_container_remove(GTK_CONTAINER(parent), m_widget);
     g_object_unref(m_widget);
 }
 
-void SkinButton::SetSkinImages(std::string_view normal, std::string_view down,
-                               std::string_view over) {
+void SkinButton::SetSkinImages(std::string_view normal, std::string_view down, std::string_view over) {
     m_normal.Load(normal);
     m_down.Load(down);
     m_over.Load(over);
@@ -52,10 +49,8 @@ void SkinButton::Feed(const gs::ButtonEvent& event) {
     const gs::ButtonStep step = gs::Next(m_track, event);
     m_track = step.state;
     // GTK always delivers leave events: the tracking is armed or cancelled as soon as asked.
-    if (step.effects & gs::kArmLeaveTracking)
-        Feed({gs::ButtonEventKind::LeaveTrackingArmed, event.over});
-    if (step.effects & gs::kCancelLeaveTracking)
-        Feed({gs::ButtonEventKind::LeaveTrackingCancelled, event.over});
+    if (step.effects & gs::kArmLeaveTracking) Feed({gs::ButtonEventKind::LeaveTrackingArmed, event.over});
+    if (step.effects & gs::kCancelLeaveTracking) Feed({gs::ButtonEventKind::LeaveTrackingCancelled, event.over});
     // The pointer grab of a press is GTK's own, from press to release.
     if (step.effects & gs::kTakeFocus) gtk_widget_grab_focus(m_widget);
     if (step.effects & (gs::kInvalidate | gs::kSetPushed)) gtk_widget_queue_draw(m_widget);
@@ -64,8 +59,8 @@ void SkinButton::Feed(const gs::ButtonEvent& event) {
 
 gboolean SkinButton::OnEvent(GtkWidget*, GdkEvent* event, gpointer data) noexcept {
     auto* self = static_cast<SkinButton*>(data);
-    const bool button_event = event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS ||
-                              event->type == GDK_BUTTON_RELEASE;
+    const bool button_event =
+        event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS || event->type == GDK_BUTTON_RELEASE;
     if (button_event && self->m_right_as_left) event->button.button = GameWindowButton(event->button);
     bool over = false;
     if (event->type == GDK_MOTION_NOTIFY) over = self->PointerOver(event->motion.x, event->motion.y);

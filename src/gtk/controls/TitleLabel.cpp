@@ -32,8 +32,7 @@ void TitleLabel::Draw(GtkWidget* parent, cairo_t* cr) const {
     pango_layout_get_pixel_size(layout, &line_w, &line_h);
 
     // Only the lines that can show are laid out: a page's title may run to megabytes.
-    const gs::LabelLayout lines =
-        gs::LayoutShownLabel(m_text, 0, m_box.height, m_box.width, line_h, {}, measure);
+    const gs::LabelLayout lines = gs::LayoutShownLabel(m_text, 0, m_box.height, m_box.width, line_h, {}, measure);
     cairo_save(cr);
     cairo_rectangle(cr, m_box.x, m_box.y, m_box.width, m_box.height);
     cairo_clip(cr);

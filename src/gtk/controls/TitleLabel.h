@@ -16,7 +16,11 @@ class TitleLabel {
 public:
     void SetText(std::string_view cp936_text) { m_text.assign(cp936_text); }
     const std::string& Text() const { return m_text; }
-    void SetColour(double r, double g, double b) { m_r = r; m_g = g; m_b = b; }
+    void SetColour(double r, double g, double b) {
+        m_r = r;
+        m_g = g;
+        m_b = b;
+    }
     void SetBox(const gs::Box& box) { m_box = box; }
     const gs::Box& Box() const { return m_box; }
 

@@ -33,7 +33,7 @@ private:
     struct Press {
         gs::Point point;  // on the screen
         gs::HitZone zone;
-        guint button;     // the button really held, whichever it is delivered as
+        guint button;  // the button really held, whichever it is delivered as
     };
     void BeginDrag(const Press& press, guint32 time);
 

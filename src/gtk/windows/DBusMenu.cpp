@@ -82,8 +82,7 @@ GVariant* Properties(int32_t id, GVariant* names) {
         }
         if (Wanted(names, "enabled"))
             g_variant_builder_add(&b, "{sv}", "enabled", g_variant_new_boolean(item->enabled));
-        if (Wanted(names, "visible"))
-            g_variant_builder_add(&b, "{sv}", "visible", g_variant_new_boolean(TRUE));
+        if (Wanted(names, "visible")) g_variant_builder_add(&b, "{sv}", "visible", g_variant_new_boolean(TRUE));
     }
     return g_variant_builder_end(&b);
 }
@@ -98,8 +97,7 @@ GVariant* Layout(int32_t id, int32_t depth, GVariant* names) {
 }
 
 void UnknownId(GDBusMethodInvocation* invocation, int32_t id) {
-    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
-                                          "no menu entry %d", id);
+    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "no menu entry %d", id);
 }
 
 }  // namespace
@@ -109,8 +107,7 @@ bool DBusMenu::Export(GDBusConnection* bus, const char* path) {
     GDBusInterfaceInfo* info = InterfaceInfo();
     if (!bus || !info) return false;
     static const GDBusInterfaceVTable vtable = {OnMethod, OnGetProperty, nullptr, {}};
-    m_registration = g_dbus_connection_register_object(bus, path, info, &vtable, this, nullptr,
-                                                       nullptr);
+    m_registration = g_dbus_connection_register_object(bus, path, info, &vtable, this, nullptr, nullptr);
     if (!m_registration) return false;
     m_bus = G_DBUS_CONNECTION(g_object_ref(bus));
     return true;
@@ -123,9 +120,8 @@ void DBusMenu::Unexport() {
     m_bus = nullptr;
 }
 
-void DBusMenu::OnMethod(GDBusConnection*, const char*, const char*, const char*,
-                        const char* method, GVariant* parameters,
-                        GDBusMethodInvocation* invocation, gpointer data) noexcept {
+void DBusMenu::OnMethod(GDBusConnection*, const char*, const char*, const char*, const char* method,
+                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) noexcept {
     // GDBus has checked the method and its signature against the interface already.
     static_cast<DBusMenu*>(data)->Method(method, parameters, invocation);
 }
@@ -137,10 +133,9 @@ void DBusMenu::Method(const char* method, GVariant* parameters, GDBusMethodInvoc
         GVariant* names = nullptr;
         g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
         if (Known(parent))
-            g_dbus_method_invocation_return_value(
-                invocation, g_variant_new("(u@(ia{sv}av))", 1u, Layout(parent, depth, names)));
-        else
-            UnknownId(invocation, parent);
+            g_dbus_method_invocation_return_value(invocation,
+                                                  g_variant_new("(u@(ia{sv}av))", 1u, Layout(parent, depth, names)));
+        else UnknownId(invocation, parent);
         g_variant_unref(names);
     } else if (name == "GetGroupProperties") {
         GVariant* ids = nullptr;
@@ -152,8 +147,7 @@ void DBusMenu::Method(const char* method, GVariant* parameters, GDBusMethodInvoc
         const gint32* list = static_cast<const gint32*>(g_variant_get_fixed_array(ids, &n, sizeof(gint32)));
         // Each of the menu's ids is answered once, however often it is asked for.
         const gs::TrayMenuIds asked = gs::SortTrayMenuIds(list, n);
-        for (const int32_t id : asked.known)
-            g_variant_builder_add(&b, "(i@a{sv})", id, Properties(id, names));
+        for (const int32_t id : asked.known) g_variant_builder_add(&b, "(i@a{sv})", id, Properties(id, names));
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &b));
         g_variant_unref(ids);
         g_variant_unref(names);
@@ -163,13 +157,10 @@ void DBusMenu::Method(const char* method, GVariant* parameters, GDBusMethodInvoc
         g_variant_get(parameters, "(i&s)", &id, &property);
         GVariant* all = Known(id) ? Properties(id, nullptr) : nullptr;
         GVariant* value = all ? g_variant_lookup_value(all, property, nullptr) : nullptr;
-        if (value)
-            g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
-        else if (!all)
-            UnknownId(invocation, id);
+        if (value) g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
+        else if (!all) UnknownId(invocation, id);
         else
-            g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR,
-                                                  G_DBUS_ERROR_INVALID_ARGS, "no property %s",
+            g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "no property %s",
                                                   property);
         if (value) g_variant_unref(value);
         if (all) g_variant_unref(g_variant_ref_sink(all));
@@ -179,10 +170,8 @@ void DBusMenu::Method(const char* method, GVariant* parameters, GDBusMethodInvoc
         g_variant_get(parameters, "(i&svu)", &id, &event, nullptr, nullptr);
         const gs::TrayMenuItem* item = gs::TrayMenuItemForId(id);
         const bool clicked = item && g_strcmp0(event, "clicked") == 0;
-        if (Known(id))
-            g_dbus_method_invocation_return_value(invocation, nullptr);
-        else
-            UnknownId(invocation, id);
+        if (Known(id)) g_dbus_method_invocation_return_value(invocation, nullptr);
+        else UnknownId(invocation, id);
         // The command may end the window: the caller has its answer first.
         if (clicked && on_command) on_command(item->command);
     } else if (name == "EventGroup") {
@@ -217,10 +206,8 @@ void DBusMenu::Method(const char* method, GVariant* parameters, GDBusMethodInvoc
     } else if (name == "AboutToShow") {
         gint32 id = 0;
         g_variant_get(parameters, "(i)", &id);
-        if (Known(id))
-            g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
-        else
-            UnknownId(invocation, id);
+        if (Known(id)) g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
+        else UnknownId(invocation, id);
     } else if (name == "AboutToShowGroup") {
         GVariant* ids = nullptr;
         g_variant_get(parameters, "(@ai)", &ids);
@@ -231,17 +218,16 @@ void DBusMenu::Method(const char* method, GVariant* parameters, GDBusMethodInvoc
         const gint32* list = static_cast<const gint32*>(g_variant_get_fixed_array(ids, &n, sizeof(gint32)));
         const gs::TrayMenuIds asked = gs::SortTrayMenuIds(list, n);
         for (const int32_t unknown : asked.unknown) g_variant_builder_add(&errors, "i", unknown);
-        g_dbus_method_invocation_return_value(invocation,
-                                              g_variant_new("(aiai)", &updates, &errors));
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(aiai)", &updates, &errors));
         g_variant_unref(ids);
     } else {
-        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR,
-                                              G_DBUS_ERROR_UNKNOWN_METHOD, "no method %s", method);
+        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "no method %s",
+                                              method);
     }
 }
 
-GVariant* DBusMenu::OnGetProperty(GDBusConnection*, const char*, const char*, const char*,
-                                  const char* property, GError** error, gpointer) noexcept {
+GVariant* DBusMenu::OnGetProperty(GDBusConnection*, const char*, const char*, const char*, const char* property,
+                                  GError** error, gpointer) noexcept {
     const std::string name = property;
     if (name == "Version") return g_variant_new_uint32(3);
     if (name == "TextDirection") return g_variant_new_string("ltr");

@@ -25,12 +25,11 @@ public:
     std::function<void(gs::TrayCommand command)> on_command;
 
 private:
-    static void OnMethod(GDBusConnection*, const char* sender, const char* path,
-                         const char* interface, const char* method, GVariant* parameters,
-                         GDBusMethodInvocation* invocation, gpointer self) noexcept;
-    static GVariant* OnGetProperty(GDBusConnection*, const char* sender, const char* path,
-                                   const char* interface, const char* property, GError** error,
-                                   gpointer self) noexcept;
+    static void OnMethod(GDBusConnection*, const char* sender, const char* path, const char* interface,
+                         const char* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                         gpointer self) noexcept;
+    static GVariant* OnGetProperty(GDBusConnection*, const char* sender, const char* path, const char* interface,
+                                   const char* property, GError** error, gpointer self) noexcept;
     void Method(const char* method, GVariant* parameters, GDBusMethodInvocation* invocation);
 
     GDBusConnection* m_bus = nullptr;

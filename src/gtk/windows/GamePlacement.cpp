@@ -106,10 +106,8 @@ void GamePlacement::PlaceOnWayland(const gs::Box& target) {
     // leaving full screen brings back the state from before it, as the saved placement does
     // elsewhere.
     if (m_full_screen) return;
-    if (m_fill_work_area)
-        m_wayland_placement.FillWorkArea(target);
-    else
-        m_wayland_placement.Resize(target.width, target.height);
+    if (m_fill_work_area) m_wayland_placement.FillWorkArea(target);
+    else m_wayland_placement.Resize(target.width, target.height);
 }
 
 void GamePlacement::Place(const gs::Box& box) {
@@ -121,20 +119,17 @@ void GamePlacement::Place(const gs::Box& box) {
     if (m_asked_full_screen || (window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN)))
         gtk_window_unfullscreen(GTK_WINDOW(m_window));
     m_asked_full_screen = false;
-    if (const std::optional<gs::Box> send = m_placement.Request(box, NowMs()))
-        MoveTo(GTK_WINDOW(m_window), *send);
+    if (const std::optional<gs::Box> send = m_placement.Request(box, NowMs())) MoveTo(GTK_WINDOW(m_window), *send);
     WatchPlacement();
 }
 
 void GamePlacement::WatchPlacement() {
-    if (m_placement.Busy() && !m_placement_timer)
-        m_placement_timer = g_timeout_add(100, OnPlacementTimer, this);
+    if (m_placement.Busy() && !m_placement_timer) m_placement_timer = g_timeout_add(100, OnPlacementTimer, this);
 }
 
 gboolean GamePlacement::OnPlacementTimer(gpointer data) noexcept {
     auto* self = static_cast<GamePlacement*>(data);
-    if (const std::optional<gs::Box> send = self->m_placement.Tick(NowMs()))
-        MoveTo(GTK_WINDOW(self->m_window), *send);
+    if (const std::optional<gs::Box> send = self->m_placement.Tick(NowMs())) MoveTo(GTK_WINDOW(self->m_window), *send);
     if (self->m_placement.Busy()) return G_SOURCE_CONTINUE;
     self->m_placement_timer = 0;
     return G_SOURCE_REMOVE;
@@ -155,11 +150,9 @@ void GamePlacement::ReportPlacement() {
     // The size is the one the toolkit has laid the window out at, not the one the window
     // system just reported: until the layout has caught up, the toolkit compares a new
     // request with the old size and can drop it as "no change".
-    const gs::Box box{m_reported_position.x, m_reported_position.y,
-                      gtk_widget_get_allocated_width(m_window),
+    const gs::Box box{m_reported_position.x, m_reported_position.y, gtk_widget_get_allocated_width(m_window),
                       gtk_widget_get_allocated_height(m_window)};
-    if (const std::optional<gs::Box> send = m_placement.Reported(box, NowMs()))
-        MoveTo(GTK_WINDOW(m_window), *send);
+    if (const std::optional<gs::Box> send = m_placement.Reported(box, NowMs())) MoveTo(GTK_WINDOW(m_window), *send);
     WatchPlacement();
     // A window manager rearranges windows after a monitor change in its own time, and may
     // leave the game window mostly off the screen: it is looked at again as it reports.

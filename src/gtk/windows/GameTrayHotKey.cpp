@@ -15,9 +15,7 @@ GameTrayHotKey::GameTrayHotKey(ShellApp& app, GtkWidget* window, const SkinImage
     : m_app(app), m_window(window), m_icon(icon) {
     // Tray callbacks can come from another process in the middle of anything: each runs
     // from the main loop, and not at all once the window is gone.
-    m_tray.on_double_click = [this]() {
-        m_app.Defer(this, [this]() { Event(gs::TrayEvent::IconDoubleClick); });
-    };
+    m_tray.on_double_click = [this]() { m_app.Defer(this, [this]() { Event(gs::TrayEvent::IconDoubleClick); }); };
     m_tray.on_menu_command = [this](gs::TrayCommand command) {
         m_app.Defer(this, [this, command]() { OnTrayMenu(command); });
     };
@@ -41,9 +39,7 @@ GameTrayHotKey::~GameTrayHotKey() {
     m_tray.Remove();
 }
 
-void GameTrayHotKey::StartWithin(guint bound_ms) {
-    m_start_timer = g_timeout_add(bound_ms, OnStartTimer, this);
-}
+void GameTrayHotKey::StartWithin(guint bound_ms) { m_start_timer = g_timeout_add(bound_ms, OnStartTimer, this); }
 
 gboolean GameTrayHotKey::OnStartTimer(gpointer data) noexcept {
     auto* self = static_cast<GameTrayHotKey*>(data);
@@ -117,8 +113,7 @@ void GameTrayHotKey::Event(gs::TrayEvent event) {
     if (effects & gs::kAddIcon) {
         if (m_tray.Add(kind, m_hosts.Bus(), m_icon.Pixbuf(), m_app.Config().Get("game_traybtn_tips")))
             m_tray_kind = kind;
-        else
-            effects = gs::WithWayBack(effects, false);
+        else effects = gs::WithWayBack(effects, false);
     }
     if (effects & gs::kHideWindow) gtk_widget_hide(m_window);
     if (effects & gs::kMinimiseWindow) gtk_window_iconify(GTK_WINDOW(m_window));
@@ -162,8 +157,7 @@ void GameTrayHotKey::TrayHostChanged(gs::TrayKind kind, gs::TrayHostChange chang
     }
     if (step.effects & gs::kAddIcon) {
         const gs::TrayKind now = gs::ChooseTray(m_hosts.Now());
-        if (m_tray.Add(now, m_hosts.Bus(), m_icon.Pixbuf(), m_app.Config().Get("game_traybtn_tips")))
-            m_tray_kind = now;
+        if (m_tray.Add(now, m_hosts.Bus(), m_icon.Pixbuf(), m_app.Config().Get("game_traybtn_tips"))) m_tray_kind = now;
     }
 }
 

@@ -48,9 +48,7 @@ GameWindow::GameWindow(ShellApp& app, const std::string& cp936_url, const gs::Bo
     g_signal_connect(m_layout, "draw", G_CALLBACK(OnDraw), this);
     g_signal_connect(m_layout, "size-allocate", G_CALLBACK(OnSizeAllocate), this);
     m_band_input.emplace(m_window, m_layout);
-    m_band_input->on_double_click = [this]() {
-        m_app.Defer(this, [this]() { m_placement->ToggleWindowMode(); });
-    };
+    m_band_input->on_double_click = [this]() { m_app.Defer(this, [this]() { m_placement->ToggleWindowMode(); }); };
     gtk_container_add(GTK_CONTAINER(m_window), m_layout);
 
     m_tray.emplace(m_app, m_window, m_icon);
@@ -79,8 +77,7 @@ void GameWindow::PlaceBrowser() {
     // display, read once for the first placement too).
     const gs::Box target = gs::WindowModeTargetOn(true, m_placement->ReadOpeningMonitor());
     const gs::Box first = gs::BrowserCreationBox(target.width, target.height);
-    gtk_widget_set_size_request(m_browser.Widget(), std::max(first.width, 0),
-                                std::max(first.height, 0));
+    gtk_widget_set_size_request(m_browser.Widget(), std::max(first.width, 0), std::max(first.height, 0));
     gtk_layout_put(GTK_LAYOUT(m_layout), m_browser.Widget(), first.x, first.y);
 }
 
@@ -173,8 +170,7 @@ void GameWindow::ShowNow() {
 void GameWindow::Layout(int cx, int cy) {
     const gs::Box browser = gs::BrowserLayoutBox(cx, cy);
     gtk_layout_move(GTK_LAYOUT(m_layout), m_browser.Widget(), browser.x, browser.y);
-    gtk_widget_set_size_request(m_browser.Widget(), std::max(browser.width, 0),
-                                std::max(browser.height, 0));
+    gtk_widget_set_size_request(m_browser.Widget(), std::max(browser.width, 0), std::max(browser.height, 0));
     if (!m_ready) return;
     m_picture.Play();
     for (const gs::ButtonPlacement& p : gs::LayoutButtons(cx, m_skin)) {
@@ -191,7 +187,8 @@ void GameWindow::OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer d
     self->m_cy = allocation->height;
     // Children moved during an allocation keep their old place until the next one, so the
     // layout runs right after it.
-    if (!self->m_layout_source) self->m_layout_source = g_idle_add_full(G_PRIORITY_HIGH_IDLE, OnLayoutIdle, self, nullptr);
+    if (!self->m_layout_source)
+        self->m_layout_source = g_idle_add_full(G_PRIORITY_HIGH_IDLE, OnLayoutIdle, self, nullptr);
 }
 
 gboolean GameWindow::OnLayoutIdle(gpointer data) noexcept {
@@ -212,8 +209,7 @@ gboolean GameWindow::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) noexc
         cairo_rectangle(cr, to.x, to.y, to.width, to.height);
         cairo_clip(cr);
         cairo_translate(cr, to.x, to.y);
-        cairo_scale(cr, static_cast<double>(to.width) / image.Width(),
-                    static_cast<double>(to.height) / image.Height());
+        cairo_scale(cr, static_cast<double>(to.width) / image.Width(), static_cast<double>(to.height) / image.Height());
         gdk_cairo_set_source_pixbuf(cr, image.Pixbuf(), 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_paint(cr);
@@ -236,17 +232,11 @@ gboolean GameWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer data) noexce
 
 bool GameWindow::PreTranslate(gs::InputKind kind, gs::Key key) {
     switch (gs::PreTranslate(kind, key).action) {
-    case gs::PreTranslateAction::Reload:
-        m_browser.Refresh();
-        return true;
-    case gs::PreTranslateAction::HotKey:
-        m_tray->Event(gs::TrayEvent::HotKey);
-        return true;
-    case gs::PreTranslateAction::Swallow:
-        return true;  // nothing, the page included, sees Esc
+    case gs::PreTranslateAction::Reload: m_browser.Refresh(); return true;
+    case gs::PreTranslateAction::HotKey: m_tray->Event(gs::TrayEvent::HotKey); return true;
+    case gs::PreTranslateAction::Swallow: return true;  // nothing, the page included, sees Esc
     case gs::PreTranslateAction::ForwardKey:
-    case gs::PreTranslateAction::PassOn:
-        break;  // GTK delivers it to the focused widget
+    case gs::PreTranslateAction::PassOn: break;  // GTK delivers it to the focused widget
     }
     return false;
 }
@@ -273,14 +263,12 @@ void GameWindow::OnCommand(gs::GameButton button) {
 }
 
 void GameWindow::AskAndClose() {
-    if (MessageBox::Run(GTK_WINDOW(m_window), m_skin.close_question,
-                        gs::kPromptCaption, MessageButtons::OkCancel))
+    if (MessageBox::Run(GTK_WINDOW(m_window), m_skin.close_question, gs::kPromptCaption, MessageButtons::OkCancel))
         End();
 }
 
 void GameWindow::AskAndClearCache() {
-    if (!MessageBox::Run(GTK_WINDOW(m_window), gs::kClearCacheQuestion, gs::kPromptCaption,
-                         MessageButtons::OkCancel))
+    if (!MessageBox::Run(GTK_WINDOW(m_window), gs::kClearCacheQuestion, gs::kPromptCaption, MessageButtons::OkCancel))
         return;
     m_app.ClearCache(
         [this]() {
@@ -311,9 +299,7 @@ void GameWindow::LeaveDesktop() {
     gdk_display_flush(gtk_widget_get_display(m_window));
 }
 
-gs::BridgeWindow GameWindow::OwnerWindow() const {
-    return m_ended ? gs::BridgeWindow::None : gs::BridgeWindow::Game;
-}
+gs::BridgeWindow GameWindow::OwnerWindow() const { return m_ended ? gs::BridgeWindow::None : gs::BridgeWindow::Game; }
 
 void GameWindow::Home() { m_browser.Refresh(); }
 

@@ -33,8 +33,7 @@ bool HotKey::Register(std::function<void()> on_press) {
     if (gdk_x11_display_error_trap_pop(display) != 0) {
         // Someone else holds F4: drop whatever part of the grab we got.
         gdk_x11_display_error_trap_push(display);
-        for (unsigned mods : kModifierVariants)
-            XUngrabKey(x, m_keycode, mods, GDK_WINDOW_XID(m_root));
+        for (unsigned mods : kModifierVariants) XUngrabKey(x, m_keycode, mods, GDK_WINDOW_XID(m_root));
         gdk_x11_display_error_trap_pop_ignored(display);
         m_root = nullptr;
         m_on_press = nullptr;
@@ -60,10 +59,8 @@ void HotKey::Unregister() {
 GdkFilterReturn HotKey::Filter(GdkXEvent* xevent, GdkEvent*, gpointer data) noexcept {
     auto* self = static_cast<HotKey*>(data);
     auto* event = static_cast<XEvent*>(xevent);
-    if (event->type == KeyRelease && static_cast<int>(event->xkey.keycode) == self->m_keycode)
-        return GDK_FILTER_REMOVE;
-    if (event->type != KeyPress || static_cast<int>(event->xkey.keycode) != self->m_keycode)
-        return GDK_FILTER_CONTINUE;
+    if (event->type == KeyRelease && static_cast<int>(event->xkey.keycode) == self->m_keycode) return GDK_FILTER_REMOVE;
+    if (event->type != KeyPress || static_cast<int>(event->xkey.keycode) != self->m_keycode) return GDK_FILTER_CONTINUE;
     if (self->m_on_press) {
         auto on_press = self->m_on_press;  // the handler may unregister
         on_press();

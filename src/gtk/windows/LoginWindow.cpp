@@ -68,9 +68,7 @@ LoginWindow::LoginWindow(ShellApp& app) : m_app(app), m_browser(app, *this) {
     m_close.SetSkinImages(gs::SkinPath(skin.close.normal), gs::SkinPath(skin.close.down),
                           gs::SkinPath(skin.close.over));
     m_close.SetTipText(gs::TextOf(gs::LoginText::CloseTip));
-    m_close.on_click = [this]() {
-        m_app.Defer(this, [this]() { OnCloseClicked(); });
-    };
+    m_close.on_click = [this]() { m_app.Defer(this, [this]() { OnCloseClicked(); }); };
 
     const std::string background = m_app.Config().LoginBackgroundPath();
     if (!background.empty()) m_background.Load(background);
@@ -137,8 +135,7 @@ void LoginWindow::ApplyShape() {
     } else if (m_background_hidden) {
         region = cairo_region_create();
     } else {
-        cairo_surface_t* surface =
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, m_height);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, m_height);
         cairo_t* cr = cairo_create(surface);
         gdk_cairo_set_source_pixbuf(cr, m_background.Pixbuf(), 0, 0);
         cairo_paint(cr);
@@ -182,8 +179,7 @@ gboolean LoginWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer 
     auto* self = static_cast<LoginWindow*>(data);
     if (event->type != GDK_BUTTON_PRESS || event->button != 1) return FALSE;
     gtk_window_begin_move_drag(GTK_WINDOW(self->m_window), static_cast<gint>(event->button),
-                               static_cast<gint>(event->x_root), static_cast<gint>(event->y_root),
-                               event->time);
+                               static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
     return TRUE;
 }
 
@@ -195,8 +191,7 @@ gboolean LoginWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer) noexcept {
 
 gboolean LoginWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer data) noexcept {
     // Every key goes on to the page and none ends the window; F5 reloads the page.
-    if (gs::LoginPreTranslate(InputKindOfKey(*event), KeyOf(event->keyval)).action !=
-        gs::PreTranslateAction::Reload)
+    if (gs::LoginPreTranslate(InputKindOfKey(*event), KeyOf(event->keyval)).action != gs::PreTranslateAction::Reload)
         return FALSE;
     static_cast<LoginWindow*>(data)->m_browser.Refresh();
     return TRUE;

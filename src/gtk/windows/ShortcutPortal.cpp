@@ -18,8 +18,7 @@ constexpr guint kAnswerSeconds = 120;
 GVariant* ShortcutList() {
     GVariantBuilder properties;
     g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&properties, "{sv}", "description",
-                          g_variant_new_string("Hide or show the game window"));
+    g_variant_builder_add(&properties, "{sv}", "description", g_variant_new_string("Hide or show the game window"));
     g_variant_builder_add(&properties, "{sv}", "preferred_trigger", g_variant_new_string("F4"));
     GVariantBuilder list;
     g_variant_builder_init(&list, G_VARIANT_TYPE("a(sa{sv})"));
@@ -42,8 +41,7 @@ GVariant* Options(const std::string& token, const char* session_token = nullptr)
 }
 
 bool HasShortcut(GVariant* results) {
-    GVariant* list = results ? g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"))
-                             : nullptr;
+    GVariant* list = results ? g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})")) : nullptr;
     if (!list) return false;
     bool found = false;
     GVariantIter iter;
@@ -65,9 +63,8 @@ ShortcutPortal::~ShortcutPortal() {
     }
     if (m_activated) g_dbus_connection_signal_unsubscribe(m_bus, m_activated);
     if (m_bus && !m_session.empty()) {
-        g_dbus_connection_call(m_bus, kPortalName, m_session.c_str(), "org.freedesktop.portal.Session",
-                               "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
-                               nullptr, nullptr, nullptr);
+        g_dbus_connection_call(m_bus, kPortalName, m_session.c_str(), "org.freedesktop.portal.Session", "Close",
+                               nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
         g_dbus_connection_flush_sync(m_bus, nullptr, nullptr);
     }
     if (m_bus) {
@@ -85,11 +82,10 @@ void ShortcutPortal::Start(std::function<void()> on_activated) {
     // toolkit may have spoken to the portal on the shared one already.
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!address) return Fail();
-    g_dbus_connection_new_for_address(
-        address,
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, m_cancel, OnBus, this);
+    g_dbus_connection_new_for_address(address,
+                                      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                      nullptr, m_cancel, OnBus, this);
     g_free(address);
 }
 
@@ -108,8 +104,7 @@ void ShortcutPortal::OnBus(GObject*, GAsyncResult* result, gpointer data) noexce
     self->m_step = Step::Registering;
     g_dbus_connection_call(bus, kPortalName, kPortalPath, kRegistry, "Register",
                            g_variant_new("(s@a{sv})", kAppId, g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
-                           nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, self->m_cancel,
-                           OnRegistered, self);
+                           nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, self->m_cancel, OnRegistered, self);
 }
 
 void ShortcutPortal::OnRegistered(GObject* bus, GAsyncResult* result, gpointer data) noexcept {
@@ -143,13 +138,12 @@ void ShortcutPortal::Request(const char* method, GVariant* parameters, const std
     for (char& c : sender)
         if (c == '.') c = '_';
     m_request_path = std::string(kPortalPath) + "/request/" + sender + "/" + token;
-    m_response = g_dbus_connection_signal_subscribe(
-        m_bus, kPortalName, "org.freedesktop.portal.Request", "Response", m_request_path.c_str(),
-        nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, this, nullptr);
+    m_response = g_dbus_connection_signal_subscribe(m_bus, kPortalName, "org.freedesktop.portal.Request", "Response",
+                                                    m_request_path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                    OnResponse, this, nullptr);
     m_timeout = g_timeout_add_seconds(kAnswerSeconds, OnTimeout, this);
-    g_dbus_connection_call(m_bus, kPortalName, kPortalPath, kShortcuts, method, parameters,
-                           G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, m_cancel,
-                           OnRequestMade, this);
+    g_dbus_connection_call(m_bus, kPortalName, kPortalPath, kShortcuts, method, parameters, G_VARIANT_TYPE("(o)"),
+                           G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, m_cancel, OnRequestMade, this);
 }
 
 void ShortcutPortal::OnRequestMade(GObject* bus, GAsyncResult* result, gpointer data) noexcept {
@@ -167,15 +161,15 @@ void ShortcutPortal::OnRequestMade(GObject* bus, GAsyncResult* result, gpointer 
         // An older portal named the request itself.
         g_dbus_connection_signal_unsubscribe(self->m_bus, self->m_response);
         self->m_request_path = path;
-        self->m_response = g_dbus_connection_signal_subscribe(
-            self->m_bus, kPortalName, "org.freedesktop.portal.Request", "Response", path, nullptr,
-            G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, self, nullptr);
+        self->m_response =
+            g_dbus_connection_signal_subscribe(self->m_bus, kPortalName, "org.freedesktop.portal.Request", "Response",
+                                               path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, self, nullptr);
     }
     g_variant_unref(reply);
 }
 
-void ShortcutPortal::OnResponse(GDBusConnection*, const char*, const char*, const char*,
-                                const char*, GVariant* parameters, gpointer data) noexcept {
+void ShortcutPortal::OnResponse(GDBusConnection*, const char*, const char*, const char*, const char*,
+                                GVariant* parameters, gpointer data) noexcept {
     auto* self = static_cast<ShortcutPortal*>(data);
     if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) return self->Fail();
     guint32 response = 2;
@@ -202,9 +196,8 @@ void ShortcutPortal::Answered(guint32 response, GVariant* results) {
         }
         // The session is the first argument, a path, which a match on arg0 never sees:
         // the handler compares it.
-        m_activated = g_dbus_connection_signal_subscribe(
-            m_bus, kPortalName, kShortcuts, "Activated", kPortalPath, nullptr,
-            G_DBUS_SIGNAL_FLAGS_NONE, OnActivated, this, nullptr);
+        m_activated = g_dbus_connection_signal_subscribe(m_bus, kPortalName, kShortcuts, "Activated", kPortalPath,
+                                                         nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnActivated, this, nullptr);
         m_step = Step::Listing;
         const std::string token = NextToken();
         Request("ListShortcuts", g_variant_new("(o@a{sv})", m_session.c_str(), Options(token)), token);
@@ -218,27 +211,22 @@ void ShortcutPortal::Answered(guint32 response, GVariant* results) {
         m_step = Step::Binding;
         const std::string token = NextToken();
         Request("BindShortcuts",
-                g_variant_new("(o@a(sa{sv})s@a{sv})", m_session.c_str(), ShortcutList(), "", Options(token)),
-                token);
+                g_variant_new("(o@a(sa{sv})s@a{sv})", m_session.c_str(), ShortcutList(), "", Options(token)), token);
         break;
     }
-    case Step::Binding:
-        m_step = HasShortcut(results) ? Step::Bound : Step::Failed;
-        break;
-    default:
-        break;
+    case Step::Binding: m_step = HasShortcut(results) ? Step::Bound : Step::Failed; break;
+    default: break;
     }
 }
 
-void ShortcutPortal::OnActivated(GDBusConnection*, const char*, const char*, const char*,
-                                 const char*, GVariant* parameters, gpointer data) noexcept {
+void ShortcutPortal::OnActivated(GDBusConnection*, const char*, const char*, const char*, const char*,
+                                 GVariant* parameters, gpointer data) noexcept {
     auto* self = static_cast<ShortcutPortal*>(data);
     if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(osta{sv})"))) return;
     const char* session = nullptr;
     const char* id = nullptr;
     g_variant_get(parameters, "(&o&sta{sv})", &session, &id, nullptr, nullptr);
-    if (self->m_session == session && g_strcmp0(id, kShortcutId) == 0 && self->m_on_activated)
-        self->m_on_activated();
+    if (self->m_session == session && g_strcmp0(id, kShortcutId) == 0 && self->m_on_activated) self->m_on_activated();
 }
 
 gboolean ShortcutPortal::OnTimeout(gpointer data) noexcept {

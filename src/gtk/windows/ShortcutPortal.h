@@ -27,10 +27,10 @@ private:
     static void OnBus(GObject*, GAsyncResult* result, gpointer self) noexcept;
     static void OnRegistered(GObject*, GAsyncResult* result, gpointer self) noexcept;
     static void OnRequestMade(GObject*, GAsyncResult* result, gpointer self) noexcept;
-    static void OnResponse(GDBusConnection*, const char*, const char*, const char*, const char*,
-                           GVariant* parameters, gpointer self) noexcept;
-    static void OnActivated(GDBusConnection*, const char*, const char*, const char*, const char*,
-                            GVariant* parameters, gpointer self) noexcept;
+    static void OnResponse(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
+                           gpointer self) noexcept;
+    static void OnActivated(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
+                            gpointer self) noexcept;
     static gboolean OnTimeout(gpointer self) noexcept;
 
     void CreateSession();
@@ -46,7 +46,7 @@ private:
     Step m_step = Step::Idle;
     GCancellable* m_cancel = nullptr;
     GDBusConnection* m_bus = nullptr;
-    guint m_response = 0;   // the signal subscription of the request under way
+    guint m_response = 0;  // the signal subscription of the request under way
     guint m_activated = 0;
     guint m_timeout = 0;
     std::string m_request_path;

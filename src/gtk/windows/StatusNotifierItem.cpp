@@ -46,8 +46,7 @@ GDBusInterfaceInfo* InterfaceInfo() {
 GVariant* Pixmaps(GdkPixbuf* image) {
     GVariantBuilder list;
     g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));
-    if (image && gdk_pixbuf_get_colorspace(image) == GDK_COLORSPACE_RGB &&
-        gdk_pixbuf_get_bits_per_sample(image) == 8) {
+    if (image && gdk_pixbuf_get_colorspace(image) == GDK_COLORSPACE_RGB && gdk_pixbuf_get_bits_per_sample(image) == 8) {
         const int w = gdk_pixbuf_get_width(image), h = gdk_pixbuf_get_height(image);
         const int channels = gdk_pixbuf_get_n_channels(image);
         const int stride = gdk_pixbuf_get_rowstride(image);
@@ -76,8 +75,7 @@ bool StatusNotifierItem::Add(GDBusConnection* bus, GdkPixbuf* image, const std::
     GDBusInterfaceInfo* info = InterfaceInfo();
     if (!bus || !info) return false;
     static const GDBusInterfaceVTable vtable = {OnMethod, OnGetProperty, nullptr, {}};
-    m_registration = g_dbus_connection_register_object(bus, kItemPath, info, &vtable, this,
-                                                       nullptr, nullptr);
+    m_registration = g_dbus_connection_register_object(bus, kItemPath, info, &vtable, this, nullptr, nullptr);
     if (!m_registration) return false;
     m_bus = G_DBUS_CONNECTION(g_object_ref(bus));
     m_menu.on_command = [this](gs::TrayCommand command) {
@@ -88,10 +86,9 @@ bool StatusNotifierItem::Add(GDBusConnection* bus, GdkPixbuf* image, const std::
     m_tip = utf8_tip;
     // One name per process and icon, as hosts expect; the watcher sees it go when we leave.
     static unsigned serial = 0;
-    m_bus_name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
-                 std::to_string(++serial);
-    m_name = g_bus_own_name_on_connection(bus, m_bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
-                                          OnNameAcquired, OnNameLost, this, nullptr);
+    m_bus_name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    m_name = g_bus_own_name_on_connection(bus, m_bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, OnNameAcquired,
+                                          OnNameLost, this, nullptr);
     return true;
 }
 
@@ -122,10 +119,9 @@ void StatusNotifierItem::OnNameAcquired(GDBusConnection* bus, const char* name, 
     self->m_name_held = true;
     if (self->m_pending) return;
     self->m_pending = g_cancellable_new();
-    g_dbus_connection_call(bus, kWatcherName, kWatcherPath, kWatcherName,
-                           "RegisterStatusNotifierItem", g_variant_new("(s)", name), nullptr,
-                           G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, self->m_pending,
-                           OnRegistered, self);
+    g_dbus_connection_call(bus, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+                           g_variant_new("(s)", name), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs,
+                           self->m_pending, OnRegistered, self);
 }
 
 void StatusNotifierItem::OnNameLost(GDBusConnection*, const char*, gpointer data) noexcept {
@@ -150,9 +146,8 @@ void StatusNotifierItem::Failed() {
     if (on_failed) on_failed();
 }
 
-void StatusNotifierItem::OnMethod(GDBusConnection*, const char*, const char*, const char*,
-                                  const char* method, GVariant*,
-                                  GDBusMethodInvocation* invocation, gpointer data) noexcept {
+void StatusNotifierItem::OnMethod(GDBusConnection*, const char*, const char*, const char*, const char* method,
+                                  GVariant*, GDBusMethodInvocation* invocation, gpointer data) noexcept {
     auto* self = static_cast<StatusNotifierItem*>(data);
     // GDBus has checked the method and its signature against the interface already. The
     // host's menu comes from the Menu object, so ContextMenu, SecondaryActivate and Scroll
@@ -161,9 +156,8 @@ void StatusNotifierItem::OnMethod(GDBusConnection*, const char*, const char*, co
     if (g_strcmp0(method, "Activate") == 0 && self->on_activate) self->on_activate();
 }
 
-GVariant* StatusNotifierItem::OnGetProperty(GDBusConnection*, const char*, const char*,
-                                            const char*, const char* property, GError** error,
-                                            gpointer data) noexcept {
+GVariant* StatusNotifierItem::OnGetProperty(GDBusConnection*, const char*, const char*, const char*,
+                                            const char* property, GError** error, gpointer data) noexcept {
     auto* self = static_cast<StatusNotifierItem*>(data);
     const std::string name = property;
     if (name == "Category") return g_variant_new_string("ApplicationStatus");
@@ -172,8 +166,7 @@ GVariant* StatusNotifierItem::OnGetProperty(GDBusConnection*, const char*, const
     if (name == "Status") return g_variant_new_string("Active");
     if (name == "WindowId") return g_variant_new_int32(0);
     if (name == "IconName")
-        return g_variant_new_string(g_variant_n_children(self->m_pixmaps) ? ""
-                                                                          : "application-x-executable");
+        return g_variant_new_string(g_variant_n_children(self->m_pixmaps) ? "" : "application-x-executable");
     if (name == "IconPixmap") return g_variant_ref(self->m_pixmaps);
     if (name == "ToolTip")
         return g_variant_new("(s@a(iiay)ss)", "", g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),

@@ -32,12 +32,11 @@ public:
     std::function<void()> on_failed;
 
 private:
-    static void OnMethod(GDBusConnection*, const char* sender, const char* path,
-                         const char* interface, const char* method, GVariant* parameters,
-                         GDBusMethodInvocation* invocation, gpointer self) noexcept;
-    static GVariant* OnGetProperty(GDBusConnection*, const char* sender, const char* path,
-                                   const char* interface, const char* property, GError** error,
-                                   gpointer self) noexcept;
+    static void OnMethod(GDBusConnection*, const char* sender, const char* path, const char* interface,
+                         const char* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                         gpointer self) noexcept;
+    static GVariant* OnGetProperty(GDBusConnection*, const char* sender, const char* path, const char* interface,
+                                   const char* property, GError** error, gpointer self) noexcept;
     static void OnNameAcquired(GDBusConnection*, const char* name, gpointer self) noexcept;
     static void OnNameLost(GDBusConnection*, const char* name, gpointer self) noexcept;
     static void OnRegistered(GObject* bus, GAsyncResult* result, gpointer cancellable) noexcept;

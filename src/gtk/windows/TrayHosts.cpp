@@ -19,8 +19,7 @@ bool XEmbedTrayPresent() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
     Display* x = GDK_DISPLAY_XDISPLAY(display);
-    const std::string selection =
-        "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(x));
+    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(x));
     return XGetSelectionOwner(x, XInternAtom(x, selection.c_str(), False)) != None;
 }
 
@@ -62,11 +61,10 @@ void TrayHosts::OnBus(GObject*, GAsyncResult* result, gpointer data) noexcept {
     self->m_bus = bus;
     // The process outlives neither its window nor its bus: a lost bus must not end it.
     g_dbus_connection_set_exit_on_close(bus, FALSE);
-    self->m_signals = g_dbus_connection_signal_subscribe(
-        bus, kWatcherName, kWatcherName, nullptr, kWatcherPath, nullptr,
-        G_DBUS_SIGNAL_FLAGS_NONE, OnSignal, self, nullptr);
-    self->m_watch = g_bus_watch_name_on_connection(bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                   OnAppeared, OnVanished, self, nullptr);
+    self->m_signals = g_dbus_connection_signal_subscribe(bus, kWatcherName, kWatcherName, nullptr, kWatcherPath,
+                                                         nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnSignal, self, nullptr);
+    self->m_watch = g_bus_watch_name_on_connection(bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, OnAppeared,
+                                                   OnVanished, self, nullptr);
 }
 
 void TrayHosts::OnAppeared(GDBusConnection*, const char*, const char*, gpointer data) noexcept {
@@ -84,8 +82,8 @@ void TrayHosts::OnVanished(GDBusConnection*, const char*, gpointer data) noexcep
     self->Settle();
 }
 
-void TrayHosts::OnSignal(GDBusConnection*, const char*, const char*, const char*,
-                         const char* signal, GVariant*, gpointer data) noexcept {
+void TrayHosts::OnSignal(GDBusConnection*, const char*, const char*, const char*, const char* signal, GVariant*,
+                         gpointer data) noexcept {
     auto* self = static_cast<TrayHosts*>(data);
     if (g_strcmp0(signal, "StatusNotifierHostRegistered") == 0) self->SetHost(true);
     // Another host may still be there: ask rather than assume.
@@ -93,10 +91,9 @@ void TrayHosts::OnSignal(GDBusConnection*, const char*, const char*, const char*
 }
 
 void TrayHosts::AskHost() {
-    g_dbus_connection_call(m_bus, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties",
-                           "Get", g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
-                           G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs,
-                           m_cancel, OnHostAnswer, this);
+    g_dbus_connection_call(m_bus, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+                           G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, m_cancel, OnHostAnswer, this);
 }
 
 void TrayHosts::OnHostAnswer(GObject* bus, GAsyncResult* result, gpointer data) noexcept {

@@ -35,8 +35,8 @@ private:
     static void OnBus(GObject*, GAsyncResult* result, gpointer self) noexcept;
     static void OnAppeared(GDBusConnection*, const char*, const char*, gpointer self) noexcept;
     static void OnVanished(GDBusConnection*, const char*, gpointer self) noexcept;
-    static void OnSignal(GDBusConnection*, const char*, const char*, const char*, const char*,
-                         GVariant*, gpointer self) noexcept;
+    static void OnSignal(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant*,
+                         gpointer self) noexcept;
     static void OnHostAnswer(GObject*, GAsyncResult* result, gpointer self) noexcept;
     void AskHost();
     void SetHost(bool has_host);

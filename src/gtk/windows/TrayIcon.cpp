@@ -13,8 +13,7 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 namespace gsgtk {
 
-bool TrayIcon::Add(gs::TrayKind kind, GDBusConnection* bus, GdkPixbuf* image,
-                   std::string_view cp936_tip) {
+bool TrayIcon::Add(gs::TrayKind kind, GDBusConnection* bus, GdkPixbuf* image, std::string_view cp936_tip) {
     if (Present()) return true;
     if (kind == gs::TrayKind::None) return false;
     if (kind == gs::TrayKind::StatusNotifier) {
@@ -29,8 +28,8 @@ bool TrayIcon::Add(gs::TrayKind kind, GDBusConnection* bus, GdkPixbuf* image,
         };
         return m_item.Add(bus, image, TextCodec::Utf8FromCp936(gs::TrayTip(cp936_tip)));
     }
-    m_icon = image ? gtk_status_icon_new_from_pixbuf(image)
-                   : gtk_status_icon_new_from_icon_name("application-x-executable");
+    m_icon =
+        image ? gtk_status_icon_new_from_pixbuf(image) : gtk_status_icon_new_from_icon_name("application-x-executable");
     const std::string tip = TextCodec::Utf8FromCp936(gs::TrayTip(cp936_tip));
     if (!tip.empty()) gtk_status_icon_set_tooltip_text(m_icon, tip.c_str());
     gtk_status_icon_set_title(m_icon, tip.c_str());
@@ -56,8 +55,7 @@ void TrayIcon::Remove() {
 
 gboolean TrayIcon::OnButtonPress(GtkStatusIcon*, GdkEventButton* event, gpointer data) noexcept {
     auto* self = static_cast<TrayIcon*>(data);
-    if (event->type == GDK_2BUTTON_PRESS && event->button == 1 && self->on_double_click)
-        self->on_double_click();
+    if (event->type == GDK_2BUTTON_PRESS && event->button == 1 && self->on_double_click) self->on_double_click();
     return FALSE;
 }
 
@@ -76,16 +74,16 @@ void TrayIcon::OnPopupMenu(GtkStatusIcon* icon, guint button, guint time, gpoint
         gtk_widget_set_sensitive(entry, item.enabled);
         g_object_set_data(G_OBJECT(entry), "gs-command", GUINT_TO_POINTER(MenuDataOf(item.command)));
         g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer d) {
-            auto* tray = static_cast<TrayIcon*>(d);
-            const std::optional<gs::TrayCommand> command =
-                TrayCommandOf(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(mi), "gs-command")));
-            if (command && tray->on_menu_command) tray->on_menu_command(*command);
-        }), self);
+                             auto* tray = static_cast<TrayIcon*>(d);
+                             const std::optional<gs::TrayCommand> command =
+                                 TrayCommandOf(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(mi), "gs-command")));
+                             if (command && tray->on_menu_command) tray->on_menu_command(*command);
+                         }),
+                         self);
         gtk_menu_shell_append(GTK_MENU_SHELL(self->m_menu), entry);
     }
     gtk_widget_show_all(self->m_menu);
-    gtk_menu_popup(GTK_MENU(self->m_menu), nullptr, nullptr, gtk_status_icon_position_menu,
-                   icon, button, time);
+    gtk_menu_popup(GTK_MENU(self->m_menu), nullptr, nullptr, gtk_status_icon_position_menu, icon, button, time);
 }
 
 }  // namespace gsgtk

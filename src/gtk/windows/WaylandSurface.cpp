@@ -62,8 +62,7 @@ void WaylandPlacement::FillWorkArea(const gs::Box& area) {
     gtk_window_resize(m_window, std::max(area.width, 1), std::max(area.height, 1));
     // A compositor that ignored the first request answers a later one with the size it
     // has, which would undo the size just asked for.
-    if (!gtk_widget_get_mapped(GTK_WIDGET(m_window)) || m_maximise_seen)
-        gtk_window_maximize(m_window);
+    if (!gtk_widget_get_mapped(GTK_WIDGET(m_window)) || m_maximise_seen) gtk_window_maximize(m_window);
 }
 
 void WaylandPlacement::Resize(int width, int height) {
@@ -83,10 +82,8 @@ gboolean WaylandPlacement::OnState(GtkWidget*, GdkEventWindowState* event, gpoin
     auto* self = static_cast<WaylandPlacement*>(data);
     const bool maximised = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
     if (maximised) self->m_maximise_seen = true;
-    if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && !maximised &&
-        self->m_width_after_unmaximise > 0) {
-        gtk_window_resize(self->m_window, self->m_width_after_unmaximise,
-                          self->m_height_after_unmaximise);
+    if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && !maximised && self->m_width_after_unmaximise > 0) {
+        gtk_window_resize(self->m_window, self->m_width_after_unmaximise, self->m_height_after_unmaximise);
         self->m_width_after_unmaximise = self->m_height_after_unmaximise = 0;
     }
     return FALSE;

@@ -1,4 +1,5 @@
-// The Windows side of ConfigStore: the process-wide instance, the file load and the login background path beside the executable.
+// The Windows side of ConfigStore: the process-wide instance, the file load and the login background path beside the
+// executable.
 #include "core/app/ConfigStore.h"
 
 #include "core/app/ConfigText.h"
@@ -14,9 +15,7 @@ ConfigStore* ConfigStore::Instance() {
     return s_store;
 }
 
-void ConfigStore::Load() {
-    ReadConfigWithMsxml(L"config.xml", *this);
-}
+void ConfigStore::Load() { ReadConfigWithMsxml(L"config.xml", *this); }
 
 std::string ConfigStore::LoginBackgroundPath() {
     char path[MAX_PATH] = {};

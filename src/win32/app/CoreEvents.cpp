@@ -61,13 +61,9 @@ gs::TrayPointer TrayPointerOf(LPARAM mouse_message) {
     }
 }
 
-LRESULT TrayNotifyResult(gs::TrayNotifyAction action) {
-    return action == gs::TrayNotifyAction::OtherIcon ? 1 : 0;
-}
+LRESULT TrayNotifyResult(gs::TrayNotifyAction action) { return action == gs::TrayNotifyAction::OtherIcon ? 1 : 0; }
 
-UINT MenuIdOf(gs::TrayCommand command) {
-    return command == gs::TrayCommand::Close ? IDCANCEL : 24;
-}
+UINT MenuIdOf(gs::TrayCommand command) { return command == gs::TrayCommand::Close ? IDCANCEL : 24; }
 
 std::optional<gs::TrayCommand> TrayCommandOf(UINT menu_id) {
     if (menu_id == IDCANCEL) return gs::TrayCommand::Close;
@@ -131,13 +127,9 @@ std::optional<gs::GameButton> GameButtonOfControlId(UINT id) {
     return std::nullopt;
 }
 
-int HitTestCodeOf(gs::HitZone zone) {
-    return zone == gs::HitZone::TopLeft ? HTTOPLEFT : 0;
-}
+int HitTestCodeOf(gs::HitZone zone) { return zone == gs::HitZone::TopLeft ? HTTOPLEFT : 0; }
 
-LPARAM PackPoint(int x, int y) {
-    return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
-}
+LPARAM PackPoint(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
 std::optional<uint64_t> NewWindowGesture(DWORD flags, uint64_t& last) {
     // NWMF_USERINITED and NWMF_FIRST, as the control sets them.

@@ -45,15 +45,15 @@ gs::FileKind Finish(HANDLE file, DWORD attributes, size_t max_bytes, std::string
 gs::FileKind ReadInstallationFile(const wchar_t* path, size_t max_bytes, std::string& bytes) {
     bytes.clear();
     if (!path || !*path) return gs::FileKind::Missing;
-    const HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return Finish(file, ::GetFileAttributesW(path), max_bytes, bytes);
 }
 
 gs::FileKind ReadInstallationFile(const char* path, size_t max_bytes, std::string& bytes) {
     bytes.clear();
     if (!path || !*path) return gs::FileKind::Missing;
-    const HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return Finish(file, ::GetFileAttributesA(path), max_bytes, bytes);
 }

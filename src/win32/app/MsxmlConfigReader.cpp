@@ -135,13 +135,12 @@ bool ReadConfigWithMsxml(const wchar_t* file, ConfigStore& store) noexcept {
         // failing reads as a malformed file.
         std::string bytes;
         if (ReadInstallationFile(file, 0x7FFFFFFF, bytes) != gs::FileKind::Regular) return false;
-        if (!gs::EntityExpansionWithinBound(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
-            return false;
+        if (!gs::EntityExpansionWithinBound(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) return false;
 
         const ComScope com;  // outlives every COM object below
         ComPtr<IXMLDOMDocument> doc;
-        if (::CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument,
-                               doc.PutVoid()) != S_OK ||
+        if (::CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument, doc.PutVoid()) !=
+                S_OK ||
             !doc)
             return false;
         LoadNothingFromOutside(doc.Get());

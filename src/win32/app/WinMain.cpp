@@ -4,6 +4,4 @@
 // The one application object, built before the entry point.
 CMainApp theApp;
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    return theApp.Run();
-}
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return theApp.Run(); }

@@ -23,8 +23,7 @@ std::optional<std::string> NarrowFromWide(const wchar_t* text, size_t length, Un
     }
     if (need <= 0 || (exact && substituted)) return std::nullopt;
     std::string out(static_cast<size_t>(need), '\0');
-    const int got =
-        ::WideCharToMultiByte(CP_THREAD_ACP, flags, text, wide_len, &out[0], need, default_char, nullptr);
+    const int got = ::WideCharToMultiByte(CP_THREAD_ACP, flags, text, wide_len, &out[0], need, default_char, nullptr);
     if (got <= 0) return std::nullopt;
     out.resize(static_cast<size_t>(got));
     return out;

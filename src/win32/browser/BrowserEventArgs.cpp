@@ -2,7 +2,6 @@
 
 #include "win32/browser/AnsiText.h"
 
-
 const VARIANT* EventArg(const DISPPARAMS* params, UINT index) {
     if (!params || !params->rgvarg || index >= params->cArgs) return nullptr;
     return &params->rgvarg[params->cArgs - 1 - index];

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct BrowserNotification {
-    NMHDR hdr;                      // hwndFrom = host window, idFrom = host id, code below
+    NMHDR hdr;  // hwndFrom = host window, idFrom = host id, code below
     const char* url = "";
     const char* frame = "";
     const uint8_t* post_data = nullptr;
@@ -20,13 +20,13 @@ struct BrowserNotification {
 
 // hdr.code values.
 enum BrowserNotifyCode : UINT {
-    kBrowserNotifyDocumentComplete = 1,          // url
+    kBrowserNotifyDocumentComplete = 1,  // url
     kBrowserNotifyDownloadBegin = 2,
-    kBrowserNotifyProgressChange = 3,            // progress, progress_max
+    kBrowserNotifyProgressChange = 3,  // progress, progress_max
     kBrowserNotifyDownloadComplete = 4,
-    kBrowserNotifyNavigateComplete2 = 5,         // url
-    kBrowserNotifyStatusTextChange = 6,          // text
-    kBrowserNotifyTitleChange = 7,               // text
+    kBrowserNotifyNavigateComplete2 = 5,  // url
+    kBrowserNotifyStatusTextChange = 6,   // text
+    kBrowserNotifyTitleChange = 7,        // text
     kBrowserNotifyPrintTemplateInstantiation = 8,
     kBrowserNotifyPrintTemplateTeardown = 9,
 };

@@ -62,21 +62,13 @@ STDMETHODIMP CDispatchImpl_Hooker::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP_(ULONG) CDispatchImpl_Hooker::AddRef() {
-    return 0;
-}
+STDMETHODIMP_(ULONG) CDispatchImpl_Hooker::AddRef() { return 0; }
 
-STDMETHODIMP_(ULONG) CDispatchImpl_Hooker::Release() {
-    return 0;
-}
+STDMETHODIMP_(ULONG) CDispatchImpl_Hooker::Release() { return 0; }
 
-STDMETHODIMP CDispatchImpl_Hooker::GetTypeInfoCount(UINT*) {
-    return E_NOTIMPL;
-}
+STDMETHODIMP CDispatchImpl_Hooker::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
 
-STDMETHODIMP CDispatchImpl_Hooker::GetTypeInfo(UINT, LCID, ITypeInfo**) {
-    return E_NOTIMPL;
-}
+STDMETHODIMP CDispatchImpl_Hooker::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
 
 STDMETHODIMP CDispatchImpl_Hooker::GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) {
     if (!names || !names[0] || !ids) return E_FAIL;
@@ -99,11 +91,10 @@ STDMETHODIMP CDispatchImpl_Hooker::Invoke(DISPID id, REFIID, LCID, WORD, DISPPAR
     return Call(id, params, result, CallingPage());
 }
 
-STDMETHODIMP CDispatchImpl_Hooker::InvokeEx(DISPID id, LCID, WORD, DISPPARAMS* params, VARIANT* result,
-                                            EXCEPINFO*, IServiceProvider* caller) {
+STDMETHODIMP CDispatchImpl_Hooker::InvokeEx(DISPID id, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                                            IServiceProvider* caller) {
     try {
-        const CallingPage page =
-            m_owner ? IdentifyCallingPage(caller, m_owner->TopDocument().Get()) : CallingPage();
+        const CallingPage page = m_owner ? IdentifyCallingPage(caller, m_owner->TopDocument().Get()) : CallingPage();
         return Call(id, params, result, page);
     } catch (...) {
         return E_FAIL;

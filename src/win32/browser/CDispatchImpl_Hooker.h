@@ -44,8 +44,8 @@ public:
                         EXCEPINFO* excepinfo, UINT* argerr) override;
     // IDispatchEx
     STDMETHODIMP GetDispID(BSTR name, DWORD flags, DISPID* id) override;
-    STDMETHODIMP InvokeEx(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                          EXCEPINFO* excepinfo, IServiceProvider* caller) override;
+    STDMETHODIMP InvokeEx(DISPID id, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepinfo,
+                          IServiceProvider* caller) override;
     STDMETHODIMP DeleteMemberByName(BSTR name, DWORD flags) override;
     STDMETHODIMP DeleteMemberByDispID(DISPID id) override;
     STDMETHODIMP GetMemberProperties(DISPID id, DWORD fetch, DWORD* properties) override;

@@ -24,18 +24,12 @@ STDMETHODIMP CDocHostUIHandler::QueryInterface(REFIID iid, void** out) {
     return S_OK;
 }
 
-STDMETHODIMP_(ULONG) CDocHostUIHandler::AddRef() {
-    return static_cast<ULONG>(::InterlockedIncrement(&m_refs));
-}
+STDMETHODIMP_(ULONG) CDocHostUIHandler::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&m_refs)); }
 
-STDMETHODIMP_(ULONG) CDocHostUIHandler::Release() {
-    return static_cast<ULONG>(::InterlockedDecrement(&m_refs));
-}
+STDMETHODIMP_(ULONG) CDocHostUIHandler::Release() { return static_cast<ULONG>(::InterlockedDecrement(&m_refs)); }
 
 // The host claims the menu and shows none.
-STDMETHODIMP CDocHostUIHandler::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) {
-    return S_OK;
-}
+STDMETHODIMP CDocHostUIHandler::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) { return S_OK; }
 
 STDMETHODIMP CDocHostUIHandler::GetHostInfo(DOCHOSTUIINFO* info) {
     if (!info) return E_POINTER;
@@ -61,9 +55,7 @@ STDMETHODIMP CDocHostUIHandler::OnFrameWindowActivate(BOOL) { return S_OK; }
 STDMETHODIMP CDocHostUIHandler::ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) { return S_OK; }
 
 // The browser handles its keys itself.
-STDMETHODIMP CDocHostUIHandler::TranslateAccelerator(LPMSG, const GUID*, DWORD) {
-    return S_FALSE;
-}
+STDMETHODIMP CDocHostUIHandler::TranslateAccelerator(LPMSG, const GUID*, DWORD) { return S_FALSE; }
 
 // Each answer that says S_OK fills its out-parameter: the control reads it on S_OK.
 // No registry path of our own: the control's defaults.

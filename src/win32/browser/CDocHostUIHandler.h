@@ -29,8 +29,8 @@ public:
     // IDocHostUIHandler
     STDMETHODIMP ShowContextMenu(DWORD id, POINT* pt, IUnknown* target, IDispatch* object) override;
     STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override;
-    STDMETHODIMP ShowUI(DWORD id, IOleInPlaceActiveObject* active, IOleCommandTarget* target,
-                        IOleInPlaceFrame* frame, IOleInPlaceUIWindow* doc) override;
+    STDMETHODIMP ShowUI(DWORD id, IOleInPlaceActiveObject* active, IOleCommandTarget* target, IOleInPlaceFrame* frame,
+                        IOleInPlaceUIWindow* doc) override;
     STDMETHODIMP HideUI() override;
     STDMETHODIMP UpdateUI() override;
     STDMETHODIMP EnableModeless(BOOL enable) override;

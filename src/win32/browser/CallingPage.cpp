@@ -18,8 +18,8 @@ constexpr DISPID kDocumentUrl = 1025;
 bool GetProperty(IDispatch* object, DISPID id, VARIANT* out) {
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     ::VariantInit(out);
-    return SUCCEEDED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, out, nullptr,
-                                    nullptr));
+    return SUCCEEDED(
+        object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, out, nullptr, nullptr));
 }
 
 bool SameObject(IUnknown* a, IUnknown* b) {

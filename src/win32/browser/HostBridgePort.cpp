@@ -37,9 +37,7 @@ void HostBridgePort::ShowLogin() {
     if (IBridgeWindow* window = Window()) window->ShowBackground(SW_SHOWNORMAL);
 }
 
-void HostBridgePort::ClearCache() {
-    PurgeBrowserCache();
-}
+void HostBridgePort::ClearCache() { PurgeBrowserCache(); }
 
 void HostBridgePort::FullScreen() {
     if (IBridgeWindow* window = Window()) window->EnterFullScreenFromPage();
@@ -49,9 +47,7 @@ void HostBridgePort::SetWindow() {
     if (IBridgeWindow* window = Window()) window->LeaveFullScreenFromPage();
 }
 
-std::string HostBridgePort::Version() {
-    return ConfigStore::Instance()->Get("version");
-}
+std::string HostBridgePort::Version() { return ConfigStore::Instance()->Get("version"); }
 
 bool HostBridgePort::GameWindowUp() const {
     const IBridgeWindow* window = Window();

@@ -80,8 +80,7 @@ SimpleBrowser::~SimpleBrowser() {
     m_pUIHandler = nullptr;
 }
 
-BOOL SimpleBrowser::CreateFromControl(int x, int y, int width, int height, CWnd* parent, UINT id,
-                                      const char* url) {
+BOOL SimpleBrowser::CreateFromControl(int x, int y, int width, int height, CWnd* parent, UINT id, const char* url) {
     HWND placeholder = parent && parent->m_hWnd ? parent->GetDlgItem(static_cast<int>(id)) : nullptr;
     m_initialUrl = url ? url : "";
     if (!placeholder) return FALSE;
@@ -130,8 +129,7 @@ BOOL SimpleBrowser::Create(const RECT& rect, CWnd* parent, UINT id) {
     }
     IUnknown* unknown = m_browserWnd.GetControlUnknown();
     if (FAILED(unknown->QueryInterface(kIidWebBrowser2, m_pBrowser.PutVoid())) || !m_pBrowser ||
-        FAILED(unknown->QueryInterface(IID_IDispatch, m_pBrowserDispatch.PutVoid())) ||
-        !m_pBrowserDispatch) {
+        FAILED(unknown->QueryInterface(IID_IDispatch, m_pBrowserDispatch.PutVoid())) || !m_pBrowserDispatch) {
         CloseControl();
         DestroyWindow();
         return FALSE;
@@ -150,9 +148,8 @@ void SimpleBrowser::Navigate(const char* url) {
         const DWORD n = ::GetCurrentDirectoryA(MAX_PATH, cwd);
         // A directory that does not fit the buffer has no local page: navigate nothing
         // rather than a cut-off path.
-        const auto page =
-            gs::LocalPagePath(n > 0 && n < MAX_PATH ? std::optional<std::string_view>(std::string_view(cwd, n))
-                                                    : std::nullopt);
+        const auto page = gs::LocalPagePath(
+            n > 0 && n < MAX_PATH ? std::optional<std::string_view>(std::string_view(cwd, n)) : std::nullopt);
         if (!page) return;
         target = *page;
     } else {
@@ -181,9 +178,7 @@ void SimpleBrowser::Refresh() {
     m_pBrowser->Refresh();
 }
 
-void SimpleBrowser::RegisterExternalMethods() {
-    m_pUIHandler->Bridge().RegisterStandardMethods(this);
-}
+void SimpleBrowser::RegisterExternalMethods() { m_pUIHandler->Bridge().RegisterStandardMethods(this); }
 
 BOOL SimpleBrowser::PreTranslateMessage(MSG* msg) {
     if (!m_pBrowser) return CWnd::PreTranslateMessage(msg);
@@ -207,8 +202,7 @@ LRESULT SimpleBrowser::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         // The control goes while its window still has a parent.
         CloseControl();
         return Default();
-    default:
-        return CWnd::WindowProc(msg, wp, lp);
+    default: return CWnd::WindowProc(msg, wp, lp);
     }
 }
 
@@ -236,9 +230,7 @@ void SimpleBrowser::SetFullScreen(bool on) {
 
 // Events ------------------------------------------------------------------------------------
 
-bool SimpleBrowser::IsTopLevel(IDispatch* window) const {
-    return window && window == m_pBrowserDispatch.Get();
-}
+bool SimpleBrowser::IsTopLevel(IDispatch* window) const { return window && window == m_pBrowserDispatch.Get(); }
 
 HRESULT SimpleBrowser::OnSinkEvent(DISPID id, DISPPARAMS* params) {
     const int wanted = ArgCountOf(id);
@@ -247,42 +239,23 @@ HRESULT SimpleBrowser::OnSinkEvent(DISPID id, DISPPARAMS* params) {
     const auto arg = [params](UINT i) { return EventArg(params, i); };
 
     switch (id) {
-    case DISPID_BEFORENAVIGATE2:
-        HandleBeforeNavigate2(params);
-        break;
+    case DISPID_BEFORENAVIGATE2: HandleBeforeNavigate2(params); break;
     case DISPID_DOCUMENTCOMPLETE:
         if (IsTopLevel(DispatchParam(arg(0)))) OnDocumentComplete(VariantParamText(arg(1)));
         break;
     case DISPID_NAVIGATECOMPLETE2:
         if (IsTopLevel(DispatchParam(arg(0)))) HandleNavigateComplete2(VariantParamText(arg(1)));
         break;
-    case DISPID_DOWNLOADBEGIN:
-        OnDownloadBegin();
-        break;
-    case DISPID_PROGRESSCHANGE:
-        OnProgressChange(LongParam(arg(0)), LongParam(arg(1)));
-        break;
-    case DISPID_DOWNLOADCOMPLETE:
-        OnDownloadComplete();
-        break;
-    case DISPID_STATUSTEXTCHANGE:
-        OnStatusTextChange(StringParamText(arg(0)));
-        break;
-    case DISPID_TITLECHANGE:
-        OnTitleChange(StringParamText(arg(0)));
-        break;
-    case DISPID_PRINTTEMPLATEINSTANTIATION:
-        OnPrintTemplateInstantiation();
-        break;
-    case DISPID_PRINTTEMPLATETEARDOWN:
-        OnPrintTemplateTeardown();
-        break;
+    case DISPID_DOWNLOADBEGIN: OnDownloadBegin(); break;
+    case DISPID_PROGRESSCHANGE: OnProgressChange(LongParam(arg(0)), LongParam(arg(1))); break;
+    case DISPID_DOWNLOADCOMPLETE: OnDownloadComplete(); break;
+    case DISPID_STATUSTEXTCHANGE: OnStatusTextChange(StringParamText(arg(0))); break;
+    case DISPID_TITLECHANGE: OnTitleChange(StringParamText(arg(0))); break;
+    case DISPID_PRINTTEMPLATEINSTANTIATION: OnPrintTemplateInstantiation(); break;
+    case DISPID_PRINTTEMPLATETEARDOWN: OnPrintTemplateTeardown(); break;
     case DISPID_NEWWINDOW2:
-    case DISPID_NEWWINDOW3:
-        HandleNewWindow(id, params);
-        break;
-    default:
-        break;
+    case DISPID_NEWWINDOW3: HandleNewWindow(id, params); break;
+    default: break;
     }
     return S_OK;
 }
@@ -351,37 +324,23 @@ void SimpleBrowser::OnDocumentComplete(std::string url) {
     if (m_reload.DocumentCompleted(url)) Refresh();
 }
 
-void SimpleBrowser::OnDownloadBegin() {
-    Notify(kBrowserNotifyDownloadBegin);
-}
+void SimpleBrowser::OnDownloadBegin() { Notify(kBrowserNotifyDownloadBegin); }
 
 void SimpleBrowser::OnProgressChange(int32_t progress, int32_t progress_max) {
     Notify(kBrowserNotifyProgressChange, "", "", progress, progress_max);
 }
 
-void SimpleBrowser::OnDownloadComplete() {
-    Notify(kBrowserNotifyDownloadComplete);
-}
+void SimpleBrowser::OnDownloadComplete() { Notify(kBrowserNotifyDownloadComplete); }
 
-void SimpleBrowser::OnNavigateComplete2(std::string url) {
-    Notify(kBrowserNotifyNavigateComplete2, url.c_str());
-}
+void SimpleBrowser::OnNavigateComplete2(std::string url) { Notify(kBrowserNotifyNavigateComplete2, url.c_str()); }
 
-void SimpleBrowser::OnStatusTextChange(std::string text) {
-    Notify(kBrowserNotifyStatusTextChange, "", text.c_str());
-}
+void SimpleBrowser::OnStatusTextChange(std::string text) { Notify(kBrowserNotifyStatusTextChange, "", text.c_str()); }
 
-void SimpleBrowser::OnTitleChange(std::string text) {
-    Notify(kBrowserNotifyTitleChange, "", text.c_str());
-}
+void SimpleBrowser::OnTitleChange(std::string text) { Notify(kBrowserNotifyTitleChange, "", text.c_str()); }
 
-void SimpleBrowser::OnPrintTemplateInstantiation() {
-    Notify(kBrowserNotifyPrintTemplateInstantiation);
-}
+void SimpleBrowser::OnPrintTemplateInstantiation() { Notify(kBrowserNotifyPrintTemplateInstantiation); }
 
-void SimpleBrowser::OnPrintTemplateTeardown() {
-    Notify(kBrowserNotifyPrintTemplateTeardown);
-}
+void SimpleBrowser::OnPrintTemplateTeardown() { Notify(kBrowserNotifyPrintTemplateTeardown); }
 
 void SimpleBrowser::Notify(UINT code, const char* url, const char* text, int32_t progress, int32_t progress_max) {
     if (!m_hWnd) return;

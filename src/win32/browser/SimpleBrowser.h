@@ -96,8 +96,7 @@ private:
     void HandleNewWindow(DISPID id, const DISPPARAMS* params);
     bool IsTopLevel(IDispatch* window) const;
     // Sends one BrowserNotification with `code` to the parent, if it has a window object.
-    void Notify(UINT code, const char* url = "", const char* text = "", int32_t progress = 0,
-                int32_t progress_max = 0);
+    void Notify(UINT code, const char* url = "", const char* text = "", int32_t progress = 0, int32_t progress_max = 0);
     RECT ControlRect(CWnd* parent, UINT id) const;
     void CloseControl();
     void ReleaseInterfaces();

@@ -209,8 +209,8 @@ bool CPictureEx::Play() {
         m_bExitThread = false;
         ::ResetEvent(m_hExitEvent);
         unsigned id = 0;
-        m_hThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CPictureEx::ThreadProc, this,
-                                                            CREATE_SUSPENDED, &id));
+        m_hThread =
+            reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CPictureEx::ThreadProc, this, CREATE_SUSPENDED, &id));
         if (m_hThread) ::ResumeThread(m_hThread);
         return false;
     }
@@ -218,7 +218,7 @@ bool CPictureEx::Play() {
     {
         SurfaceLock lock(m_surfaceLock);
         if (m_pPicture) drawn = RenderPicture(m_pPicture.Get(), m_hMemDC, 0, 0, m_PictureSize.cx, m_PictureSize.cy);
-        else drawn = ApplySteps(m_playback.Start().ops);   // the one frame that decoded
+        else drawn = ApplySteps(m_playback.Start().ops);  // the one frame that decoded
     }
     if (drawn && m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return drawn;
@@ -279,7 +279,7 @@ void CPictureEx::SaveArea(const gs::Box& b) {
     HBITMAP bitmap = mem ? ::CreateCompatibleBitmap(m_hMemDC, b.width, b.height) : nullptr;
     if (!bitmap) {
         if (mem) ::DeleteDC(mem);
-        return;   // nothing kept: the restore then leaves the frame where it is
+        return;  // nothing kept: the restore then leaves the frame where it is
     }
     m_hDispMemDC = mem;
     m_hDispBitmap = bitmap;
@@ -295,9 +295,7 @@ bool CPictureEx::ApplySteps(const std::vector<gs::SurfaceOp>& ops) {
         case gs::SurfaceOpKind::FillBox:
             FillSurface(RECT{b.x, b.y, b.x + b.width, b.y + b.height}, m_clrBackground);
             break;
-        case gs::SurfaceOpKind::SaveBox:
-            SaveArea(b);
-            break;
+        case gs::SurfaceOpKind::SaveBox: SaveArea(b); break;
         case gs::SurfaceOpKind::RestoreBox:
             if (m_hDispMemDC) ::BitBlt(m_hMemDC, b.x, b.y, b.width, b.height, m_hDispMemDC, 0, 0, SRCCOPY);
             FreeSavedArea();
@@ -339,13 +337,8 @@ void CPictureEx::OnPaint() {
 
 LRESULT CPictureEx::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_DESTROY:
-        StopAnimation();
-        return Default();
-    case WM_PAINT:
-        OnPaint();
-        return 0;
-    default:
-        return CStatic::WindowProc(msg, wp, lp);
+    case WM_DESTROY: StopAnimation(); return Default();
+    case WM_PAINT: OnPaint(); return 0;
+    default: return CStatic::WindowProc(msg, wp, lp);
     }
 }

@@ -8,9 +8,7 @@
 
 namespace {
 
-POINT PointFrom(LPARAM lp) {
-    return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-}
+POINT PointFrom(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
 
 }  // namespace
 
@@ -35,8 +33,7 @@ void CxSkinButton::PreSubclassWindow() {
     ModifyStyle(0, BS_OWNERDRAW);
 }
 
-void CxSkinButton::SetSkinImages(const char* normal, const char* down, const char* over,
-                                 SkinImageSource& source) {
+void CxSkinButton::SetSkinImages(const char* normal, const char* down, const char* over, SkinImageSource& source) {
     FreeImages();
     if (normal) m_normal.Reset(source.Bitmap(normal));
     if (down) m_down.Reset(source.Bitmap(down));
@@ -136,8 +133,7 @@ void CxSkinButton::OnLButtonDown(WPARAM keys, POINT pt) {
 
 void CxSkinButton::OnLButtonUp(WPARAM keys, POINT pt) {
     const bool over = IsOverControl(pt);
-    if (m_kind != gs::ButtonKind::Push && over)
-        SendMessage(BM_SETCHECK, gs::ToggledCheck(m_kind, m_checked) ? 1 : 0);
+    if (m_kind != gs::ButtonKind::Push && over) SendMessage(BM_SETCHECK, gs::ToggledCheck(m_kind, m_checked) ? 1 : 0);
     RelayToTip(WM_LBUTTONUP, keys, pt);
     Feed(gs::ButtonEventKind::LeftUp, over);
     Default();
@@ -238,51 +234,33 @@ void CxSkinButton::DrawItem(const DRAWITEMSTRUCT& dis) {
 
 LRESULT CxSkinButton::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_REFLECT_BASE + WM_DRAWITEM:
-        DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
-        return TRUE;
-    case WM_ERASEBKGND:
-        return TRUE;  // only DrawItem paints the face
+    case WM_REFLECT_BASE + WM_DRAWITEM: DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp)); return TRUE;
+    case WM_ERASEBKGND: return TRUE;  // only DrawItem paints the face
     case WM_NCPAINT:
         // Under Wine the default takes a device context for a frame that is not there.
         if (HasNoFrame()) return 0;
         return CButton::WindowProc(msg, wp, lp);
-    case WM_MOUSEMOVE:
-        OnMouseMove(wp, PointFrom(lp));
-        return 0;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(wp, PointFrom(lp));
-        return 0;
-    case WM_LBUTTONUP:
-        OnLButtonUp(wp, PointFrom(lp));
-        return 0;
+    case WM_MOUSEMOVE: OnMouseMove(wp, PointFrom(lp)); return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(wp, PointFrom(lp)); return 0;
+    case WM_LBUTTONUP: OnLButtonUp(wp, PointFrom(lp)); return 0;
     case WM_LBUTTONDBLCLK:
         // A double click is a second press.
         SendMessage(WM_LBUTTONDOWN, wp, lp);
         return 0;
-    case WM_MOUSELEAVE:
-        Feed(gs::ButtonEventKind::MouseLeave, false);
-        return 0;
-    case WM_KILLFOCUS:
-        Feed(gs::ButtonEventKind::FocusLost, false);
-        return Default();
+    case WM_MOUSELEAVE: Feed(gs::ButtonEventKind::MouseLeave, false); return 0;
+    case WM_KILLFOCUS: Feed(gs::ButtonEventKind::FocusLost, false); return Default();
     case WM_ENABLE:
         if (!wp) Feed(gs::ButtonEventKind::Disabled, false);
         return Default();
-    case WM_KEYDOWN:
-        OnKeyDown(wp);
-        return 0;
+    case WM_KEYDOWN: OnKeyDown(wp); return 0;
     case WM_SKINBTN_UNCHECK:
         if (m_checked) {
             m_checked = false;
             Invalidate(TRUE);
         }
         return 0;
-    case BM_SETCHECK:
-        return OnSetCheck(wp);
-    case BM_GETCHECK:
-        return m_checked ? 1 : 0;
-    default:
-        return CButton::WindowProc(msg, wp, lp);
+    case BM_SETCHECK: return OnSetCheck(wp);
+    case BM_GETCHECK: return m_checked ? 1 : 0;
+    default: return CButton::WindowProc(msg, wp, lp);
     }
 }

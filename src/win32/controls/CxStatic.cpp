@@ -35,8 +35,8 @@ CxStatic::GradientFillFn CxStatic::GradientFunction() const {
         m_bGradientLookedUp = true;
         m_hMsimg32 = ::LoadLibraryA("msimg32.dll");
         if (m_hMsimg32) {
-            m_pGradientFill = reinterpret_cast<GradientFillFn>(
-                reinterpret_cast<void*>(::GetProcAddress(m_hMsimg32, "GradientFill")));
+            m_pGradientFill =
+                reinterpret_cast<GradientFillFn>(reinterpret_cast<void*>(::GetProcAddress(m_hMsimg32, "GradientFill")));
         }
     }
     return m_pGradientFill;
@@ -159,9 +159,8 @@ void CxStatic::PaintBackground(HDC dc, const RECT& r) {
         if (image_dc.Get()) {
             SelectGuard select(image_dc, m_backImage);
             ::SetStretchBltMode(dc, COLORONCOLOR);
-            ::StretchBlt(dc, client.left, client.top, client.right - client.left,
-                         client.bottom - client.top, image_dc, 0, 0, m_nImageWidth, m_nImageHeight,
-                         SRCCOPY);
+            ::StretchBlt(dc, client.left, client.top, client.right - client.left, client.bottom - client.top, image_dc,
+                         0, 0, m_nImageWidth, m_nImageHeight, SRCCOPY);
         }
         // An image replaces whatever was beneath for good.
         m_bTransparent = FALSE;
@@ -197,10 +196,9 @@ void CxStatic::DrawLabelText(HDC dc, const RECT& r) {
         return static_cast<int>(size.cx);
     };
     // Only the lines that can show are laid out: a page's title may run to megabytes.
-    const gs::LabelLayout layout =
-        gs::LayoutShownLabel(m_strText, r.top, r.bottom, r.right - r.left, tm.tmHeight,
-                             corewin::LabelStyleOf(m_dwInitialStyle),
-                             measure, m_bWordWrap ? gs::WordWrap::On : gs::WordWrap::Off);
+    const gs::LabelLayout layout = gs::LayoutShownLabel(m_strText, r.top, r.bottom, r.right - r.left, tm.tmHeight,
+                                                        corewin::LabelStyleOf(m_dwInitialStyle), measure,
+                                                        m_bWordWrap ? gs::WordWrap::On : gs::WordWrap::Off);
     const UINT flags = corewin::DrawTextFlagsOf(layout.format);
     for (const gs::PlacedLine& line : layout.lines) {
         if (line.top >= r.bottom) break;  // the rest is below the label
@@ -229,8 +227,7 @@ LRESULT CxStatic::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (dis) DrawItem(*dis);
         return TRUE;
     }
-    case WM_ERASEBKGND:
-        return TRUE;
+    case WM_ERASEBKGND: return TRUE;
     case WM_NCPAINT:
         // Under Wine the default takes a device context for a frame that is not there.
         if (HasNoFrame()) return 0;
@@ -253,17 +250,12 @@ LRESULT CxStatic::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         Refresh();
         return r;
     }
-    case WM_DROPFILES:
-        OnDropFiles(reinterpret_cast<HDROP>(wp));
-        return 0;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wp)); return 0;
     case WM_MOUSEHOVER:
         ::SetActiveWindow(::GetParent(m_hWnd));
         Refresh();
         return 0;
-    case WM_MOUSELEAVE:
-        Refresh();
-        return 0;
-    default:
-        return CStatic::WindowProc(msg, wp, lp);
+    case WM_MOUSELEAVE: Refresh(); return 0;
+    default: return CStatic::WindowProc(msg, wp, lp);
     }
 }

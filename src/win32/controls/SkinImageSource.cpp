@@ -5,8 +5,8 @@
 
 HBITMAP SkinImageSource::Bitmap(const std::string& path) {
     if (!PictureFileUsable(path.c_str())) return nullptr;
-    return static_cast<HBITMAP>(::LoadImageA(AfxGetInstanceHandle(), path.c_str(), IMAGE_BITMAP, 0, 0,
-                                             LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    return static_cast<HBITMAP>(
+        ::LoadImageA(AfxGetInstanceHandle(), path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
 }
 
 HICON SkinImageSource::Icon(const std::string& path) {

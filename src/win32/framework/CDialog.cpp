@@ -60,8 +60,8 @@ BOOL CDialog::CreateFromTemplate(const void* data, HWND owner) {
     HWND hwnd;
     {
         PendingAttach pending(this);
-        hwnd = ::CreateDialogIndirectParamA(AfxGetInstanceHandle(), static_cast<LPCDLGTEMPLATEA>(data),
-                                            owner, &CDialog::DlgProc, 0);
+        hwnd = ::CreateDialogIndirectParamA(AfxGetInstanceHandle(), static_cast<LPCDLGTEMPLATEA>(data), owner,
+                                            &CDialog::DlgProc, 0);
     }
     return hwnd != nullptr && m_hWnd == hwnd;
 }
@@ -168,8 +168,7 @@ void CDialog::EndDialog(int result) {
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
-    if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_hWnd)
-        return ::IsDialogMessageA(m_hWnd, msg);
+    if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_hWnd) return ::IsDialogMessageA(m_hWnd, msg);
     return FALSE;
 }
 
@@ -243,8 +242,7 @@ LRESULT CDialog::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         }
         return Default();
     }
-    default:
-        return CWnd::WindowProc(msg, wp, lp);
+    default: return CWnd::WindowProc(msg, wp, lp);
     }
 }
 

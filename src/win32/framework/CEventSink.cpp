@@ -2,9 +2,7 @@
 
 CEventSink::CEventSink(REFIID events, IEventSinkTarget* target) : m_events(events), m_target(target) {}
 
-CEventSink::~CEventSink() {
-    Unadvise();
-}
+CEventSink::~CEventSink() { Unadvise(); }
 
 HRESULT CEventSink::Advise(IUnknown* control) {
     if (!control) return E_POINTER;
@@ -41,9 +39,7 @@ STDMETHODIMP CEventSink::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP_(ULONG) CEventSink::AddRef() {
-    return static_cast<ULONG>(::InterlockedIncrement(&m_refs));
-}
+STDMETHODIMP_(ULONG) CEventSink::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&m_refs)); }
 
 STDMETHODIMP_(ULONG) CEventSink::Release() {
     const LONG n = ::InterlockedDecrement(&m_refs);
@@ -61,9 +57,7 @@ STDMETHODIMP CEventSink::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
     return E_NOTIMPL;
 }
 
-STDMETHODIMP CEventSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-    return E_NOTIMPL;
-}
+STDMETHODIMP CEventSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
 
 STDMETHODIMP CEventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) {
     if (!m_target) return S_OK;

@@ -4,9 +4,7 @@
 
 COleControlSite::COleControlSite(HWND container) : m_container(container) {}
 
-COleControlSite::~COleControlSite() {
-    CloseControl();
-}
+COleControlSite::~COleControlSite() { CloseControl(); }
 
 HRESULT COleControlSite::CreateControl(REFCLSID clsid, const RECT& rect) {
     if (m_object) return E_UNEXPECTED;
@@ -79,9 +77,7 @@ STDMETHODIMP COleControlSite::QueryInterface(REFIID iid, void** out) {
     return S_OK;
 }
 
-STDMETHODIMP_(ULONG) COleControlSite::AddRef() {
-    return static_cast<ULONG>(::InterlockedIncrement(&m_refs));
-}
+STDMETHODIMP_(ULONG) COleControlSite::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&m_refs)); }
 
 STDMETHODIMP_(ULONG) COleControlSite::Release() {
     const LONG n = ::InterlockedDecrement(&m_refs);
@@ -128,8 +124,8 @@ STDMETHODIMP COleControlSite::OnInPlaceActivate() {
 
 STDMETHODIMP COleControlSite::OnUIActivate() { return S_OK; }
 
-STDMETHODIMP COleControlSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc,
-                                               LPRECT pos, LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
+STDMETHODIMP COleControlSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, LPRECT pos,
+                                               LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
     if (frame) {
         *frame = this;
         AddRef();

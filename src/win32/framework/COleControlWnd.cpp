@@ -2,12 +2,10 @@
 
 #include "win32/framework/COleControlSite.h"
 
-COleControlWnd::~COleControlWnd() {
-    DestroyControl();
-}
+COleControlWnd::~COleControlWnd() { DestroyControl(); }
 
-BOOL COleControlWnd::CreateControl(REFCLSID clsid, const char* name, DWORD style, const RECT& rect,
-                                   CWnd* parent, UINT id) {
+BOOL COleControlWnd::CreateControl(REFCLSID clsid, const char* name, DWORD style, const RECT& rect, CWnd* parent,
+                                   UINT id) {
     if (m_site || m_hWnd || !parent || !parent->m_hWnd) return FALSE;
     m_site = new COleControlSite(parent->m_hWnd);
     if (FAILED(m_site->CreateControl(clsid, rect))) {
@@ -25,9 +23,7 @@ BOOL COleControlWnd::CreateControl(REFCLSID clsid, const char* name, DWORD style
     return TRUE;
 }
 
-IUnknown* COleControlWnd::GetControlUnknown() const {
-    return m_site ? m_site->Control() : nullptr;
-}
+IUnknown* COleControlWnd::GetControlUnknown() const { return m_site ? m_site->Control() : nullptr; }
 
 void COleControlWnd::DestroyControl() {
     if (!m_site) return;

@@ -28,8 +28,7 @@ TOOLINFOA ToolFor(CWnd* wnd, UINT_PTR id) {
 
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
     const RECT none{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
-    if (!CreateEx(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | style, none, parent, 0))
-        return FALSE;
+    if (!CreateEx(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | style, none, parent, 0)) return FALSE;
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return TRUE;
 }

@@ -8,25 +8,17 @@ namespace {
 CWinApp* g_app = nullptr;
 }
 
-CWinApp::CWinApp() : m_hInstance(::GetModuleHandleA(nullptr)) {
-    g_app = this;
-}
+CWinApp::CWinApp() : m_hInstance(::GetModuleHandleA(nullptr)) { g_app = this; }
 
 CWinApp::~CWinApp() {
     if (g_app == this) g_app = nullptr;
 }
 
-BOOL CWinApp::InitInstance() {
-    return TRUE;
-}
+BOOL CWinApp::InitInstance() { return TRUE; }
 
-int CWinApp::ExitInstance() {
-    return m_quit_code;
-}
+int CWinApp::ExitInstance() { return m_quit_code; }
 
-void CWinApp::SetRegistryKey(const char* key) {
-    m_registry_key = key;
-}
+void CWinApp::SetRegistryKey(const char* key) { m_registry_key = key; }
 
 int CWinApp::Run() {
     if (InitInstance()) {
@@ -43,13 +35,9 @@ int CWinApp::Run() {
     return ExitInstance();
 }
 
-CWinApp* AfxGetApp() {
-    return g_app;
-}
+CWinApp* AfxGetApp() { return g_app; }
 
-HINSTANCE AfxGetInstanceHandle() {
-    return g_app ? g_app->m_hInstance : ::GetModuleHandleA(nullptr);
-}
+HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : ::GetModuleHandleA(nullptr); }
 
 void AfxEnableControlContainer() {
     // The application holds OLE for its run; without one (a test's windows) it stays up

@@ -137,17 +137,17 @@ BOOL CWnd::Create(LPCSTR cls, LPCSTR name, DWORD style, const RECT& rect, CWnd* 
     return CreateEx(0, cls, name, style, rect, parent, id);
 }
 
-BOOL CWnd::CreateEx(DWORD ex_style, LPCSTR cls, LPCSTR name, DWORD style, const RECT& rect,
-                    CWnd* parent, UINT id, void* param) {
+BOOL CWnd::CreateEx(DWORD ex_style, LPCSTR cls, LPCSTR name, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                    void* param) {
     if (m_hWnd) return FALSE;
     if (!cls) cls = PlainClass();
     HMENU menu = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)) : nullptr;
     HWND hwnd;
     {
         PendingAttach pending(this);
-        hwnd = ::CreateWindowExA(ex_style, cls, name, style, rect.left, rect.top,
-                                 rect.right - rect.left, rect.bottom - rect.top,
-                                 parent ? parent->m_hWnd : nullptr, menu, AfxGetInstanceHandle(), param);
+        hwnd = ::CreateWindowExA(ex_style, cls, name, style, rect.left, rect.top, rect.right - rect.left,
+                                 rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, menu,
+                                 AfxGetInstanceHandle(), param);
     }
     return hwnd != nullptr && m_hWnd == hwnd;
 }
@@ -157,9 +157,7 @@ BOOL CWnd::DestroyWindow() {
     return ::DestroyWindow(m_hWnd);
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) {
-    return FALSE;
-}
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 bool CWnd::HasNoFrame() const {
     RECT window{}, client{};
@@ -167,13 +165,9 @@ bool CWnd::HasNoFrame() const {
     return window.right - window.left == client.right && window.bottom - window.top == client.bottom;
 }
 
-void CWnd::ScreenToClient(RECT* r) const {
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(r), 2);
-}
+void CWnd::ScreenToClient(RECT* r) const { ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(r), 2); }
 
-void CWnd::ClientToScreen(RECT* r) const {
-    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(r), 2);
-}
+void CWnd::ClientToScreen(RECT* r) const { ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(r), 2); }
 
 std::string CWnd::GetWindowText() const {
     const int n = ::GetWindowTextLengthA(m_hWnd);
@@ -189,8 +183,7 @@ BOOL CWnd::ModifyStyleOf(HWND hwnd, int index, DWORD remove, DWORD add, UINT swp
     if (old_style == new_style) return FALSE;
     ::SetWindowLongA(hwnd, index, static_cast<LONG>(new_style));
     if (swp_flags) {
-        ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swp_flags);
+        ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swp_flags);
     }
     return TRUE;
 }
@@ -280,8 +273,7 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORSTATIC:
         if (ReflectToChild(reinterpret_cast<HWND>(lp), msg, wp, lp, &r)) return r;
         break;
-    default:
-        break;
+    default: break;
     }
     return Default();
 }

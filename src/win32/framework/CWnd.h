@@ -30,8 +30,8 @@ public:
 
     // `cls` null: a plain window class of this layer (double clicks, arrow cursor).
     BOOL Create(LPCSTR cls, LPCSTR name, DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    BOOL CreateEx(DWORD ex_style, LPCSTR cls, LPCSTR name, DWORD style, const RECT& rect,
-                  CWnd* parent, UINT id, void* param = nullptr);
+    BOOL CreateEx(DWORD ex_style, LPCSTR cls, LPCSTR name, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                  void* param = nullptr);
     BOOL DestroyWindow();
 
     virtual BOOL PreTranslateMessage(MSG* msg);
@@ -55,8 +55,12 @@ public:
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
     // Style changes; with swp_flags the frame is refreshed through SetWindowPos.
-    BOOL ModifyStyle(DWORD remove, DWORD add, UINT swp_flags = 0) { return ModifyStyleOf(m_hWnd, GWL_STYLE, remove, add, swp_flags); }
-    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT swp_flags = 0) { return ModifyStyleOf(m_hWnd, GWL_EXSTYLE, remove, add, swp_flags); }
+    BOOL ModifyStyle(DWORD remove, DWORD add, UINT swp_flags = 0) {
+        return ModifyStyleOf(m_hWnd, GWL_STYLE, remove, add, swp_flags);
+    }
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT swp_flags = 0) {
+        return ModifyStyleOf(m_hWnd, GWL_EXSTYLE, remove, add, swp_flags);
+    }
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
     DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)); }
     LRESULT SendMessage(UINT msg, WPARAM wp = 0, LPARAM lp = 0) { return ::SendMessageA(m_hWnd, msg, wp, lp); }

@@ -20,9 +20,7 @@ void Count(const MSG& msg) {
     g_taken.store(n + 1, std::memory_order_release);
 }
 
-unsigned long Taken() {
-    return g_taken.load(std::memory_order_acquire);
-}
+unsigned long Taken() { return g_taken.load(std::memory_order_acquire); }
 
 std::vector<Taking> Recent() {
     const unsigned long n = Taken();

@@ -45,8 +45,8 @@ XCMemDC::XCMemDC(HDC target, const RECT* rect, bool copy_first) : m_target(targe
 
 XCMemDC::~XCMemDC() {
     if (!m_bMemDC) return;
-    ::BitBlt(m_target, m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top,
-             m_hDC, m_rect.left, m_rect.top, SRCCOPY);
+    ::BitBlt(m_target, m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, m_hDC,
+             m_rect.left, m_rect.top, SRCCOPY);
     ::SelectObject(m_hDC, m_oldBitmap);
     ::DeleteObject(m_bitmap);
     ::DeleteDC(m_hDC);

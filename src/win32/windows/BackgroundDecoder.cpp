@@ -14,9 +14,7 @@ BackgroundDecoder::BackgroundDecoder(std::wstring path) : m_path(std::move(path)
     }
 }
 
-BackgroundDecoder::~BackgroundDecoder() {
-    Join();
-}
+BackgroundDecoder::~BackgroundDecoder() { Join(); }
 
 void BackgroundDecoder::Join() {
     if (!m_thread) return;

@@ -110,8 +110,7 @@ void CEnterGameDlg::CreateBrowser() {
     GetClientRect(&client);
     const gs::Box host = gs::BrowserCreationBox(client.right - client.left, client.bottom - client.top);
     // The first layout pass moves it to its place below the band.
-    m_browser.CreateFromControl(host.x, host.y, host.width, host.height, this, IDC_GAME_BROWSER,
-                                m_strGameUrl.c_str());
+    m_browser.CreateFromControl(host.x, host.y, host.width, host.height, this, IDC_GAME_BROWSER, m_strGameUrl.c_str());
 }
 
 void CEnterGameDlg::SkinTitle() {
@@ -151,9 +150,7 @@ void CEnterGameDlg::SkinButtons() {
     m_preloaded.reset();
 }
 
-void CEnterGameDlg::SetTitleText(const char* text) {
-    m_title.SetLabelText(text);
-}
+void CEnterGameDlg::SetTitleText(const char* text) { m_title.SetLabelText(text); }
 
 void CEnterGameDlg::PlaceBrowser(int cx, int cy) {
     if (!m_browser.Control()) return;
@@ -240,32 +237,22 @@ void CEnterGameDlg::OpenPage(gs::GameButton button) {
     if (const std::optional<std::string> address = gs::LinkToOpen(Config(), button)) OpenInPlayersBrowser(*address);
 }
 
-void CEnterGameDlg::ReloadGamePage() {
-    m_browser.Refresh();
-}
+void CEnterGameDlg::ReloadGamePage() { m_browser.Refresh(); }
 
-void CEnterGameDlg::PurgeCache() {
-    PurgeBrowserCache();
-}
+void CEnterGameDlg::PurgeCache() { PurgeBrowserCache(); }
 
 BOOL CEnterGameDlg::PreTranslateMessage(MSG* msg) {
     const gs::PreTranslateDecision d =
         gs::PreTranslate(corewin::InputKindOf(msg->message), corewin::KeyOfParam(msg->wParam));
     const UINT message = corewin::MessageFor(d.kind, msg->message);
     switch (d.action) {
-    case gs::PreTranslateAction::Reload:
-        ReloadGamePage();
-        return TRUE;
-    case gs::PreTranslateAction::HotKey:
-        OnTrayEvent(gs::TrayEvent::HotKey);
-        return TRUE;
-    case gs::PreTranslateAction::Swallow:
-        return TRUE;
+    case gs::PreTranslateAction::Reload: ReloadGamePage(); return TRUE;
+    case gs::PreTranslateAction::HotKey: OnTrayEvent(gs::TrayEvent::HotKey); return TRUE;
+    case gs::PreTranslateAction::Swallow: return TRUE;
     case gs::PreTranslateAction::ForwardKey:
         msg->message = message;
         return static_cast<BOOL>(SendMessage(corewin::kWmForwardMsg, 0, reinterpret_cast<LPARAM>(msg)));
-    case gs::PreTranslateAction::PassOn:
-        break;
+    case gs::PreTranslateAction::PassOn: break;
     }
     msg->message = message;
     // Not the dialog's own pre-translation: Tab, Enter and the arrows go to the page.
@@ -283,11 +270,8 @@ void CEnterGameDlg::OnShownByLoop() {
 
 LRESULT CEnterGameDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_SIZE:
-        Layout(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
-        break;
-    case WM_ERASEBKGND:
-        return PaintSkin(reinterpret_cast<HDC>(wp));
+    case WM_SIZE: Layout(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))); break;
+    case WM_ERASEBKGND: return PaintSkin(reinterpret_cast<HDC>(wp));
     case WM_PAINT:
         if (IsIconic()) {
             PaintIconic(m_hIcon);
@@ -297,24 +281,14 @@ LRESULT CEnterGameDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
         if (HIWORD(wp) <= 1 && OnCommand(LOWORD(wp))) return 0;
         break;
-    case WM_MOUSEMOVE:
-        OnMouseMove(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
-        return 0;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        ToggleWindowMode();
-        return 0;
-    case WM_CLOSE:
-        ReleaseHotKey();
-        break;
+    case WM_MOUSEMOVE: OnMouseMove(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))); return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))); return 0;
+    case WM_LBUTTONDBLCLK: ToggleWindowMode(); return 0;
+    case WM_CLOSE: ReleaseHotKey(); break;
     case WM_TIMER:
         if (OnHotKeyTimer(wp)) return 0;
         break;
-    case WM_DISPLAYCHANGE:
-        OnDisplayChanged();
-        break;
+    case WM_DISPLAYCHANGE: OnDisplayChanged(); break;
     case WM_DESTROY:
         // Every ending path comes here, the tray menu's close (which skips WM_CLOSE) too.
         OnTrayEvent(gs::TrayEvent::WindowDestroyed);

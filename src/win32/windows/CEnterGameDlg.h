@@ -157,5 +157,5 @@ private:
     bool m_bShown = false;
     CTrayIcon m_tray;
     OwnedIcon m_hIcon;
-    int m_nHitZone = 0;   // hit-test code of the band part under the pointer
+    int m_nHitZone = 0;  // hit-test code of the band part under the pointer
 };

@@ -9,8 +9,8 @@ void CEnterGameDlg::OnMouseMove(int x, int y) {
     RECT client{};
     GetClientRect(&client);
     m_nHitZone = corewin::HitTestCodeOf(gs::HitZoneAt(x, y, {client.left, client.top, client.right, client.bottom}));
-    const LPCSTR cursor = m_nHitZone == HTTOPLEFT ? reinterpret_cast<LPCSTR>(IDC_SIZENWSE)
-                                                            : reinterpret_cast<LPCSTR>(IDC_ARROW);
+    const LPCSTR cursor =
+        m_nHitZone == HTTOPLEFT ? reinterpret_cast<LPCSTR>(IDC_SIZENWSE) : reinterpret_cast<LPCSTR>(IDC_ARROW);
     ::SetCursor(::LoadCursorA(nullptr, cursor));
 }
 

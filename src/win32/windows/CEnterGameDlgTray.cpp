@@ -87,13 +87,9 @@ void CEnterGameDlg::ReleaseHotKey() {
     ::KillTimer(m_hWnd, kHotKeyRetryTimer);
 }
 
-void CEnterGameDlg::HideToTray() {
-    OnTrayEvent(gs::TrayEvent::TrayButton);
-}
+void CEnterGameDlg::HideToTray() { OnTrayEvent(gs::TrayEvent::TrayButton); }
 
-void CEnterGameDlg::RemoveTrayIcon() {
-    m_tray.Remove(m_hWnd);
-}
+void CEnterGameDlg::RemoveTrayIcon() { m_tray.Remove(m_hWnd); }
 
 // The tray menu's choice. The dialog's own cancel command is the menu's close, so a cancel
 // from the dialog manager (after WM_CLOSE) takes this path too and ends the dialog the same way.
@@ -106,8 +102,7 @@ void CEnterGameDlg::OnTrayMenu(gs::TrayCommand command) {
 }
 
 LRESULT CEnterGameDlg::OnTrayNotify(WPARAM wp, LPARAM lp) {
-    const gs::TrayNotifyAction action =
-        gs::TrayNotify(wp == corewin::kTrayIconId, corewin::TrayPointerOf(lp));
+    const gs::TrayNotifyAction action = gs::TrayNotify(wp == corewin::kTrayIconId, corewin::TrayPointerOf(lp));
     if (action == gs::TrayNotifyAction::ShowWindow) OnTrayEvent(gs::TrayEvent::IconDoubleClick);
     if (action == gs::TrayNotifyAction::ShowMenu) CTrayIcon::TrackMenu(m_hWnd);
     return corewin::TrayNotifyResult(action);
@@ -119,6 +114,4 @@ bool CEnterGameDlg::OnHotKeyTimer(UINT_PTR id) {
     return true;
 }
 
-bool CEnterGameDlg::IsTaskbarCreated(UINT msg) {
-    return msg == TaskbarCreatedMessage() && msg != 0;
-}
+bool CEnterGameDlg::IsTaskbarCreated(UINT msg) { return msg == TaskbarCreatedMessage() && msg != 0; }

@@ -22,9 +22,7 @@ CImgWnd::~CImgWnd() {
     m_brush.Reset();
 }
 
-INT_PTR CImgWnd::DoModal() {
-    return m_background->DoModal();
-}
+INT_PTR CImgWnd::DoModal() { return m_background->DoModal(); }
 
 BOOL CImgWnd::OnInitDialog() {
     CDialog::OnInitDialog();

@@ -61,9 +61,7 @@ BOOL CMainDlg::PreTranslateMessage(MSG* msg) {
     return CWnd::PreTranslateMessage(msg);
 }
 
-void CMainDlg::ReloadLoginPage() {
-    m_browser.Refresh();
-}
+void CMainDlg::ReloadLoginPage() { m_browser.Refresh(); }
 
 gs::Box CMainDlg::ScreenBox() const {
     const CTranslucentDialog* background = Background();
@@ -102,9 +100,7 @@ void CMainDlg::OnCloseClicked() {
         std::exit(0);
 }
 
-void CMainDlg::OnMinimiseClicked() {
-    ShowBackground(SW_MINIMIZE);
-}
+void CMainDlg::OnMinimiseClicked() { ShowBackground(SW_MINIMIZE); }
 
 void CMainDlg::ShowBackground(int show_cmd) {
     CTranslucentDialog* background = Background();
@@ -122,7 +118,8 @@ void CMainDlg::OnPairShown() {
     if (m_gameImages || m_gamePrepared || m_gameShown) return;
     ConfigStore& config = *ConfigStore::Instance();
     std::vector<std::string> bitmaps;
-    for (const std::string& value : gs::GameSkinImages(gs::ReadGameSkin(config))) bitmaps.push_back(gs::SkinPath(value));
+    for (const std::string& value : gs::GameSkinImages(gs::ReadGameSkin(config)))
+        bitmaps.push_back(gs::SkinPath(value));
     m_gameImages = std::make_unique<SkinPreloader>(std::move(bitmaps), std::vector<std::string>{gs::kIconPath}, m_hWnd,
                                                    kGameImagesRead);
 }
@@ -165,12 +162,8 @@ void CMainDlg::OnPaint() {
 
 LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_PAINT:
-        OnPaint();
-        return 0;
-    case kGameImagesRead:
-        BuildGameWindowAhead();
-        return 0;
+    case WM_PAINT: OnPaint(); return 0;
+    case kGameImagesRead: BuildGameWindowAhead(); return 0;
     case WM_COMMAND:
         if (HIWORD(wp) == BN_CLICKED) {
             if (LOWORD(wp) == IDC_LOGIN_CLOSE) {
@@ -183,8 +176,7 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             }
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return CImgWnd::WindowProc(msg, wp, lp);
 }

@@ -10,8 +10,7 @@
 
 namespace {
 
-using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
-                                            BLENDFUNCTION*, DWORD);
+using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
 
 // The library for one render: looked up at every render, so the program still starts where
 // the call does not exist, and let go afterwards, so renders do not pile up references.
@@ -70,9 +69,7 @@ SIZE CTranslucentDialog::ImageSize() const {
     return SIZE{static_cast<LONG>(w), static_cast<LONG>(h)};
 }
 
-void CTranslucentDialog::OnRenderRequest(void*) {
-    RenderBackground();
-}
+void CTranslucentDialog::OnRenderRequest(void*) { RenderBackground(); }
 
 LRESULT CTranslucentDialog::OnCreate() {
     // A layered window and nothing else: no edge or tool-window bits survive.
@@ -164,8 +161,7 @@ void CTranslucentDialog::PassActivation() {
 
 void CTranslucentDialog::OnMove(int x, int y) {
     Default();
-    if (m_controls && m_controls->m_hWnd)
-        m_controls->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    if (m_controls && m_controls->m_hWnd) m_controls->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
 }
 
 void CTranslucentDialog::OnSize(UINT type, int cx, int cy) {
@@ -181,19 +177,14 @@ void CTranslucentDialog::OnSize(UINT type, int cx, int cy) {
 }
 
 void CTranslucentDialog::FollowSize(int cx, int cy) {
-    if (m_controls && m_controls->m_hWnd)
-        m_controls->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE);
+    if (m_controls && m_controls->m_hWnd) m_controls->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE);
 }
 
 LRESULT CTranslucentDialog::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_CREATE:
-        return OnCreate();
-    case WM_ERASEBKGND:
-        return TRUE;
-    case WM_MOVE:
-        OnMove(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
-        return 0;
+    case WM_CREATE: return OnCreate();
+    case WM_ERASEBKGND: return TRUE;
+    case WM_MOVE: OnMove(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))); return 0;
     case WM_SIZE:
         OnSize(static_cast<UINT>(wp), static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
         return 0;
@@ -202,17 +193,12 @@ LRESULT CTranslucentDialog::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (LOWORD(wp) != WA_INACTIVE) PostMessage(kPassActivation);
         return r;
     }
-    case WM_EXITSIZEMOVE:
-        PostMessage(kPassActivation);
-        return Default();
-    case kPassActivation:
-        PassActivation();
-        return 0;
+    case WM_EXITSIZEMOVE: PostMessage(kPassActivation); return Default();
+    case kPassActivation: PassActivation(); return 0;
     case WM_LBUTTONDOWN:
         // The system's own move loop runs until the button comes up.
         if (m_drag_enabled) SendMessage(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
         return Default();
-    default:
-        return CDialog::WindowProc(msg, wp, lp);
+    default: return CDialog::WindowProc(msg, wp, lp);
     }
 }

@@ -44,9 +44,7 @@ unsigned __stdcall SkinPreloader::ThreadMain(void* self) {
     return 0;
 }
 
-bool SkinPreloader::Done() const {
-    return !m_thread || m_read || ::WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0;
-}
+bool SkinPreloader::Done() const { return !m_thread || m_read || ::WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0; }
 
 HANDLE SkinPreloader::Take(const std::string& path, bool icon) {
     Join();

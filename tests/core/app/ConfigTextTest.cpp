@@ -6,10 +6,24 @@
 namespace {
 
 TEST(ReadNumber, ReadsLikeAtoi) {
-    struct Case { const char* text; int want; } const cases[] = {
-        {"120", 120}, {" 120", 120}, {"\t\n120", 120}, {"120abc", 120}, {"abc", 0}, {"", 0},
-        {"-1", -1}, {"+7", 7}, {"12px", 12}, {"px12", 0}, {"- 5", 0}, {"300", 300},
-        {"99999999999999999999", 2147483647}, {"-99999999999999999999", -2147483647 - 1},
+    struct Case {
+        const char* text;
+        int want;
+    } const cases[] = {
+        {"120", 120},
+        {" 120", 120},
+        {"\t\n120", 120},
+        {"120abc", 120},
+        {"abc", 0},
+        {"", 0},
+        {"-1", -1},
+        {"+7", 7},
+        {"12px", 12},
+        {"px12", 0},
+        {"- 5", 0},
+        {"300", 300},
+        {"99999999999999999999", 2147483647},
+        {"-99999999999999999999", -2147483647 - 1},
         {"-2147483648", -2147483647 - 1},
     };
     for (const auto& c : cases) {
@@ -25,9 +39,15 @@ TEST(SkinPath, PrefixesDataFolderOnly) {
 
 TEST(LoginBackgroundPath, UsesLastRealBackslash) {
     // 0xD5 0x5C is one CP936 character whose trail byte looks like a backslash.
-    const std::string tricky = "C:\\games\\\xD5\x5C" "dir\\gs.exe";
-    EXPECT_EQ(gs::LoginBackgroundPathFor(tricky, "bg.png"), "C:\\games\\\xD5\x5C" "dir\\data\\bg.png");
-    const std::string only_trail = "\xD5\x5C" "gs.exe";
+    const std::string tricky =
+        "C:\\games\\\xD5\x5C"
+        "dir\\gs.exe";
+    EXPECT_EQ(gs::LoginBackgroundPathFor(tricky, "bg.png"),
+              "C:\\games\\\xD5\x5C"
+              "dir\\data\\bg.png");
+    const std::string only_trail =
+        "\xD5\x5C"
+        "gs.exe";
     EXPECT_EQ(gs::LoginBackgroundPathFor(only_trail, "bg.png"), "");
     EXPECT_EQ(gs::LoginBackgroundPathFor("gs.exe", "bg.png"), "");
     EXPECT_EQ(gs::LoginBackgroundPathFor("C:\\gs.exe", ""), "C:\\data\\");

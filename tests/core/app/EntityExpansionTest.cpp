@@ -59,7 +59,8 @@ TEST(EntityExpansion, CountsWhatReferencesAdd) {
          "<!DOCTYPE r [<!ENTITY e \"abc\">]><r><!-- &e; --><a><![CDATA[&e;]]></a><?p &e;?></r>", 0},
         {"the first of two declarations binds; the larger one counts",
          "<!DOCTYPE r [<!ENTITY e \"a\"><!ENTITY e \"abcde\">]><r><a>&e;</a></r>", 5},
-        {"an external entity is never loaded", "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r><a>&e;</a></r>", 0},
+        {"an external entity is never loaded",
+         "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r><a>&e;</a></r>", 0},
         {"a '%' in a system literal is only a character",
          "<!DOCTYPE r SYSTEM \"a%20b.dtd\" [<!ENTITY e \"ab\">]><r><a>&e;</a></r>", 2},
         {"an attribute default is added to every element",
@@ -88,7 +89,8 @@ TEST(EntityExpansion, RefusesWhatItCannotCount) {
          "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY e 'abc'>\"> %p;]><r>&e;</r>"},
         {"an external parameter entity", "<!DOCTYPE r [<!ENTITY % p SYSTEM \"http://127.0.0.1:1/p.dtd\"> %p;]><r/>"},
         {"a parameter entity inside a value", "<!DOCTYPE r [<!ENTITY % p \"x\"><!ENTITY e \"%p;\">]><r>&e;</r>"},
-        {"nesting past any parser's limit", [] {
+        {"nesting past any parser's limit",
+         [] {
              std::string xml = "<!DOCTYPE r [<!ENTITY e0 \"x\">";
              for (int i = 1; i < 100; ++i)
                  xml += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i - 1) + ";\">";
@@ -123,8 +125,9 @@ TEST(EntityExpansion, BoundSeparatesUseFromAmplification) {
 
 // Cut-off documents and stray markup end the reading without overrunning the buffer.
 TEST(EntityExpansion, TruncatedDocumentsAreReadSafely) {
-    const std::string full = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"abc\"><!ATTLIST a t CDATA \"&e;\">]>"
-                             "<r><a t='&e;'>&e;<![CDATA[x]]><!--c--></a></r>";
+    const std::string full =
+        "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"abc\"><!ATTLIST a t CDATA \"&e;\">]>"
+        "<r><a t='&e;'>&e;<![CDATA[x]]><!--c--></a></r>";
     for (size_t n = 0; n <= full.size(); ++n) {
         // Its own allocation of exactly n bytes, so a read past it shows under the sanitizers.
         const std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<long>(n));

@@ -19,27 +19,37 @@ std::string Utf16Le(const std::string& ascii, bool bom) {
     return s;
 }
 
-const std::string kGbk = "\xD6\xD0\xCE\xC4";          // two characters in CP936
+const std::string kGbk = "\xD6\xD0\xCE\xC4";           // two characters in CP936
 const std::string kUtf8 = "\xE4\xB8\xAD\xE6\x96\x87";  // the same two in UTF-8
 
 TEST(SkinCheckEncoding, DeclarationAgainstBytes) {
     const std::string body = "<config><game_title>";
     const std::string end = "</game_title></config>";
-    struct Case { const char* name; std::string xml; bool matches; const char* mention; } const cases[] = {
+    struct Case {
+        const char* name;
+        std::string xml;
+        bool matches;
+        const char* mention;
+    } const cases[] = {
         {"ascii without declaration", "<config/>", true, ""},
         {"utf-8 declared, utf-8 bytes", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body + kUtf8 + end, true, ""},
         {"gb2312 declared, gbk bytes", "<?xml version=\"1.0\" encoding=\"gb2312\"?>" + body + kGbk + end, true, ""},
         {"single quotes, GBK name", "<?xml version='1.0' encoding='GBK'?>" + body + kGbk + end, true, ""},
         {"gb2312 declared, ascii only", "<?xml version=\"1.0\" encoding=\"gb2312\"?><a>x</a>", true, ""},
         {"gb18030 four-byte sequence", "<?xml version=\"1.0\" encoding=\"GB18030\"?><a>\x81\x30\x81\x30</a>", true, ""},
-        {"gb2312 declared, utf-8 bytes", "<?xml version=\"1.0\" encoding=\"gb2312\"?>" + body + kUtf8 + end, false, "UTF-8"},
-        {"gb2312 declared, invalid bytes", "<?xml version=\"1.0\" encoding=\"gb2312\"?><a>\x80</a>", false, "not valid GBK"},
+        {"gb2312 declared, utf-8 bytes", "<?xml version=\"1.0\" encoding=\"gb2312\"?>" + body + kUtf8 + end, false,
+         "UTF-8"},
+        {"gb2312 declared, invalid bytes", "<?xml version=\"1.0\" encoding=\"gb2312\"?><a>\x80</a>", false,
+         "not valid GBK"},
         {"gbk lead byte at the end", "<?xml version=\"1.0\" encoding=\"gbk\"?><a/>\xD6", false, "not valid GBK"},
-        {"utf-8 declared, gbk bytes", "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body + kGbk + end, false, "gb2312"},
+        {"utf-8 declared, gbk bytes", "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body + kGbk + end, false,
+         "gb2312"},
         {"no declaration, gbk bytes", "<config>" + kGbk + "</config>", false, "no encoding declaration"},
-        {"utf-8 mark, gb2312 declared", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"gb2312\"?><a/>", false, "byte-order mark"},
+        {"utf-8 mark, gb2312 declared", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"gb2312\"?><a/>", false,
+         "byte-order mark"},
         {"utf-8 mark, utf-8 bytes", "\xEF\xBB\xBF<?xml version=\"1.0\"?>" + body + kUtf8 + end, true, ""},
-        {"utf-16 mark, utf-8 declared", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", true), false, "\"UTF-8\""},
+        {"utf-16 mark, utf-8 declared", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", true), false,
+         "\"UTF-8\""},
         {"utf-16 mark, utf-16 declared", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", true), true, ""},
         {"utf-16 mark, no declaration", Utf16Le("<a/>", true), true, ""},
         // Both readers take it (the fixture utf16le_nobom).
@@ -47,7 +57,8 @@ TEST(SkinCheckEncoding, DeclarationAgainstBytes) {
         {"utf-16 without mark, utf-8 declared", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", false), false,
          "without a byte-order mark"},
         {"utf-16 declared, 8-bit bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", false, "8-bit"},
-        {"ascii declared, high byte", "<?xml version=\"1.0\" encoding=\"us-ascii\"?><a>\xE9</a>", false, "outside ASCII"},
+        {"ascii declared, high byte", "<?xml version=\"1.0\" encoding=\"us-ascii\"?><a>\xE9</a>", false,
+         "outside ASCII"},
         {"unknown encoding", "<?xml version=\"1.0\" encoding=\"klingon\"?><a/>", false, "klingon"},
     };
     for (const auto& c : cases) {
@@ -59,7 +70,11 @@ TEST(SkinCheckEncoding, DeclarationAgainstBytes) {
 }
 
 TEST(SkinCheckEncoding, Utf8Validator) {
-    struct Case { const char* name; std::string bytes; size_t bad; } const cases[] = {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t bad;
+    } const cases[] = {
         {"ascii", "abc", 3},
         {"two characters", kUtf8, 6},
         {"overlong slash", "a\xC0\xAF", 1},

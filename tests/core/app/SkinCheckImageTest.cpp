@@ -6,11 +6,16 @@
 
 namespace {
 
-using skinfixture::Bytes;
 using gs::ImageFormat;
+using skinfixture::Bytes;
 
 TEST(SkinCheckImage, ReadsFormatAndSizeOfWholeFiles) {
-    struct Case { const char* name; Bytes bytes; ImageFormat format; int w, h; } const cases[] = {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        ImageFormat format;
+        int w, h;
+    } const cases[] = {
         {"bmp 24", skinfixture::Bmp(20, 17), ImageFormat::Bmp, 20, 17},
         {"bmp 8 with palette", skinfixture::Bmp(5, 3, 8), ImageFormat::Bmp, 5, 3},
         {"bmp 1", skinfixture::Bmp(9, 2, 1), ImageFormat::Bmp, 9, 2},
@@ -63,7 +68,10 @@ TEST(SkinCheckImage, RejectsDamagedFiles) {
         skinfixture::Chunk(png_no_data, "IEND", {});
     }
     const Bytes text = {'h', 'e', 'l', 'l', 'o'};
-    struct Case { const char* name; Bytes bytes; } const cases[] = {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    } const cases[] = {
         {"empty", {}},
         {"text", text},
         {"bmp header size", with(skinfixture::Bmp(4, 4), 14, 33)},
@@ -87,8 +95,11 @@ TEST(SkinCheckImage, RejectsDamagedFiles) {
 // Every cut-short copy of a good file is refused, and reading it stays inside the bytes
 // (the ASan build catches a read past the end).
 TEST(SkinCheckImage, EveryTruncationIsRefused) {
-    const struct { const char* name; Bytes bytes; } files[] = {
-        {"bmp", skinfixture::Bmp(7, 5)}, {"png", skinfixture::Png(7, 5)}, {"gif", skinfixture::Gif(3, 3)},
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } files[] = {
+        {"bmp", skinfixture::Bmp(7, 5)},   {"png", skinfixture::Png(7, 5)}, {"gif", skinfixture::Gif(3, 3)},
         {"jpeg", skinfixture::Jpeg(3, 3)}, {"ico", skinfixture::Ico()},
     };
     for (const auto& f : files) {

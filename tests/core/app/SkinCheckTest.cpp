@@ -19,7 +19,8 @@ using skinfixture::Installation;
 
 std::string Describe(const std::vector<gs::SkinFinding>& findings) {
     std::string s;
-    for (const auto& f : findings) s += std::string(gs::FindingKindName(f.kind)) + " [" + f.subject + "] " + f.text + "\n";
+    for (const auto& f : findings)
+        s += std::string(gs::FindingKindName(f.kind)) + " [" + f.subject + "] " + f.text + "\n";
     return s;
 }
 
@@ -44,7 +45,8 @@ TEST(SkinCheck, NamesEachFault) {
     const Case cases[] = {
         {"missing number key", [](Installation& i) { i.keys.erase("game_closebtn_posx"); }, Kind::MissingKey,
          "game_closebtn_posx", "reads it as 0"},
-        {"missing text key", [](Installation& i) { i.keys.erase("version"); }, Kind::MissingKey, "version", "empty text"},
+        {"missing text key", [](Installation& i) { i.keys.erase("version"); }, Kind::MissingKey, "version",
+         "empty text"},
         {"missing tip of a hidden button", [](Installation& i) { i.keys.erase("game_paybtn_tips"); }, Kind::MissingKey,
          "game_paybtn_tips", ""},
         {"letters for a number", [](Installation& i) { i.keys["login_browserctrl_width"] = "wide"; }, Kind::NotANumber,
@@ -83,12 +85,17 @@ TEST(SkinCheck, NamesEachFault) {
         {"corrupt login background", [](Installation& i) { i.exe_files["data\\login.png"][30] ^= 0xFF; },
          Kind::BadImage, "data\\login.png", "check sum"},
         {"login background only in the installation",
-         [](Installation& i) { i.files["data\\login.png"] = i.exe_files["data\\login.png"]; i.exe_files.clear(); },
+         [](Installation& i) {
+             i.files["data\\login.png"] = i.exe_files["data\\login.png"];
+             i.exe_files.clear();
+         },
          Kind::MissingImage, "data\\login.png", "beside the shell's executable"},
-        {"face larger than its button", [](Installation& i) { i.files["data\\g_cache_normal.bmp"] = skinfixture::Bmp(24, 20); },
-         Kind::WrongSize, "data\\g_cache_normal.bmp", "24 x 20"},
-        {"login face smaller than its button", [](Installation& i) { i.files["data\\l_close_down.bmp"] = skinfixture::Bmp(20, 18); },
-         Kind::WrongSize, "data\\l_close_down.bmp", "20 x 18"},
+        {"face larger than its button",
+         [](Installation& i) { i.files["data\\g_cache_normal.bmp"] = skinfixture::Bmp(24, 20); }, Kind::WrongSize,
+         "data\\g_cache_normal.bmp", "24 x 20"},
+        {"login face smaller than its button",
+         [](Installation& i) { i.files["data\\l_close_down.bmp"] = skinfixture::Bmp(20, 18); }, Kind::WrongSize,
+         "data\\l_close_down.bmp", "20 x 18"},
         {"corner image size", [](Installation& i) { i.files["data\\corner.bmp"] = skinfixture::Bmp(80, 31); },
          Kind::WrongSize, "data\\corner.bmp", "81 x 30"},
         {"overlapping buttons", [](Installation& i) { i.keys["game_winbtn_posx"] = "40"; }, Kind::Overlap,
@@ -97,12 +104,11 @@ TEST(SkinCheck, NamesEachFault) {
          "minimise button", "31-pixel band"},
         {"button past the right edge", [](Installation& i) { i.keys["game_closebtn_posx"] = "10"; }, Kind::OutsideBand,
          "close button", "band"},
-        {"button past the left edge only when narrow",
-         [](Installation& i) { i.keys["game_forumbtn_posx"] = "1010"; }, Kind::OutsideBand, "forum button",
-         "when the window is 1000 pixels wide", 2},  // and it covers the corner image there
-        {"button over the title only when narrow",
-         [](Installation& i) { i.keys["game_servicebtn_posx"] = "900"; }, Kind::Overlap, "service button / title",
-         "when it is 1000 pixels wide"},
+        {"button past the left edge only when narrow", [](Installation& i) { i.keys["game_forumbtn_posx"] = "1010"; },
+         Kind::OutsideBand, "forum button", "when the window is 1000 pixels wide",
+         2},  // and it covers the corner image there
+        {"button over the title only when narrow", [](Installation& i) { i.keys["game_servicebtn_posx"] = "900"; },
+         Kind::Overlap, "service button / title", "when it is 1000 pixels wide"},
         {"title below the band", [](Installation& i) { i.keys["game_title_posy"] = "20"; }, Kind::OutsideBand, "title",
          "band"},
         {"visible button with no size", [](Installation& i) { i.keys["game_traybtn_width"] = "0"; }, Kind::ZeroSize,
@@ -114,12 +120,14 @@ TEST(SkinCheck, NamesEachFault) {
         {"empty login address, no local page", [](Installation& i) { i.keys["login_url"] = ""; }, Kind::MissingPage,
          "..\\server\\index.htm", "does not exist"},
         {"frame origin that is no origin",
-         [](Installation& i) { i.keys["page_frame_origins"] = "https://ads.example  javascript:x \t http://w.example:81"; },
+         [](Installation& i) {
+             i.keys["page_frame_origins"] = "https://ads.example  javascript:x \t http://w.example:81";
+         },
          Kind::NotAnOrigin, "page_frame_origins", "\"javascript:x\" is not an origin"},
         {"missing icon", [](Installation& i) { i.files.erase("data\\main.ico"); }, Kind::MissingImage, "data\\main.ico",
          "no icon"},
-        {"bitmap as icon", [](Installation& i) { i.files["data\\main.ico"] = skinfixture::Bmp(16, 16); }, Kind::BadImage,
-         "data\\main.ico", "icon file"},
+        {"bitmap as icon", [](Installation& i) { i.files["data\\main.ico"] = skinfixture::Bmp(16, 16); },
+         Kind::BadImage, "data\\main.ico", "icon file"},
         {"bad encoding", [](Installation& i) { i.keys["game_title"] = "\xE4\xB8\xAD\xE6\x96\x87"; }, Kind::Encoding,
          "config.xml", "look like UTF-8"},
     };
@@ -179,7 +187,8 @@ TEST(SkinCheck, NoUsableConfigStopsAtOneFinding) {
     Installation utf16;
     utf16.parses = false;
     utf16.config_text = "\xFF\xFE";
-    for (char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>")) utf16.config_text += std::string{c, '\0'};
+    for (char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"))
+        utf16.config_text += std::string{c, '\0'};
     findings = gs::SkinCheck(utf16).Run();
     ASSERT_EQ(findings.size(), 2u) << Describe(findings);
     EXPECT_EQ(findings[0].kind, Kind::Encoding);
@@ -214,11 +223,20 @@ TEST(SettingKeys, EveryKeyOnceWithItsKind) {
     EXPECT_EQ(kinds.size(), 117u);
     using K = gs::SettingKind;
     const std::pair<const char*, K> some[] = {
-        {"login_bg", K::Image},          {"login_url", K::Address},           {"login_closebtn_over", K::Image},
-        {"login_minibtn_height", K::Number}, {"game_title", K::Text},       {"game_title_b", K::Number},
-        {"game_gamepic_normal", K::Image}, {"game_traybtn_tips", K::Text},  {"game_paybtn_url", K::Address},
-        {"game_servicebtn_url", K::Address}, {"game_refreshbtn_posx", K::Number}, {"version", K::Text},
-        {"game_closebtn_callbacktips", K::Text}, {"page_frame_origins", K::Text},
+        {"login_bg", K::Image},
+        {"login_url", K::Address},
+        {"login_closebtn_over", K::Image},
+        {"login_minibtn_height", K::Number},
+        {"game_title", K::Text},
+        {"game_title_b", K::Number},
+        {"game_gamepic_normal", K::Image},
+        {"game_traybtn_tips", K::Text},
+        {"game_paybtn_url", K::Address},
+        {"game_servicebtn_url", K::Address},
+        {"game_refreshbtn_posx", K::Number},
+        {"version", K::Text},
+        {"game_closebtn_callbacktips", K::Text},
+        {"page_frame_origins", K::Text},
     };
     for (const auto& [name, kind] : some) {
         SCOPED_TRACE(name);
@@ -246,7 +264,8 @@ TEST(SkinCheck, ShowsOnlyTheStartOfAHugeValue) {
         if (f.kind == Kind::MissingImage && f.text.find("(game_bg)") != std::string::npos) {
             image = true;
             // "data\\" and 58 bytes leave one byte: the character does not fit and is left out.
-            EXPECT_NE(f.text.find("data\\" + std::string(58, 'a') + "... (1048641 bytes)"), std::string::npos) << f.text;
+            EXPECT_NE(f.text.find("data\\" + std::string(58, 'a') + "... (1048641 bytes)"), std::string::npos)
+                << f.text;
         }
     }
     EXPECT_TRUE(number) << Describe(findings);
@@ -255,7 +274,12 @@ TEST(SkinCheck, ShowsOnlyTheStartOfAHugeValue) {
 
 TEST(CheckCommand, Arguments) {
     using Action = gs::CheckArguments::Action;
-    struct Case { std::vector<std::string> args; Action action; const char* install; const char* exe; } const cases[] = {
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        const char* install;
+        const char* exe;
+    } const cases[] = {
         {{"inst"}, Action::Check, "inst", "inst"},
         {{"--exe-dir", "bin", "inst"}, Action::Check, "inst", "bin"},
         {{"inst", "--exe-dir", "bin"}, Action::Check, "inst", "bin"},
@@ -319,9 +343,8 @@ TEST(CheckCommand, ProgramListingsNameTheKeysAndMethods) {
     args.action = Action::PrintKeys;
     const std::string keys = gs::CheckCommand::ProgramListing(args).value_or("");
     for (const char* line : {"login_bg image\n", "login_url address\n", "login_closebtn_over image\n",
-                             "game_title_r number\n", "game_closebtn_callbacktips text\n",
-                             "game_traybtn_tips text\n", "game_forumbtn_url address\n", "version text\n",
-                             "page_frame_origins text optional\n"})
+                             "game_title_r number\n", "game_closebtn_callbacktips text\n", "game_traybtn_tips text\n",
+                             "game_forumbtn_url address\n", "version text\n", "page_frame_origins text optional\n"})
         EXPECT_NE(keys.find(line), std::string::npos) << line;
     EXPECT_EQ(keys.find("game_closebtn_url"), std::string::npos);
     std::istringstream key_lines(keys);
@@ -359,13 +382,15 @@ TEST(CheckCommand, ProgramListingsNameTheKeysAndMethods) {
 // 1000 x 800 window is centred on a span as large as the work area counted from the monitor's
 // own corner, so a panel on the top or left does not shift it, and it may hang over the edges.
 TEST(CheckCommand, PlacementListingAnswersForTheMonitorGiven) {
-    struct Case { const char* work_area; const char* bounds; const char* listing; } const cases[] = {
-        {"0,0,1280,800", "0,0,1280,800",
-         "window 140 0 1000 800\nwork_area 0 0 1280 800\nfull_screen 0 0 1280 800\n"},
+    struct Case {
+        const char* work_area;
+        const char* bounds;
+        const char* listing;
+    } const cases[] = {
+        {"0,0,1280,800", "0,0,1280,800", "window 140 0 1000 800\nwork_area 0 0 1280 800\nfull_screen 0 0 1280 800\n"},
         {"0,24,1280,776", "0,0,1280,800",
          "window 140 -12 1000 800\nwork_area 0 24 1280 776\nfull_screen 0 0 1280 800\n"},
-        {"64,0,1216,800", "0,0,1280,800",
-         "window 108 0 1000 800\nwork_area 64 0 1216 800\nfull_screen 0 0 1280 800\n"},
+        {"64,0,1216,800", "0,0,1280,800", "window 108 0 1000 800\nwork_area 64 0 1216 800\nfull_screen 0 0 1280 800\n"},
         {"1280,0,1920,1040", "1280,0,1920,1080",
          "window 1740 120 1000 800\nwork_area 1280 0 1920 1040\nfull_screen 1280 0 1920 1080\n"},
         {"-1024,0,1024,738", "-1024,0,1024,768",
@@ -389,8 +414,7 @@ TEST(CheckCommand, LayoutSizes) {
 }
 
 TEST(CheckCommand, SettingsListingKeepsEveryValueOnOneLine) {
-    const ConfigStore::Map values = {
-        {"b", "two\nlines"}, {"a", "C:\\dir\\"}, {"c", ""}, {"d", "x=y"}, {"e", "\\n"}};
+    const ConfigStore::Map values = {{"b", "two\nlines"}, {"a", "C:\\dir\\"}, {"c", ""}, {"d", "x=y"}, {"e", "\\n"}};
     auto upper = [](const std::string& s) {  // stands in for the CP936 to UTF-8 conversion
         std::string u = s;
         for (char& c : u)

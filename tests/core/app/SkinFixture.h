@@ -81,18 +81,40 @@ inline Bytes Png(int w, int h, uint8_t colour_type = 6) {
 }
 
 inline Bytes Gif(int w, int h) {
-    Bytes b = {'G', 'I', 'F', '8', '9', 'a', static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
-               static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), 0x80, 0, 0};
-    b.insert(b.end(), 6, 0);                                  // two-colour global table
+    Bytes b = {'G',
+               'I',
+               'F',
+               '8',
+               '9',
+               'a',
+               static_cast<uint8_t>(w),
+               static_cast<uint8_t>(w >> 8),
+               static_cast<uint8_t>(h),
+               static_cast<uint8_t>(h >> 8),
+               0x80,
+               0,
+               0};
+    b.insert(b.end(), 6, 0);  // two-colour global table
     b.insert(b.end(), {0x2C, 0, 0, 0, 0, static_cast<uint8_t>(w), 0, static_cast<uint8_t>(h), 0, 0});
-    b.insert(b.end(), {2, 2, 0x44, 0x01, 0, 0x3B});           // code size, one sub-block, end, trailer
+    b.insert(b.end(), {2, 2, 0x44, 0x01, 0, 0x3B});  // code size, one sub-block, end, trailer
     return b;
 }
 
 // A GIF of `frames` images, each covering the whole w x h screen.
 inline Bytes GifFrames(int w, int h, int frames) {
-    Bytes b = {'G', 'I', 'F', '8', '9', 'a', static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
-               static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), 0x80, 0, 0};
+    Bytes b = {'G',
+               'I',
+               'F',
+               '8',
+               '9',
+               'a',
+               static_cast<uint8_t>(w),
+               static_cast<uint8_t>(w >> 8),
+               static_cast<uint8_t>(h),
+               static_cast<uint8_t>(h >> 8),
+               0x80,
+               0,
+               0};
     b.insert(b.end(), 6, 0);
     for (int i = 0; i < frames; ++i) {
         b.insert(b.end(), {0x21, 0xF9, 4, 0, 10, 0, 0, 0});  // 100 ms
@@ -131,8 +153,8 @@ inline Bytes Ico(int size = 16) {
 class Installation : public gs::SkinSource {
 public:
     std::map<std::string, std::string> keys;
-    std::map<std::string, Bytes> files;      // installation folder, shell's paths
-    std::map<std::string, Bytes> exe_files;  // executable's folder
+    std::map<std::string, Bytes> files;         // installation folder, shell's paths
+    std::map<std::string, Bytes> exe_files;     // executable's folder
     std::map<std::string, gs::FileKind> kinds;  // what a path that does not read is
     bool parses = true;
     bool has_config = true;
@@ -140,19 +162,33 @@ public:
 
     Installation() {
         keys = {
-            {"login_bg", "login.png"}, {"login_url", "http://127.0.0.1/login.htm"},
-            {"login_browserctrl_posx", "10"}, {"login_browserctrl_posy", "40"},
-            {"login_browserctrl_width", "380"}, {"login_browserctrl_height", "250"},
-            {"game_bg", "bg.bmp"}, {"game_title", "Demo"}, {"game_title_r", "255"}, {"game_title_g", "200"},
-            {"game_title_b", "0"}, {"game_title_posx", "90"}, {"game_title_posy", "6"},
-            {"game_gamepic_posx", "0"}, {"game_gamepic_posy", "0"}, {"game_gamepic_normal", "corner.bmp"},
-            {"game_closebtn_callbacktips", "Quit?"}, {"version", "1.0"},
+            {"login_bg", "login.png"},
+            {"login_url", "http://127.0.0.1/login.htm"},
+            {"login_browserctrl_posx", "10"},
+            {"login_browserctrl_posy", "40"},
+            {"login_browserctrl_width", "380"},
+            {"login_browserctrl_height", "250"},
+            {"game_bg", "bg.bmp"},
+            {"game_title", "Demo"},
+            {"game_title_r", "255"},
+            {"game_title_g", "200"},
+            {"game_title_b", "0"},
+            {"game_title_posx", "90"},
+            {"game_title_posy", "6"},
+            {"game_gamepic_posx", "0"},
+            {"game_gamepic_posy", "0"},
+            {"game_gamepic_normal", "corner.bmp"},
+            {"game_closebtn_callbacktips", "Quit?"},
+            {"version", "1.0"},
         };
         exe_files["data\\login.png"] = Png(400, 300);
         files["data\\bg.bmp"] = Bmp(8, 8);
         files["data\\corner.bmp"] = Bmp(81, 30);
         files["data\\main.ico"] = Ico();
-        const struct { const char* name; int x, y; } login[] = {{"mini", 340, 10}, {"close", 365, 10}};
+        const struct {
+            const char* name;
+            int x, y;
+        } login[] = {{"mini", 340, 10}, {"close", 365, 10}};
         for (const auto& b : login) {
             const std::string p = std::string("login_") + b.name + "btn_";
             keys[p + "posx"] = std::to_string(b.x);
@@ -166,9 +202,12 @@ public:
             }
         }
         // Right-anchored row: x = width - posx, all 20 high at y 5.
-        const struct { const char* name; int posx, w; } game[] = {
-            {"close", 30, 20},  {"win", 55, 20},      {"mini", 80, 20},     {"tray", 105, 20},  {"cache", 130, 20},
-            {"refresh", 155, 20}, {"service", 200, 40}, {"forum", 245, 40}, {"web", 290, 40}, {"pay", 335, 40},
+        const struct {
+            const char* name;
+            int posx, w;
+        } game[] = {
+            {"close", 30, 20},    {"win", 55, 20},      {"mini", 80, 20},   {"tray", 105, 20}, {"cache", 130, 20},
+            {"refresh", 155, 20}, {"service", 200, 40}, {"forum", 245, 40}, {"web", 290, 40},  {"pay", 335, 40},
         };
         for (const auto& b : game) {
             const std::string p = std::string("game_") + b.name + "btn_";
@@ -183,7 +222,8 @@ public:
                 files["data\\" + file] = Bmp(b.w, 20);
             }
         }
-        for (const char* b : {"pay", "web", "forum", "service"}) keys[std::string("game_") + b + "btn_url"] = "http://127.0.0.1/";
+        for (const char* b : {"pay", "web", "forum", "service"})
+            keys[std::string("game_") + b + "btn_url"] = "http://127.0.0.1/";
     }
 
     std::string Xml() const {

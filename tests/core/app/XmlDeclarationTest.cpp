@@ -9,7 +9,11 @@ namespace {
 const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 TEST(XmlDeclaration, FindsTheDeclaredName) {
-    struct Case { const char* name; std::string text; std::string want; } const cases[] = {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string want;
+    } const cases[] = {
         {"double quotes", "<?xml version=\"1.0\" encoding=\"gb2312\"?><r/>", "gb2312"},
         {"single quotes, spaces", "<?xml version='1.0'\n  encoding = 'GBK' ?><r/>", "GBK"},
         {"standalone after", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", "UTF-8"},
@@ -34,7 +38,8 @@ TEST(XmlDeclaration, FindsTheDeclaredName) {
 
 TEST(XmlDeclaration, RenamesOnlyGb2312) {
     const std::string gb = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<r>\xD6\xD0</r>";
-    EXPECT_EQ(gs::DeclareGb2312AsGbk(Bytes(gb), gb.size()), "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<r>\xD6\xD0</r>");
+    EXPECT_EQ(gs::DeclareGb2312AsGbk(Bytes(gb), gb.size()),
+              "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<r>\xD6\xD0</r>");
     const std::string lower = "<?xml version='1.0' encoding='gb2312'?><r/>";
     EXPECT_EQ(gs::DeclareGb2312AsGbk(Bytes(lower), lower.size()), "<?xml version='1.0' encoding='GBK'?><r/>");
     for (const std::string other : {"<?xml version=\"1.0\" encoding=\"gb23120\"?><r/>",

@@ -83,8 +83,7 @@ TEST(CachePurge, SmallEntriesGoInTheFirstPass) {
     FakeCache cache;
     cache.entries = {{"a"}, {"b"}, {"c"}};
     const PurgeStats stats = PurgeCache(cache);
-    EXPECT_EQ(cache.log, (Log{"First", "Delete a", "Next", "Delete b", "Next", "Delete c", "Next",
-                              "Next", "Close"}));
+    EXPECT_EQ(cache.log, (Log{"First", "Delete a", "Next", "Delete b", "Next", "Delete c", "Next", "Next", "Close"}));
     EXPECT_EQ(stats.deleted, 3u);
     for (uint32_t s : cache.sizes) EXPECT_EQ(s, kCacheRecordSize);
 }
@@ -95,16 +94,15 @@ TEST(CachePurge, FirstFindFailsThenSecondSucceeds) {
     cache.entries = {{"a"}, {"b"}};
     PurgeCache(cache);
     // The repeated first call's success carries on through the rest of the cache.
-    EXPECT_EQ(cache.log, (Log{"First", "Next", "First", "Delete a", "Next", "Delete b", "Next", "Next",
-                              "Close"}));
+    EXPECT_EQ(cache.log, (Log{"First", "Next", "First", "Delete a", "Next", "Delete b", "Next", "Next", "Close"}));
 }
 
 TEST(CachePurge, LargeEntryIsRetriedWithABufferOfItsSize) {
     FakeCache cache;
     cache.entries = {{"a"}, {"big", 9000}, {"c"}};
     const PurgeStats stats = PurgeCache(cache);
-    EXPECT_EQ(cache.log, (Log{"First", "Delete a", "Next", "Next", "Delete big", "Next", "Delete c",
-                              "Next", "Next", "Close"}));
+    EXPECT_EQ(cache.log,
+              (Log{"First", "Delete a", "Next", "Next", "Delete big", "Next", "Delete c", "Next", "Next", "Close"}));
     EXPECT_EQ(stats.deleted, 3u);
     EXPECT_EQ(stats.passes, 3u);
     EXPECT_EQ(cache.sizes, (std::vector<uint32_t>{4096, 4096, 9000, 9000, 9000, 9000}));
@@ -125,8 +123,7 @@ TEST(CachePurge, LargeFirstEntry) {
     PurgeCache(cache);
     // The first call reports the need and gives no handle; the second pass's first call gets
     // the entry with a large enough buffer and goes on to the small one behind it.
-    EXPECT_EQ(cache.log, (Log{"First", "Next", "First", "Delete big", "Next", "Delete b", "Next", "Next",
-                              "Close"}));
+    EXPECT_EQ(cache.log, (Log{"First", "Next", "First", "Delete big", "Next", "Delete b", "Next", "Next", "Close"}));
     EXPECT_EQ(cache.sizes.front(), 4096u);
     EXPECT_EQ(cache.sizes[2], 5000u);
 }

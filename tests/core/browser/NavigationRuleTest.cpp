@@ -31,9 +31,8 @@ std::string Cp936(const std::string& utf8) {
         char* o = buf;
         size_t in_left = ch.size(), out_left = sizeof buf;
         if (iconv(cd, &in, &in_left, &o, &out_left) == static_cast<size_t>(-1))
-            out += len == 4 ? "??" : "?";   // one per UTF-16 unit
-        else
-            out.append(buf, o);
+            out += len == 4 ? "??" : "?";  // one per UTF-16 unit
+        else out.append(buf, o);
         i += len;
     }
     iconv_close(cd);
@@ -188,16 +187,21 @@ TEST(NavigationRule, OnlyTopLevelDocumentLoads) {
         EXPECT_EQ(DecideNavigation(c.source, kGo, kFolder, armed).has_value(), c.launches);
         NavigationState fresh;
         EXPECT_EQ(DecideNavigation(c.source, kArm, kFolder, fresh).has_value(), false);
-        EXPECT_EQ(fresh.web_main_seen, c.launches);   // only a real load arms the rule
+        EXPECT_EQ(fresh.web_main_seen, c.launches);  // only a real load arms the rule
     }
 }
 
 TEST(NavigationRule, LaunchTextEncodesOnlyControls) {
     const std::pair<std::string, std::string> cases[] = {
-        {std::string("a\x01" "b\x1f" "c\x7f" "d", 7), "a%01b%1Fc%7Fd"},
+        {std::string("a\x01"
+                     "b\x1f"
+                     "c\x7f"
+                     "d",
+                     7),
+         "a%01b%1Fc%7Fd"},
         {std::string("\0\t\r\n", 4), "%00%09%0D%0A"},
         {" \"--x\" %0A %% \\ ' ", " \"--x\" %0A %% \\ ' "},
-        {"\xD6\xD0\x81\x40\xFE\xFE", "\xD6\xD0\x81\x40\xFE\xFE"},   // double-byte text kept whole
+        {"\xD6\xD0\x81\x40\xFE\xFE", "\xD6\xD0\x81\x40\xFE\xFE"},  // double-byte text kept whole
         {"\x80\xFF", "\x80\xFF"},
     };
     for (const auto& [in, out] : cases) {

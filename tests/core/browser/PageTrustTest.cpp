@@ -66,7 +66,7 @@ TEST(PageTrust, OriginsAsText) {
         SCOPED_TRACE(address);
         EXPECT_EQ(OriginOf(address).Text(), text);
     }
-    EXPECT_NE(OriginOf("about:blank"), OriginOf("about:blank"));   // opaque equals nothing
+    EXPECT_NE(OriginOf("about:blank"), OriginOf("about:blank"));  // opaque equals nothing
     EXPECT_EQ(ParseFrameOrigins("  http://a:1\thttps://b/x\n\njavascript:1 null  ").size(), 2u);
     EXPECT_TRUE(ParseFrameOrigins("").empty());
 }
@@ -82,7 +82,7 @@ TEST(PageTrust, HiddenSchemes) {
     EXPECT_EQ(ShowGameAddress("\x01\\\\evil.example\\share", file_page), std::nullopt);
     EXPECT_EQ(ShowGameAddress("\thttp://h/\x1f", web_page), "http://h/");
     EXPECT_EQ(ShowGameAddress("ht\ntp://h/g.htm", web_page), "http://h/g.htm");
-    EXPECT_EQ(WebAddress("\x7fhttps://h/"), std::nullopt);   // DEL is no white space to engines
+    EXPECT_EQ(WebAddress("\x7fhttps://h/"), std::nullopt);  // DEL is no white space to engines
 }
 
 // New windows: web addresses only, one per gesture; a refused request leaves the gesture.
@@ -94,17 +94,17 @@ TEST(PageTrust, NewWindowsOnePerGesture) {
         std::optional<std::string> opens;
     };
     const Step steps[] = {
-        {"http://ads.example/", std::nullopt, std::nullopt},            // no gesture behind it
+        {"http://ads.example/", std::nullopt, std::nullopt},  // no gesture behind it
         {"http://ads.example/1", 1, "http://ads.example/1"},
-        {"http://ads.example/2", 1, std::nullopt},                      // the same click again
+        {"http://ads.example/2", 1, std::nullopt},  // the same click again
         {"javascript:alert(1)", 2, std::nullopt},
         {"file:///etc/passwd", 2, std::nullopt},
         {"about:blank", 2, std::nullopt},
         {"\\\\evil.example\\share", 2, std::nullopt},
-        {"  HTTPS://pay.example/x ", 2, "HTTPS://pay.example/x"},     // the refused ones left it
+        {"  HTTPS://pay.example/x ", 2, "HTTPS://pay.example/x"},  // the refused ones left it
         {"https://pay.example/y", 2, std::nullopt},
         {"http://ads.example/3", 3, "http://ads.example/3"},
-        {"http://ads.example/4", 1, std::nullopt},                      // an earlier gesture
+        {"http://ads.example/4", 1, std::nullopt},  // an earlier gesture
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.address);

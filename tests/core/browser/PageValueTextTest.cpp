@@ -24,8 +24,7 @@ PageValue ValueOf(const gstest::PageValueCase& c) {
 
 // The shared table: every value gives the text the Windows conversion gives.
 TEST(PageValueText, SharedTable) {
-    const auto cases =
-        gstest::LoadPageValueCases(std::string(GS_SOURCE_DIR) + "/tests/fixtures/page-values/cases.txt");
+    const auto cases = gstest::LoadPageValueCases(std::string(GS_SOURCE_DIR) + "/tests/fixtures/page-values/cases.txt");
     ASSERT_GE(cases.size(), 15u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

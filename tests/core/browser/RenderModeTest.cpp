@@ -21,14 +21,23 @@ TEST(RenderMode, ChosenFromWhatWasProbed) {
         {"an AMD GPU", {{"amdgpu"}, false, false}, RenderMode::Accelerated, false, true, false},
         {"a virtio GPU with 3-D", {{"virtio_gpu"}, false, false}, RenderMode::Accelerated, false, true, false},
         {"a GPU behind a virtual node", {{"vgem", "i915"}, false, false}, RenderMode::Accelerated, false, true, false},
-        {"the NVIDIA driver keeps acceleration without DMA-BUF", {{"nvidia"}, false, false},
-         RenderMode::AcceleratedNoDmabuf, true, true, false},
+        {"the NVIDIA driver keeps acceleration without DMA-BUF",
+         {{"nvidia"}, false, false},
+         RenderMode::AcceleratedNoDmabuf,
+         true,
+         true,
+         false},
         {"nvidia-drm likewise", {{"nvidia-drm"}, false, false}, RenderMode::AcceleratedNoDmabuf, true, true, false},
         {"nouveau is accelerated", {{"nouveau"}, false, false}, RenderMode::Accelerated, false, true, false},
         {"software GL forced over a GPU", {{"i915"}, true, false}, RenderMode::Software, true, true, true},
         {"an earlier fallback wins over a GPU", {{"amdgpu"}, false, true}, RenderMode::Safe, true, false, false},
         {"an earlier fallback wins over no GPU", {{}, true, true}, RenderMode::Safe, true, false, true},
-        {"an unknown driver name is taken as a GPU", {{"xe"}, false, false}, RenderMode::Accelerated, false, true, false},
+        {"an unknown driver name is taken as a GPU",
+         {{"xe"}, false, false},
+         RenderMode::Accelerated,
+         false,
+         true,
+         false},
         {"an empty driver name is taken as a GPU", {{""}, false, false}, RenderMode::Accelerated, false, true, false},
     };
     for (const Case& c : cases) {
@@ -42,8 +51,8 @@ TEST(RenderMode, ChosenFromWhatWasProbed) {
 }
 
 TEST(RenderMode, FallbackIsSafeAndHappensOnce) {
-    for (RenderMode m : {RenderMode::Accelerated, RenderMode::AcceleratedNoDmabuf,
-                         RenderMode::Software, RenderMode::Safe}) {
+    for (RenderMode m :
+         {RenderMode::Accelerated, RenderMode::AcceleratedNoDmabuf, RenderMode::Software, RenderMode::Safe}) {
         SCOPED_TRACE(NameOf(m));
         EXPECT_EQ(FallbackOf(m), RenderMode::Safe);
     }

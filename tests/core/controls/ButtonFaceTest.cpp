@@ -107,7 +107,7 @@ struct Feed {
 struct TrackCase {
     const char* name;
     std::vector<Feed> feeds;
-    ButtonTrack end;   // hover, pressed, pushed, captured
+    ButtonTrack end;  // hover, pressed, pushed, captured
 };
 
 constexpr uint32_t kPress = kCaptureMouse | kSetPushed | kTakeFocus | kInvalidate;
@@ -118,30 +118,39 @@ constexpr uint32_t kRelease = kReleaseCapture | kSetPushed | kInvalidate;
 TEST(ButtonTracking, EventTable) {
     const TrackCase cases[] = {
         {"hover arms once, click, then the normal face until the next move",
-         {{E::MouseMove, true, kArmLeaveTracking}, {E::MouseMove, true, 0},
+         {{E::MouseMove, true, kArmLeaveTracking},
+          {E::MouseMove, true, 0},
           {E::LeftDown, true, kCancelLeaveTracking | kPress},
           {E::LeftUp, true, kClick | kRelease}},
          {false, false, false, false}},
         {"the next move after a click re-arms hover",
-         {{E::LeftDown, true, kPress}, {E::LeftUp, true, kClick | kRelease},
-          {E::MouseMove, true, kArmLeaveTracking}},
+         {{E::LeftDown, true, kPress}, {E::LeftUp, true, kClick | kRelease}, {E::MouseMove, true, kArmLeaveTracking}},
          {true, false, false, false}},
         {"drag off raises, back on presses again, release inside clicks",
-         {{E::LeftDown, true, kPress}, {E::MouseMove, false, kSetPushed | kInvalidate},
-          {E::MouseMove, false, 0}, {E::MouseMove, true, kSetPushed | kInvalidate},
-          {E::MouseMove, true, 0}, {E::LeftUp, true, kClick | kRelease}},
+         {{E::LeftDown, true, kPress},
+          {E::MouseMove, false, kSetPushed | kInvalidate},
+          {E::MouseMove, false, 0},
+          {E::MouseMove, true, kSetPushed | kInvalidate},
+          {E::MouseMove, true, 0},
+          {E::LeftUp, true, kClick | kRelease}},
          {false, false, false, false}},
         {"release outside: no click, the face was already raised",
-         {{E::LeftDown, true, kPress}, {E::MouseMove, false, kSetPushed | kInvalidate},
+         {{E::LeftDown, true, kPress},
+          {E::MouseMove, false, kSetPushed | kInvalidate},
           {E::LeftUp, false, kReleaseCapture}},
          {false, false, false, false}},
         {"a double-click arrives as a second press and clicks again",
-         {{E::LeftDown, true, kPress}, {E::LeftUp, true, kClick | kRelease},
-          {E::LeftDown, true, kPress}, {E::LeftUp, true, kClick | kRelease}},
+         {{E::LeftDown, true, kPress},
+          {E::LeftUp, true, kClick | kRelease},
+          {E::LeftDown, true, kPress},
+          {E::LeftUp, true, kClick | kRelease}},
          {false, false, false, false}},
         {"focus loss while held releases the capture; the release then clicks nothing",
-         {{E::LeftDown, true, kPress}, {E::FocusLost, false, kRelease}, {E::FocusLost, false, 0},
-          {E::MouseMove, true, kArmLeaveTracking}, {E::LeftUp, true, 0}},
+         {{E::LeftDown, true, kPress},
+          {E::FocusLost, false, kRelease},
+          {E::FocusLost, false, 0},
+          {E::MouseMove, true, kArmLeaveTracking},
+          {E::LeftUp, true, 0}},
          {true, false, false, false}},
         {"focus loss without a press changes nothing",
          {{E::MouseMove, true, kArmLeaveTracking}, {E::FocusLost, false, 0}},
@@ -150,7 +159,8 @@ TEST(ButtonTracking, EventTable) {
          {{E::LeftDown, true, kPress}, {E::Disabled, false, kRelease}, {E::LeftUp, true, 0}},
          {false, false, false, false}},
         {"disabled while dragged off: capture released, face already raised",
-         {{E::LeftDown, true, kPress}, {E::MouseMove, false, kSetPushed | kInvalidate},
+         {{E::LeftDown, true, kPress},
+          {E::MouseMove, false, kSetPushed | kInvalidate},
           {E::Disabled, false, kReleaseCapture}},
          {false, false, false, false}},
         {"disabled after the capture went elsewhere still drops the press",
@@ -160,8 +170,10 @@ TEST(ButtonTracking, EventTable) {
          {{E::MouseMove, true, kArmLeaveTracking}, {E::MouseLeave, false, kInvalidate}},
          {false, false, false, false}},
         {"paint corrects a stale pushed look before painting",
-         {{E::LeftDown, true, kPress}, {E::Paint, false, kSetPushed | kSkipPaint},
-          {E::Paint, false, 0}, {E::Paint, true, kSetPushed | kSkipPaint}},
+         {{E::LeftDown, true, kPress},
+          {E::Paint, false, kSetPushed | kSkipPaint},
+          {E::Paint, false, 0},
+          {E::Paint, true, kSetPushed | kSkipPaint}},
          {false, true, true, true}},
         {"paint without a press paints",
          {{E::Paint, true, 0}, {E::MouseMove, true, kArmLeaveTracking}, {E::Paint, false, 0}},
@@ -175,10 +187,8 @@ TEST(ButtonTracking, EventTable) {
             const ButtonStep step = Next(state, {c.feeds[i].kind, c.feeds[i].over});
             EXPECT_EQ(step.effects, c.feeds[i].effects);
             state = step.state;
-            if (step.effects & kArmLeaveTracking)
-                state = Next(state, {E::LeaveTrackingArmed, false}).state;
-            if (step.effects & kCancelLeaveTracking)
-                state = Next(state, {E::LeaveTrackingCancelled, false}).state;
+            if (step.effects & kArmLeaveTracking) state = Next(state, {E::LeaveTrackingArmed, false}).state;
+            if (step.effects & kCancelLeaveTracking) state = Next(state, {E::LeaveTrackingCancelled, false}).state;
         }
         EXPECT_EQ(state, c.end);
     }

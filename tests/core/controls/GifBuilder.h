@@ -13,8 +13,7 @@ public:
 
     // Header "GIF" + version, screen descriptor and, when table_exp >= 0, a global colour
     // table of 3 * 2^(table_exp + 1) bytes filled with a recognisable pattern.
-    explicit GifBuilder(int table_exp = 1, const char* version = "89a", uint16_t w = 40,
-                        uint16_t h = 30) {
+    explicit GifBuilder(int table_exp = 1, const char* version = "89a", uint16_t w = 40, uint16_t h = 30) {
         Append({'G', 'I', 'F'});
         for (int i = 0; i < 3; ++i) m_bytes.push_back(static_cast<uint8_t>(version[i]));
         U16(w);
@@ -45,8 +44,7 @@ public:
         Append({0x00, 0x00});
         return *this;
     }
-    GifBuilder& Image(uint16_t left, uint16_t top, uint16_t w, uint16_t h, size_t data_length,
-                      int local_exp = -1) {
+    GifBuilder& Image(uint16_t left, uint16_t top, uint16_t w, uint16_t h, size_t data_length, int local_exp = -1) {
         m_bytes.push_back(0x2C);
         U16(left);
         U16(top);
@@ -77,9 +75,7 @@ public:
     const Bytes& Get() const { return m_bytes; }
 
 private:
-    void Append(std::initializer_list<uint8_t> bytes) {
-        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
-    }
+    void Append(std::initializer_list<uint8_t> bytes) { m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end()); }
     void U16(uint16_t v) {
         m_bytes.push_back(static_cast<uint8_t>(v & 0xFF));
         m_bytes.push_back(static_cast<uint8_t>(v >> 8));

@@ -7,18 +7,18 @@
 #include <vector>
 
 using gs::BreakLines;
-using gs::LabelLine;
+using gs::kTextCentre;
+using gs::kTextEndEllipsis;
+using gs::kTextExpandTabs;
+using gs::kTextLeft;
+using gs::kTextNoPrefix;
+using gs::kTextPathEllipsis;
+using gs::kTextRight;
+using gs::kTextWordEllipsis;
 using gs::LabelEllipsis;
+using gs::LabelLine;
 using gs::LabelStyle;
 using gs::TextFormatFor;
-using gs::kTextLeft;
-using gs::kTextCentre;
-using gs::kTextRight;
-using gs::kTextNoPrefix;
-using gs::kTextEndEllipsis;
-using gs::kTextPathEllipsis;
-using gs::kTextWordEllipsis;
-using gs::kTextExpandTabs;
 
 namespace {
 
@@ -95,8 +95,7 @@ TEST(LabelText, HardCutsKeepDoubleByteCharactersWhole) {
         {"cut would fall inside the first character", cjk, 20, {"a", "\xD6\xD0", "\xCE\xC4"}},
         {"cut on a boundary", cjk, 30, {"a\xD6\xD0", "\xCE\xC4"}},
         {"label narrower than one character", "\xD6\xD0\xCE\xC4", 10, {"\xD6\xD0", "\xCE\xC4"}},
-        {"trail byte that looks like a space-free ASCII letter", "\x81\x41\x81\x41", 30,
-         {"\x81\x41", "\x81\x41"}},
+        {"trail byte that looks like a space-free ASCII letter", "\x81\x41\x81\x41", 30, {"\x81\x41", "\x81\x41"}},
         {"lead byte alone at the end", "ab\x81", 20, {"ab", "\x81"}},
         {"lead byte before a line break stands alone", "\x81\r\nab", 10, {"\x81", "", "a", "b"}},
         {"lead byte before an invalid trail", "\x81\x20\x81\x41", 10, {"\x81", " ", "\x81\x41"}},
@@ -151,8 +150,8 @@ TEST(LabelText, TextFormatFromStyle) {
 TEST(LabelText, FirstLineTopAndLayout) {
     EXPECT_EQ(gs::FirstLineTop(0, 36, 3, 18, false), 0);
     EXPECT_EQ(gs::FirstLineTop(5, 36, 3, 18, false), 5);
-    EXPECT_EQ(gs::FirstLineTop(0, 36, 3, 18, true), -9);   // three lines in two: half cut off
-    EXPECT_EQ(gs::FirstLineTop(0, 36, 3, 17, true), -7);   // -15 / 2 truncates toward zero
+    EXPECT_EQ(gs::FirstLineTop(0, 36, 3, 18, true), -9);  // three lines in two: half cut off
+    EXPECT_EQ(gs::FirstLineTop(0, 36, 3, 17, true), -7);  // -15 / 2 truncates toward zero
     EXPECT_EQ(gs::FirstLineTop(0, 36, 1, 18, true), 9);
     EXPECT_EQ(gs::FirstLineTop(0, 36, 0, 18, true), 18);
     EXPECT_EQ(gs::FirstLineTop(0, 0, size_t{1} << 40, 1 << 30, true), INT_MIN);  // saturates
@@ -185,8 +184,12 @@ TEST(LabelText, ShownLinesOfALongTitle) {
     const Case cases[] = {
         {"the line starting at the bottom edge is left out", "ab cd ef", 36, false, {"ab", "cd"}, {0, 18}},
         {"a cut last line stays", "ab cd ef", 30, false, {"ab", "cd"}, {0, 18}},
-        {"centred: lines wholly above or below are left out", "ab cd ef gh ij", 36, true,
-         {"cd", "ef", "gh"}, {-9, 9, 27}},
+        {"centred: lines wholly above or below are left out",
+         "ab cd ef gh ij",
+         36,
+         true,
+         {"cd", "ef", "gh"},
+         {-9, 9, 27}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,10 +259,18 @@ TEST(LabelText, DroppedFiles) {
         bool bitmap;
     };
     const Case cases[] = {
-        {"C:\\skins\\bg.bmp", true},  {"C:\\skins\\BG.BMP", true},  {"x.Bmp", true},
-        {".bmp", true},               {"C:\\a.bmp\\b", false},      {"pic.bmpx", false},
-        {"pic.png", false},           {"bmp", false},               {"", false},
-        {"C:\\dir.x\\file", false},   {"a.b.bmp", true},            {"a.bmp.gif", false},
+        {"C:\\skins\\bg.bmp", true},
+        {"C:\\skins\\BG.BMP", true},
+        {"x.Bmp", true},
+        {".bmp", true},
+        {"C:\\a.bmp\\b", false},
+        {"pic.bmpx", false},
+        {"pic.png", false},
+        {"bmp", false},
+        {"", false},
+        {"C:\\dir.x\\file", false},
+        {"a.b.bmp", true},
+        {"a.bmp.gif", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -32,10 +32,14 @@ TEST(PicturePlayback, FrameDelays) {
         uint32_t ms;
     };
     const Case cases[] = {
-        {0, 100}, {1, 100}, {4, 100},           // the short-delay rule
-        {5, 50}, {50, 500}, {65535, 655350},
-        {0xFFFFFFFFu, 100},                     // a frame without timing
-        {0xFFFFFFFEu, 0xFFFFFFFFu},             // saturates instead of wrapping
+        {0, 100},
+        {1, 100},
+        {4, 100},  // the short-delay rule
+        {5, 50},
+        {50, 500},
+        {65535, 655350},
+        {0xFFFFFFFFu, 100},          // a frame without timing
+        {0xFFFFFFFEu, 0xFFFFFFFFu},  // saturates instead of wrapping
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delay);
@@ -56,9 +60,11 @@ TEST(PicturePlayback, StepsOfTwoLoops) {
         {"start: the first frame, shown for the short delay", {Draw(0, kA)}, 100},
         {"second frame", {Draw(1, kB)}, 500},
         {"second disposed to background, third drawn over a saved area",
-         {FillFrame(1, kB), Save(2, kC), Draw(2, kC)}, 70},
+         {FillFrame(1, kB), Save(2, kC), Draw(2, kC)},
+         70},
         {"end of the loop: the third is restored, everything cleared, the first again",
-         {Restore(2, kC), Fill(kAll), Draw(0, kA)}, 100},
+         {Restore(2, kC), Fill(kAll), Draw(0, kA)},
+         100},
         {"second loop is the same", {Draw(1, kB)}, 500},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
@@ -78,7 +84,7 @@ TEST(PicturePlayback, StopAndRestartGoOnAtTheFrameWhereItStopped) {
     p.Tick();
     EXPECT_EQ(p.Stop().wake, WakeChange::Cancel);
     EXPECT_FALSE(p.Playing());
-    EXPECT_TRUE(p.Tick().ops.empty());   // a wake-up already on its way does nothing
+    EXPECT_TRUE(p.Tick().ops.empty());  // a wake-up already on its way does nothing
     // The restart first disposes of the frame it stopped at.
     PlaybackStep step = p.Start();
     EXPECT_EQ(step.ops, (Ops{FillFrame(1, kB), Draw(1, kB)}));
@@ -96,7 +102,7 @@ TEST(PicturePlayback, StopAndRestartGoOnAtTheFrameWhereItStopped) {
 
 TEST(PicturePlayback, OneFrameIsDrawnOnceAndNothingPlays) {
     PicturePlayback p;
-    EXPECT_TRUE(p.Start().ops.empty());   // nothing loaded
+    EXPECT_TRUE(p.Start().ops.empty());  // nothing loaded
     p.Load(40, 30, {{kB, 0, 3}});
     PlaybackStep step = p.Start();
     EXPECT_EQ(step.ops, (Ops{Draw(0, kB)}));
@@ -139,7 +145,7 @@ TEST(PicturePlayback, LoadStartsOverAndKeepsWhetherShown) {
     p.Load(40, 30, {{kA, 0, 0}, {kC, 0, 3}});
     p.Start();
     p.SetShown(true);
-    p.Tick();   // frame 1 keeps the area under it
+    p.Tick();  // frame 1 keeps the area under it
     p.Load(40, 30, {{kA, 0, 3}, {kB, 0, 0}});
     EXPECT_FALSE(p.Playing());
     EXPECT_TRUE(p.Shown());

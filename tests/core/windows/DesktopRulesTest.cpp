@@ -43,8 +43,7 @@ TEST(MonitorChoice, PlacementsOnAMonitorAndNoMonitorAtAll) {
     EXPECT_EQ(WindowModeTargetOn(false, left), (Box{140, 97, 1000, 800}));
     EXPECT_EQ(FullScreenTargetOn(left), (Box{0, 0, 1280, 1024}));
     // A monitor smaller than the window: centred, off its corner as the single screen does.
-    EXPECT_EQ(WindowModeTargetOn(false, Monitor{{100, 0, 900, 600}, {100, 0, 900, 600}}),
-              (Box{0, -100, 1000, 800}));
+    EXPECT_EQ(WindowModeTargetOn(false, Monitor{{100, 0, 900, 600}, {100, 0, 900, 600}}), (Box{0, -100, 1000, 800}));
 
     EXPECT_FALSE(MonitorFor({}, {0, 0, 10, 10}).has_value());
     EXPECT_EQ(KeepOnMonitors({}, {5, 6, 7, 8}, true), (Box{5, 6, 7, 8}));
@@ -80,8 +79,7 @@ TEST(TrayWayBack, ATrayThatComesAndGoesTenTimesGetsTheIconBackEachTime) {
     for (int round = 0; round < 10; ++round) {
         const TrayStep lost = TrayHostChanged(s, TrayHostChange::Lost);
         // Hidden the first time: mapped minimised; after that it is already on the task bar.
-        EXPECT_EQ(lost.effects, round == 0 ? uint32_t{kRemoveIcon | kMinimiseWindow} : uint32_t{kRemoveIcon})
-            << round;
+        EXPECT_EQ(lost.effects, round == 0 ? uint32_t{kRemoveIcon | kMinimiseWindow} : uint32_t{kRemoveIcon}) << round;
         EXPECT_TRUE(lost.state.window_visible);
         EXPECT_TRUE(lost.state.icon_added) << "the icon is still wanted";
         const TrayStep back = TrayHostChanged(lost.state, TrayHostChange::Back);

@@ -15,11 +15,11 @@ TEST(GameButtons, TablesAndKeys) {
         const char* prefix;
     };
     const Row rows[] = {
-        {GameButton::Close, "game_closebtn_"},     {GameButton::Cache, "game_cachebtn_"},
-        {GameButton::Tray, "game_traybtn_"},       {GameButton::Window, "game_winbtn_"},
-        {GameButton::Minimise, "game_minibtn_"},   {GameButton::Pay, "game_paybtn_"},
-        {GameButton::Web, "game_webbtn_"},         {GameButton::Service, "game_servicebtn_"},
-        {GameButton::Forum, "game_forumbtn_"},     {GameButton::Refresh, "game_refreshbtn_"},
+        {GameButton::Close, "game_closebtn_"},   {GameButton::Cache, "game_cachebtn_"},
+        {GameButton::Tray, "game_traybtn_"},     {GameButton::Window, "game_winbtn_"},
+        {GameButton::Minimise, "game_minibtn_"}, {GameButton::Pay, "game_paybtn_"},
+        {GameButton::Web, "game_webbtn_"},       {GameButton::Service, "game_servicebtn_"},
+        {GameButton::Forum, "game_forumbtn_"},   {GameButton::Refresh, "game_refreshbtn_"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.prefix);
@@ -31,14 +31,12 @@ TEST(GameButtons, TablesAndKeys) {
     EXPECT_EQ(InfoOf(GameButton::Close).url_key, nullptr);
     EXPECT_EQ(ButtonKey(GameButton::Window, "posx"), "game_winbtn_posx");
 
-    const std::array<GameButton, 10> layout = {GameButton::Close,   GameButton::Window,  GameButton::Minimise,
-                                              GameButton::Tray,    GameButton::Cache,   GameButton::Refresh,
-                                              GameButton::Service, GameButton::Forum,   GameButton::Web,
-                                              GameButton::Pay};
-    const std::array<GameButton, 10> init = {GameButton::Refresh, GameButton::Cache, GameButton::Close,
-                                            GameButton::Window,  GameButton::Minimise, GameButton::Tray,
-                                            GameButton::Pay,     GameButton::Web,   GameButton::Forum,
-                                            GameButton::Service};
+    const std::array<GameButton, 10> layout = {
+        GameButton::Close,   GameButton::Window,  GameButton::Minimise, GameButton::Tray, GameButton::Cache,
+        GameButton::Refresh, GameButton::Service, GameButton::Forum,    GameButton::Web,  GameButton::Pay};
+    const std::array<GameButton, 10> init = {
+        GameButton::Refresh, GameButton::Cache, GameButton::Close, GameButton::Window, GameButton::Minimise,
+        GameButton::Tray,    GameButton::Pay,   GameButton::Web,   GameButton::Forum,  GameButton::Service};
     EXPECT_EQ(kLayoutOrder, layout);
     EXPECT_EQ(kInitOrder, init);
 }
@@ -178,5 +176,4 @@ TEST(GameGeometry, HitZoneAndIcon) {
 
     EXPECT_EQ(MinimisedIconPos(100, 50, 32, 32), (Point{34, 9}));
     EXPECT_EQ(MinimisedIconPos(0, 0, 32, 32), (Point{-15, -15}));  // -31 / 2 truncates
-
 }

@@ -46,7 +46,8 @@ TEST(PreTranslate, Rules) {
         {"any other event naming Esc", K::Other, Key::Escape, PreTranslateAction::Swallow, K::Other},
         {"right press becomes left", K::RightDown, Key::Other, PreTranslateAction::PassOn, K::LeftDown},
         {"right release becomes left", K::RightUp, Key::Other, PreTranslateAction::PassOn, K::LeftUp},
-        {"right press naming Esc is swallowed unchanged", K::RightDown, Key::Escape, PreTranslateAction::Swallow, K::RightDown},
+        {"right press naming Esc is swallowed unchanged", K::RightDown, Key::Escape, PreTranslateAction::Swallow,
+         K::RightDown},
         {"left press passes", K::LeftDown, Key::Other, PreTranslateAction::PassOn, K::LeftDown},
         {"other key forwarded", K::KeyDown, Key::Other, PreTranslateAction::ForwardKey, K::KeyDown},
         {"F4 down forwarded", K::KeyDown, Key::F4, PreTranslateAction::ForwardKey, K::KeyDown},
@@ -121,9 +122,19 @@ TEST(TrayHotKey, TipFitsItsFieldWithoutHalfCharacters) {
         {"127 bytes kept", std::string(127, 'a'), std::string(127, 'a')},
         {"128 bytes cut to 127", std::string(128, 'a'), std::string(127, 'a')},
         {"double-byte character across the limit dropped whole", std::string(126, 'a') + cjk, std::string(126, 'a')},
-        {"double-byte character ending at the limit kept", std::string(125, 'a') + cjk + "b", std::string(125, 'a') + cjk},
-        {"all double-byte", [&] { std::string s; for (int i = 0; i < 100; ++i) s += cjk; return s; }(),
-         [&] { std::string s; for (int i = 0; i < 63; ++i) s += cjk; return s; }()},
+        {"double-byte character ending at the limit kept", std::string(125, 'a') + cjk + "b",
+         std::string(125, 'a') + cjk},
+        {"all double-byte",
+         [&] {
+             std::string s;
+             for (int i = 0; i < 100; ++i) s += cjk;
+             return s;
+         }(),
+         [&] {
+             std::string s;
+             for (int i = 0; i < 63; ++i) s += cjk;
+             return s;
+         }()},
         {"embedded NUL ends the text", std::string("ab\0cd", 5), "ab"},
     };
     for (const auto& c : cases) {

@@ -16,16 +16,15 @@ TEST(TrayChoice, StatusNotifierOnlyWithAHostBehindTheWatcher) {
     };
     const Case cases[] = {
         {{true, true, false}, TrayKind::StatusNotifier},
-        {{true, true, true}, TrayKind::StatusNotifier},   // a desktop offering both
-        {{true, false, true}, TrayKind::XEmbed},          // a watcher nobody shows
+        {{true, true, true}, TrayKind::StatusNotifier},  // a desktop offering both
+        {{true, false, true}, TrayKind::XEmbed},         // a watcher nobody shows
         {{true, false, false}, TrayKind::None},
-        {{false, true, false}, TrayKind::None},           // a stale answer without a watcher
+        {{false, true, false}, TrayKind::None},  // a stale answer without a watcher
         {{false, false, true}, TrayKind::XEmbed},
         {{false, false, false}, TrayKind::None},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChooseTray(c.hosts), c.want)
-            << c.hosts.watcher << c.hosts.watcher_has_host << c.hosts.xembed;
+        EXPECT_EQ(ChooseTray(c.hosts), c.want) << c.hosts.watcher << c.hosts.watcher_has_host << c.hosts.xembed;
 }
 
 // Without a tray every hide path (button, F4) must leave the window reachable from the task
@@ -35,8 +34,7 @@ TEST(TrayChoice, WithoutATrayHidingMinimisesAndShowingRestores) {
     TrayStep step = Next(s, TrayEvent::TrayButton);
     EXPECT_EQ(TrayEffectsFor(TrayKind::None, step.effects), uint32_t{kMinimiseWindow});
     EXPECT_EQ(TrayEffectsFor(TrayKind::XEmbed, step.effects), uint32_t{kAddIcon | kHideWindow});
-    EXPECT_EQ(TrayEffectsFor(TrayKind::StatusNotifier, step.effects),
-              uint32_t{kAddIcon | kHideWindow});
+    EXPECT_EQ(TrayEffectsFor(TrayKind::StatusNotifier, step.effects), uint32_t{kAddIcon | kHideWindow});
 
     step = Next(step.state, TrayEvent::HotKey);  // flag was false: hides (again)
     EXPECT_EQ(TrayEffectsFor(TrayKind::None, step.effects), uint32_t{kMinimiseWindow});
@@ -44,8 +42,7 @@ TEST(TrayChoice, WithoutATrayHidingMinimisesAndShowingRestores) {
     EXPECT_EQ(TrayEffectsFor(TrayKind::None, step.effects), uint32_t{kShowWindow});
 
     step = Next(step.state, TrayEvent::WindowDestroyed);
-    EXPECT_EQ(TrayEffectsFor(TrayKind::None, step.effects),
-              uint32_t{kRemoveIcon | kReleaseHotKey});
+    EXPECT_EQ(TrayEffectsFor(TrayKind::None, step.effects), uint32_t{kRemoveIcon | kReleaseHotKey});
 }
 
 // A bus peer's id arrays: each menu id answered once, few unknown ids named back.
@@ -82,12 +79,10 @@ TEST(TrayChoice, HotKeyRouteNeverGrabsFromACompatibilityServer) {
         HotKeyRoute want;
     };
     const Case cases[] = {
-        {{true, false, false}, HotKeyRoute::DisplayGrab},
-        {{true, false, true}, HotKeyRoute::DisplayGrab},
-        {{true, true, false}, HotKeyRoute::FocusOnly},   // XWayland, no portal
-        {{true, true, true}, HotKeyRoute::Portal},       // XWayland with a portal
-        {{false, true, true}, HotKeyRoute::Portal},
-        {{false, true, false}, HotKeyRoute::FocusOnly},
+        {{true, false, false}, HotKeyRoute::DisplayGrab}, {{true, false, true}, HotKeyRoute::DisplayGrab},
+        {{true, true, false}, HotKeyRoute::FocusOnly},  // XWayland, no portal
+        {{true, true, true}, HotKeyRoute::Portal},      // XWayland with a portal
+        {{false, true, true}, HotKeyRoute::Portal},       {{false, true, false}, HotKeyRoute::FocusOnly},
         {{false, false, false}, HotKeyRoute::FocusOnly},
     };
     for (const Case& c : cases)

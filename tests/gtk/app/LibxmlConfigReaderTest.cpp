@@ -124,15 +124,21 @@ TEST(LibxmlConfigReader, OtherDeclaredEncodingsAreHonoured) {
         std::string bytes;
         std::string want;
     } cases[] = {
-        {"GB18030, two- and four-byte", "<?xml version=\"1.0\" encoding=\"GB18030\"?><r><a>\xD6\xD0\x81\x39\xEF\x30</a></r>", "\xD6\xD0?"},
-        {"cp936 with the euro sign", "<?xml version=\"1.0\" encoding=\"cp936\"?><r><a>\xD6\xD0\x80</a></r>", "\xD6\xD0\x80"},
+        {"GB18030, two- and four-byte",
+         "<?xml version=\"1.0\" encoding=\"GB18030\"?><r><a>\xD6\xD0\x81\x39\xEF\x30</a></r>", "\xD6\xD0?"},
+        {"cp936 with the euro sign", "<?xml version=\"1.0\" encoding=\"cp936\"?><r><a>\xD6\xD0\x80</a></r>",
+         "\xD6\xD0\x80"},
         {"Big5", "<?xml version=\"1.0\" encoding=\"big5\"?><r><a>\xA4\xA4</a></r>", "\xD6\xD0"},
-        {"UTF-8 past the code page: an emoji, a Hangul syllable", "<r><a>a\xF0\x9F\x98\x80" "b\xED\x95\x9C</a></r>", "a??b?"},
+        {"UTF-8 past the code page: an emoji, a Hangul syllable",
+         "<r><a>a\xF0\x9F\x98\x80"
+         "b\xED\x95\x9C</a></r>",
+         "a??b?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ConfigStore store;
-        EXPECT_TRUE(gsgtk::ReadConfigFromBytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), store));
+        EXPECT_TRUE(
+            gsgtk::ReadConfigFromBytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), store));
         EXPECT_EQ(store.Values(), (ConfigStore::Map{{"a", c.want}}));
     }
 }

@@ -16,12 +16,24 @@ TEST(TextCodec, Cp936FromUtf8GivesTheWindowsBytes) {
     } cases[] = {
         {"ASCII", "abc", "abc"},
         {"Chinese", "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},
-        {"emoji: two UTF-16 units", "a\xF0\x9F\x98\x80" "b", "a??b"},
-        {"Hangul syllable: one unit", "\xED\x95\x9C" "c", "?c"},
-        {"stray continuation byte, text after it kept", "a\x80" "bc", "a?bc"},
+        {"emoji: two UTF-16 units",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         "a??b"},
+        {"Hangul syllable: one unit",
+         "\xED\x95\x9C"
+         "c",
+         "?c"},
+        {"stray continuation byte, text after it kept",
+         "a\x80"
+         "bc",
+         "a?bc"},
         {"lead byte before ASCII keeps the ASCII", "a\xC3(b", "a?(b"},
         {"cut-off sequence at the end", "ab\xE4\xB8", "ab??"},
-        {"over-long encoding of '/'", "\xC0\xAF" "x", "??x"},
+        {"over-long encoding of '/'",
+         "\xC0\xAF"
+         "x",
+         "??x"},
         {"empty", "", ""},
     };
     for (const auto& c : cases) {

@@ -46,8 +46,7 @@ private:
 };
 
 TEST(BridgeScript, PageValuesGiveTheSharedTablesText) {
-    const auto cases =
-        gstest::LoadPageValueCases(std::string(GS_SOURCE_DIR) + "/tests/fixtures/page-values/cases.txt");
+    const auto cases = gstest::LoadPageValueCases(std::string(GS_SOURCE_DIR) + "/tests/fixtures/page-values/cases.txt");
     ASSERT_GE(cases.size(), 15u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

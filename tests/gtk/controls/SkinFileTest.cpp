@@ -61,7 +61,8 @@ TEST_F(SkinFileTest, OnlyARegularFileIsRead) {
         const char* name;
         bool loads;
     } cases[] = {
-        {"real.png", true}, {"fifo.png", false}, {"folder.png", false}, {"link-to-fifo.png", false}, {"absent.png", false},
+        {"real.png", true},          {"fifo.png", false},   {"folder.png", false},
+        {"link-to-fifo.png", false}, {"absent.png", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,10 +83,10 @@ std::string GifScreen(uint32_t w, uint32_t h) {
         b += static_cast<char>(v & 0xFF);
         b += static_cast<char>(v >> 8);
     }
-    b += std::string("\x80\x00\x00", 3);               // two-colour global table follows
+    b += std::string("\x80\x00\x00", 3);  // two-colour global table follows
     b += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
     b += std::string("\x2C\0\0\0\0\x01\0\x01\0\0", 10);  // a 1 x 1 frame at 0, 0
-    b += std::string("\x02\x02\x44\x01\x00", 5);        // clear, index 0, end
+    b += std::string("\x02\x02\x44\x01\x00", 5);         // clear, index 0, end
     b += '\x3B';
     return b;
 }

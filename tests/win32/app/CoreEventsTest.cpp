@@ -25,13 +25,12 @@ TEST(CoreEvents, FilterReadsMessagesAndTheirKeyParameter) {
         {0x0205, 0, gs::PreTranslateAction::PassOn, 0x0202},         // right release -> left
         {0x0204, 27, gs::PreTranslateAction::Swallow, 0x0204},
         {0x0100, 0x0D, gs::PreTranslateAction::ForwardKey, 0x0100},
-        {0x0104, 0x73, gs::PreTranslateAction::PassOn, 0x0104},      // system key
+        {0x0104, 0x73, gs::PreTranslateAction::PassOn, 0x0104},  // system key
         {0x0102, 'a', gs::PreTranslateAction::PassOn, 0x0102},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.message << " " << c.wp);
-        const gs::PreTranslateDecision d =
-            gs::PreTranslate(corewin::InputKindOf(c.message), corewin::KeyOfParam(c.wp));
+        const gs::PreTranslateDecision d = gs::PreTranslate(corewin::InputKindOf(c.message), corewin::KeyOfParam(c.wp));
         EXPECT_EQ(d.action, c.action);
         EXPECT_EQ(corewin::MessageFor(d.kind, c.message), c.delivered);
     }
@@ -56,9 +55,9 @@ TEST(CoreEvents, TrayNumbers) {
 
 TEST(CoreEvents, ButtonKindFromStyle) {
     EXPECT_EQ(corewin::ButtonKindOf(0x50010000), gs::ButtonKind::Push);
-    EXPECT_EQ(corewin::ButtonKindOf(0x3), gs::ButtonKind::Check);   // auto check box
-    EXPECT_EQ(corewin::ButtonKindOf(0x9), gs::ButtonKind::Radio);   // auto radio button
-    EXPECT_EQ(corewin::ButtonKindOf(0xB), gs::ButtonKind::Check);   // owner-draw bits read as check
+    EXPECT_EQ(corewin::ButtonKindOf(0x3), gs::ButtonKind::Check);  // auto check box
+    EXPECT_EQ(corewin::ButtonKindOf(0x9), gs::ButtonKind::Radio);  // auto radio button
+    EXPECT_EQ(corewin::ButtonKindOf(0xB), gs::ButtonKind::Check);  // owner-draw bits read as check
     EXPECT_EQ(corewin::ButtonKindOf(0x2), gs::ButtonKind::Push);
 }
 
@@ -90,9 +89,9 @@ TEST(CoreEvents, LabelDrawTextFlagsFromStaticStyle) {
 
 TEST(CoreEvents, GameButtonIdsHitZoneAndPoints) {
     const std::pair<gs::GameButton, int> ids[] = {
-        {gs::GameButton::Close, 1010},   {gs::GameButton::Cache, 1011},   {gs::GameButton::Tray, 1014},
+        {gs::GameButton::Close, 1010},   {gs::GameButton::Cache, 1011},    {gs::GameButton::Tray, 1014},
         {gs::GameButton::Window, 1015},  {gs::GameButton::Minimise, 1016}, {gs::GameButton::Pay, 1018},
-        {gs::GameButton::Web, 1019},     {gs::GameButton::Service, 1020}, {gs::GameButton::Forum, 1021},
+        {gs::GameButton::Web, 1019},     {gs::GameButton::Service, 1020},  {gs::GameButton::Forum, 1021},
         {gs::GameButton::Refresh, 1022},
     };
     for (const auto& [button, id] : ids) {
@@ -100,8 +99,8 @@ TEST(CoreEvents, GameButtonIdsHitZoneAndPoints) {
         EXPECT_EQ(corewin::ControlIdOf(button), id);
         EXPECT_EQ(corewin::GameButtonOfControlId(id), button);
     }
-    EXPECT_FALSE(corewin::GameButtonOfControlId(1012).has_value());   // the browser's placeholder
-    EXPECT_FALSE(corewin::GameButtonOfControlId(1017).has_value());   // the picture
+    EXPECT_FALSE(corewin::GameButtonOfControlId(1012).has_value());  // the browser's placeholder
+    EXPECT_FALSE(corewin::GameButtonOfControlId(1017).has_value());  // the picture
 
     EXPECT_EQ(corewin::HitTestCodeOf(gs::HitZone::TopLeft), 13);
     EXPECT_EQ(corewin::HitTestCodeOf(gs::HitZone::None), 0);

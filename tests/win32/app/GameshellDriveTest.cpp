@@ -42,10 +42,11 @@ protected:
     void CloseGame(HWND game) {
         ::PostMessageA(game, WM_COMMAND, MAKEWPARAM(IDC_GAME_CLOSE, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(game, IDC_GAME_CLOSE)));
-        HWND box = child.WaitWindow([](HWND h) { return ClassOf(h) == "#32770" && WindowText(h) == kPromptCaption; },
-                                    60000);
+        HWND box =
+            child.WaitWindow([](HWND h) { return ClassOf(h) == "#32770" && WindowText(h) == kPromptCaption; }, 60000);
         ASSERT_NE(box, nullptr) << "no close question";
-        ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+        ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
     }
 
     TempDir dir;
@@ -60,11 +61,14 @@ TEST_F(GameshellDriveTest, CallsShowGameOnceTheCueFileExistsAndEndsWithTheGameWi
     ASSERT_NE(login, nullptr);
     // For a second (the drive looks for its cue every 50 ms) no game window comes: the call
     // waits for its cue. That second of watching is itself the check.
-    EXPECT_TRUE(NeverWithin([&] {
-        for (HWND h : child.Windows())
-            if (IsGame(h)) return true;
-        return false;
-    }, 1000)) << "a game window before the cue";
+    EXPECT_TRUE(NeverWithin(
+        [&] {
+            for (HWND h : child.Windows())
+                if (IsGame(h)) return true;
+            return false;
+        },
+        1000))
+        << "a game window before the cue";
     EXPECT_TRUE(::IsWindowVisible(login));
 
     std::FILE* cue = std::fopen((install + "\\cue").c_str(), "wb");
@@ -159,8 +163,8 @@ TEST_F(GameshellDriveTest, ExitFromTheLoginWindowWhileTheGameIsInTheTrayLeavesNo
 
     ::PostMessageA(login, WM_COMMAND, MAKEWPARAM(IDC_LOGIN_CLOSE, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(login, IDC_LOGIN_CLOSE)));
-    HWND box = child.WaitWindow([](HWND h) { return ClassOf(h) == "#32770" && WindowText(h) == kPromptCaption; },
-                                60000);
+    HWND box =
+        child.WaitWindow([](HWND h) { return ClassOf(h) == "#32770" && WindowText(h) == kPromptCaption; }, 60000);
     ASSERT_NE(box, nullptr) << "no close question";
     ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
     EXPECT_EQ(child.WaitExit(60000), 0);

@@ -17,7 +17,8 @@ namespace {
 using namespace uitest;
 
 const char kCloseQuestion[] =
-    "\xB4\xCB\xB2\xD9\xD7\xF7\xBD\xAB\xCD\xCB\xB3\xF6\xD3\xCE\xCF\xB7\x20\xA3\xAC\xCA\xC7\xB7\xF1\xBC\xCC\xD0\xF8\xA3\xBF";
+    "\xB4\xCB\xB2\xD9\xD7\xF7\xBD\xAB\xCD\xCB\xB3\xF6\xD3\xCE\xCF\xB7\x20\xA3\xAC\xCA\xC7\xB7\xF1\xBC\xCC\xD0\xF8\xA3"
+    "\xBF";
 const char kPromptCaption[] = "\xCC\xE1\xCA\xBE";
 
 // Width and height from a PNG's header.
@@ -28,7 +29,9 @@ SIZE PngSize(const std::string& path) {
     const size_t n = std::fread(b, 1, sizeof b, f);
     std::fclose(f);
     if (n != sizeof b) return {0, 0};
-    auto be = [&](int at) { return static_cast<LONG>((b[at] << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]); };
+    auto be = [&](int at) {
+        return static_cast<LONG>((b[at] << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]);
+    };
     return {be(16), be(20)};
 }
 
@@ -125,7 +128,8 @@ TEST_F(GameshellExeTest, CancelKeepsItRunningAndItsOwnCloseRequestsChangeNothing
     ClickClose(login);
     HWND box = WaitCloseQuestion();
     ASSERT_NE(box, nullptr);
-    ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDCANCEL)));
+    ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(box, IDCANCEL)));
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(box); }));
 
     // Close requests, Enter and Esc that reach the controls window never end it.
@@ -134,9 +138,9 @@ TEST_F(GameshellExeTest, CancelKeepsItRunningAndItsOwnCloseRequestsChangeNothing
     ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
     // Nothing of another process shows when it has taken what was posted to it, so for a
     // second nothing may end or hide: that second of watching is itself the check.
-    EXPECT_TRUE(NeverWithin([&] {
-        return !child.Running() || !::IsWindowVisible(login) || !::IsWindowVisible(background);
-    }, 1000)) << "a close request ended or hid it";
+    EXPECT_TRUE(NeverWithin(
+        [&] { return !child.Running() || !::IsWindowVisible(login) || !::IsWindowVisible(background); }, 1000))
+        << "a close request ended or hid it";
     EXPECT_TRUE(child.Running());
     EXPECT_TRUE(::IsWindowVisible(login));
     EXPECT_TRUE(::IsWindowVisible(background));

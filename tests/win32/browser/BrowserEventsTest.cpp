@@ -43,10 +43,12 @@ protected:
         ASSERT_NE(top, nullptr);
         // Whatever the control itself fires for the first address is not ours to count. Its
         // download of that address ends with DownloadComplete, later on a busy machine.
-        uitest::PumpUntil([&] {
-            return std::any_of(dlg.notes.begin(), dlg.notes.end(),
-                               [](const Note& n) { return n.code == kBrowserNotifyDownloadComplete; });
-        }, 20000);
+        uitest::PumpUntil(
+            [&] {
+                return std::any_of(dlg.notes.begin(), dlg.notes.end(),
+                                   [](const Note& n) { return n.code == kBrowserNotifyDownloadComplete; });
+            },
+            20000);
         EXPECT_TRUE(uitest::Drain());
         dlg.notes.clear();
         dlg.browser.before_navigate.clear();
@@ -82,7 +84,8 @@ TEST_F(BrowserEvents, EachEventReachesTheParentWithItsCodeAndFields) {
         {"DownloadComplete", DISPID_DOWNLOADCOMPLETE, FiredEvent::None(), 4, "", "", 0, 0},
         {"NavigateComplete2", DISPID_NAVIGATECOMPLETE2, FiredEvent::WindowAndUrl(top, L"http://127.0.0.1:9/游戏"), 5,
          "http://127.0.0.1:9/" + Gbk(L"游戏"), "", 0, 0},
-        {"StatusTextChange", DISPID_STATUSTEXTCHANGE, FiredEvent::Text(status.c_str()), 6, "", Gbk(status.c_str()), 0, 0},
+        {"StatusTextChange", DISPID_STATUSTEXTCHANGE, FiredEvent::Text(status.c_str()), 6, "", Gbk(status.c_str()), 0,
+         0},
         {"TitleChange", DISPID_TITLECHANGE, FiredEvent::Text(L"欢迎"), 7, "", Gbk(L"欢迎"), 0, 0},
         {"PrintTemplateInstantiation", DISPID_PRINTTEMPLATEINSTANTIATION, FiredEvent::Window(top), 8, "", "", 0, 0},
         {"PrintTemplateTeardown", DISPID_PRINTTEMPLATETEARDOWN, FiredEvent::Window(&frame), 9, "", "", 0, 0},
@@ -216,7 +219,8 @@ TEST_F(BrowserEvents, MalformedEventsChangeNothing) {
     EXPECT_EQ(FiredEvent::None().FireAt(sink, DISPID_TITLECHANGE), DISP_E_BADPARAMCOUNT);
     EXPECT_EQ(FiredEvent::Progress(1, 2).FireAt(sink, DISPID_DOWNLOADBEGIN), DISP_E_BADPARAMCOUNT);
     EXPECT_EQ(FiredEvent::None().FireAt(sink, DISPID_COMMANDSTATECHANGE), DISP_E_MEMBERNOTFOUND);
-    EXPECT_EQ(sink->Invoke(DISPID_DOWNLOADBEGIN, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(sink->Invoke(DISPID_DOWNLOADBEGIN, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
+              S_OK);
     ASSERT_EQ(dlg.notes.size(), 1u);  // only the well-formed DownloadBegin
     EXPECT_EQ(dlg.notes[0].code, 2u);
 

@@ -22,9 +22,10 @@ bool Seed(const std::string& url, const std::string& body, const std::string& he
     std::fwrite(body.data(), 1, body.size(), f);
     std::fclose(f);
     FILETIME never{};
-    return ::CommitUrlCacheEntryA(url.c_str(), file, never, never, NORMAL_CACHE_ENTRY,
-                                  headers.empty() ? nullptr : reinterpret_cast<BYTE*>(const_cast<char*>(headers.data())),
-                                  static_cast<DWORD>(headers.size()), "htm", nullptr) != FALSE;
+    return ::CommitUrlCacheEntryA(
+               url.c_str(), file, never, never, NORMAL_CACHE_ENTRY,
+               headers.empty() ? nullptr : reinterpret_cast<BYTE*>(const_cast<char*>(headers.data())),
+               static_cast<DWORD>(headers.size()), "htm", nullptr) != FALSE;
 }
 
 bool InCache(const std::string& url) {
@@ -49,9 +50,9 @@ std::set<std::string> Listed() {
     return urls;
 }
 
-const std::vector<std::string> kPages = {
-    "http://127.0.0.1:9/login/index.htm", "http://127.0.0.1:9/login/style.css", "http://127.0.0.1:9/game/main.htm",
-    "http://127.0.0.1:9/game/img/band.gif", "http://127.0.0.1:9/game/%D3%CE%CF%B7.htm"};
+const std::vector<std::string> kPages = {"http://127.0.0.1:9/login/index.htm", "http://127.0.0.1:9/login/style.css",
+                                         "http://127.0.0.1:9/game/main.htm", "http://127.0.0.1:9/game/img/band.gif",
+                                         "http://127.0.0.1:9/game/%D3%CE%CF%B7.htm"};
 
 }  // namespace
 
@@ -135,7 +136,8 @@ TEST(CachePurgeWinInet, APageCallClearsTheCacheWithoutAnyWindow) {
     DISPPARAMS none{};
     VARIANT result;
     ::VariantInit(&result);
-    EXPECT_EQ(external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr), S_OK);
+    EXPECT_EQ(external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr),
+              S_OK);
     EXPECT_EQ(V_VT(&result), VT_EMPTY);
     for (const auto& url : kPages) EXPECT_FALSE(InCache(url)) << url;
     plain.DestroyWindow();
@@ -149,7 +151,8 @@ TEST(CachePurgeWinInet, AnotherCopysSessionAndTheFileItHasInUseSurviveAClear) {
     const std::string game = "http://127.0.0.1:9/other-copy/game.htm";
     const std::string body = "<html>the other copy's game</html>";
     ASSERT_TRUE(Seed(game, body));
-    ASSERT_TRUE(::InternetSetCookieA("http://127.0.0.1:9/", "session", "other-copy; expires=Sat, 01-Jan-2050 00:00:00 GMT"));
+    ASSERT_TRUE(
+        ::InternetSetCookieA("http://127.0.0.1:9/", "session", "other-copy; expires=Sat, 01-Jan-2050 00:00:00 GMT"));
     // The other copy's engine holds the page's file, as it does while the page reads it.
     std::vector<uint8_t> buffer(1 << 16);
     auto* info = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data());

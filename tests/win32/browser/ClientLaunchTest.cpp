@@ -74,8 +74,8 @@ public:
         path = m_velko + "\\webgame\\jvkwebgame.exe";
         // A client an earlier test started may still be on its way out, its file in use.
         const std::string recorder = ModuleDir() + "\\jvkwebgame_recorder.exe";
-        installed = uitest::PumpUntil([&] { return ::CopyFileA(recorder.c_str(), path.c_str(), FALSE) != FALSE; },
-                                      60000);
+        installed =
+            uitest::PumpUntil([&] { return ::CopyFileA(recorder.c_str(), path.c_str(), FALSE) != FALSE; }, 60000);
         record = RecordFile();
         ::DeleteFileA(record.c_str());
         ::SetEnvironmentVariableA("GS_RECORD_FILE", record.c_str());
@@ -83,9 +83,11 @@ public:
     ~InstalledClient() {
         ::DeleteFileA(record.c_str());
         // The client's file can go once the client has ended; the next test installs it anew.
-        uitest::PumpUntil([&] {
-            return ::DeleteFileA(path.c_str()) || ::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
-        }, 60000);
+        uitest::PumpUntil(
+            [&] {
+                return ::DeleteFileA(path.c_str()) || ::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+            },
+            60000);
         ::RemoveDirectoryA((m_velko + "\\webgame").c_str());
         ::RemoveDirectoryA(m_velko.c_str());
     }
@@ -214,8 +216,8 @@ std::wstring WideFromUtf8(const std::string& text) {
 // The expected bytes, written here rather than by the shell's own converter: no best fit.
 std::string Cp936FromWide(const std::wstring& text) {
     if (text.empty()) return {};
-    const int n = ::WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-                                        nullptr, 0, "?", nullptr);
+    const int n = ::WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), nullptr,
+                                        0, "?", nullptr);
     std::string out(static_cast<size_t>(n), '\0');
     ::WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), out.data(), n, "?",
                           nullptr);

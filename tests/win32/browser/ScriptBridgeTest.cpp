@@ -91,11 +91,12 @@ public:
     explicit Page(gs::BridgeWindow kind) : dlg(std::make_unique<HostDialog>(kind)) {
         InitOle();
         EXPECT_TRUE(dlg->Open());
-        EXPECT_TRUE(dlg->browser.CreateFromControl(0, 24, 300, 200, dlg.get(), dlg->BrowserId(), "http://127.0.0.1:9/"));
+        EXPECT_TRUE(
+            dlg->browser.CreateFromControl(0, 24, 300, 200, dlg.get(), dlg->BrowserId(), "http://127.0.0.1:9/"));
         // The control's NavigateComplete2 for the top-level document fills the table.
         IDispatch* top = ControlDispatch(dlg->browser);
-        EXPECT_EQ(FiredEvent::WindowAndUrl(top, L"http://127.0.0.1:9/").FireAt(dlg->browser.EventSink(),
-                                                                               DISPID_NAVIGATECOMPLETE2),
+        EXPECT_EQ(FiredEvent::WindowAndUrl(top, L"http://127.0.0.1:9/")
+                      .FireAt(dlg->browser.EventSink(), DISPID_NAVIGATECOMPLETE2),
                   S_OK);
         // What the document does: the UI handler's IDocHostUIHandler, then GetExternal.
         ComPtr<IDocHostUIHandler> ui;
@@ -145,15 +146,15 @@ protected:
 
 TEST_F(ScriptBridge, NamesMatchExactlyAndInRegistrationOrder) {
     Page page(gs::BridgeWindow::Login);
-    const wchar_t* names[] = {L"home", L"set_name", L"show_game", L"close_login", L"show_login",
+    const wchar_t* names[] = {L"home",        L"set_name",    L"show_game",  L"close_login", L"show_login",
                               L"clear_cache", L"full_screen", L"set_window", L"get_mini_ver"};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(page.Id(names[i]), 1000 + i) << i;
         EXPECT_EQ(page.last_names_hr, S_OK);
     }
     // Other case, near misses, empty, a character the code page lacks: E_FAIL, id untouched.
-    for (const wchar_t* name : {L"Home", L"HOME", L"home ", L" home", L"show-game", L"", L"主页", L"h\u00F6me",
-                                L"home\U0001F600"}) {
+    for (const wchar_t* name :
+         {L"Home", L"HOME", L"home ", L" home", L"show-game", L"", L"主页", L"h\u00F6me", L"home\U0001F600"}) {
         EXPECT_EQ(page.Id(name), -7);
         EXPECT_EQ(page.last_names_hr, E_FAIL);
     }
@@ -267,7 +268,8 @@ TEST_F(ScriptBridge, PageValuesGiveTheSharedTablesText) {
         const std::string want = Gbk(WideFromUtf8(c.text).c_str());
         page.dlg->calls.clear();
         EXPECT_EQ(page.Call(L"set_name", {arg}), c.fails ? E_FAIL : S_OK);
-        EXPECT_EQ(page.dlg->calls, c.fails ? std::vector<std::string>{} : std::vector<std::string>{"SetTitleText " + want});
+        EXPECT_EQ(page.dlg->calls,
+                  c.fails ? std::vector<std::string>{} : std::vector<std::string>{"SetTitleText " + want});
 
         VARIANT copy;
         ::VariantInit(&copy);

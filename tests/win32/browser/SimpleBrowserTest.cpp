@@ -174,7 +174,8 @@ TEST_F(SimpleBrowserTest, LocalPageOfADeepDirectoryIsNotCutOff) {
     ::CreateDirectoryA(top.c_str(), nullptr);
     while (deep.size() < 240) {
         deep += "\\" + std::string(std::min<size_t>(40, 244 - deep.size()), 'd');
-        ASSERT_TRUE(::CreateDirectoryA(deep.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS) << deep.size();
+        ASSERT_TRUE(::CreateDirectoryA(deep.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS)
+            << deep.size();
         made.push_back(deep);
     }
     const std::string saved = CurrentDirectory();
@@ -270,11 +271,9 @@ TEST_F(SimpleBrowserTest, KeysTheControlTakesStopHereAndOthersPassOn) {
         bool offered;  // the control saw it
     };
     const Case cases[] = {
-        {WM_KEYDOWN, VK_F5, true, true},    // the control takes it
-        {WM_KEYDOWN, VK_TAB, true, true},
-        {WM_KEYDOWN, 'A', false, true},     // offered, declined, passed on
-        {WM_CHAR, 'a', false, true},
-        {WM_SYSKEYUP, VK_F4, false, true},
+        {WM_KEYDOWN, VK_F5, true, true},                                    // the control takes it
+        {WM_KEYDOWN, VK_TAB, true, true},  {WM_KEYDOWN, 'A', false, true},  // offered, declined, passed on
+        {WM_CHAR, 'a', false, true},       {WM_SYSKEYUP, VK_F4, false, true},
         {WM_LBUTTONDOWN, 0, false, false},  // not a key: never offered
         {WM_MOUSEMOVE, 0, false, false},
     };

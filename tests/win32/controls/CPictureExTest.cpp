@@ -39,9 +39,7 @@ constexpr RECT kPictureRect{20, 20, 100, 51};  // 80 x 31, as the game window pl
 
 // The picture bound to a template-like static control on a host window.
 struct PictureFixture {
-    PictureFixture() : host(kHost) {
-        picture.SubclassWindow(host.AddStatic("", SS_BLACKFRAME, 0, kPictureRect, 1017));
-    }
+    PictureFixture() : host(kHost) { picture.SubclassWindow(host.AddStatic("", SS_BLACKFRAME, 0, kPictureRect, 1017)); }
     bool LoadBytes(const std::vector<uint8_t>& bytes) {
         HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes.empty() ? 1 : bytes.size());
         if (!bytes.empty()) {
@@ -132,7 +130,8 @@ long long OpenHandleCount() {
     std::vector<uint8_t> buffer(1 << 16);
     for (int attempt = 0; attempt < 12; ++attempt) {
         ULONG needed = 0;
-        const LONG status = query(16 /* SystemHandleInformation */, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        const LONG status =
+            query(16 /* SystemHandleInformation */, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
         if (status == 0) {
             const ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
             const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(void*));
@@ -155,7 +154,8 @@ std::string TempPath(const char* name) {
 TEST(CPictureEx, StillBitmapFromAFileIsShownAtItsOwnSize) {
     PictureFixture f;
     const std::string path = TempPath("gs_picture_still.bmp");
-    ASSERT_TRUE(uitest::WriteBytes(path, uitest::BitmapFile(6, 4, [](int x, int y) { return x < 3 ? (y < 2 ? kRed : kGreen) : kBlue; })));
+    ASSERT_TRUE(uitest::WriteBytes(
+        path, uitest::BitmapFile(6, 4, [](int x, int y) { return x < 3 ? (y < 2 ? kRed : kGreen) : kBlue; })));
     ASSERT_TRUE(f.picture.LoadFromFile(path.c_str()));
     EXPECT_FALSE(f.picture.IsGif());
     const SIZE size = f.ControlSize();
@@ -256,10 +256,10 @@ TEST(CPictureEx, DisposalMethodsDecideWhatTheNextFrameDrawsOver) {
         int disposal;
         COLORREF left_behind;
     } cases[] = {
-        {0, kGreen},                           // stays
-        {1, kGreen},                           // stays
-        {2, ::GetSysColor(COLOR_BTNFACE)},     // restored to the background colour
-        {3, kRed},                             // restored to what was beneath
+        {0, kGreen},                        // stays
+        {1, kGreen},                        // stays
+        {2, ::GetSysColor(COLOR_BTNFACE)},  // restored to the background colour
+        {3, kRed},                          // restored to what was beneath
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.disposal);
@@ -378,10 +378,11 @@ TEST(CPictureEx, DamagedFilesLeaveTheControlWorking) {
     // The second frame's pixel data replaced by noise the decoder cannot make sense of.
     GifWriter noisy(8, 6, kPalette);
     noisy.Frame({0, 0, 8, 6, {kIdxRed}, 2});
-    noisy.Raw({0x21, 0xF9, 0x04, 0x00, 0x02, 0x00, 0x00, 0x00, 0x2C, 0, 0, 0, 0, 8, 0, 6, 0, 0, 0x08, 0x05,
-               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00});
+    noisy.Raw({0x21, 0xF9, 0x04, 0x00, 0x02, 0x00, 0x00, 0x00, 0x2C, 0,    0,    0,    0,
+               8,    0,    6,    0,    0,    0x08, 0x05, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00});
     noisy.Frame({0, 0, 8, 6, {kIdxBlue}, 2});
-    const std::vector<uint8_t> noise_frame = {0x21, 0xF9, 0x04, 0x00, 0x02, 0x00, 0x00, 0x00, 0x2C, 0, 0, 0, 0, 8, 0, 6, 0, 0,
+    const std::vector<uint8_t> noise_frame = {0x21, 0xF9, 0x04, 0x00, 0x02, 0x00, 0x00, 0x00, 0x2C,
+                                              0,    0,    0,    0,    8,    0,    6,    0,    0,
                                               0x08, 0x05, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     // Only the first of three frames decodes: that one frame is shown still.
     GifWriter lone(8, 6, kPalette);
@@ -397,7 +398,11 @@ TEST(CPictureEx, DamagedFilesLeaveTheControlWorking) {
         {"noise in the second frame", noisy.Finish(), true, {kRed, kBlue}, 2},
         {"only the first frame decodes", lone.Finish(), true, {kGreen}, 1},
         {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 13), false, {}, 0},
-        {"unknown block first", GifWriter(8, 6, kPalette).Raw({0x21, 0x02, 0x00}).Frame({0, 0, 8, 6, {kIdxRed}}).Finish(), false, {}, 0},
+        {"unknown block first",
+         GifWriter(8, 6, kPalette).Raw({0x21, 0x02, 0x00}).Frame({0, 0, 8, 6, {kIdxRed}}).Finish(),
+         false,
+         {},
+         0},
         {"empty", {}, false, {}, 0},
         {"not a picture", std::vector<uint8_t>(300, 0x5A), false, {}, 0},
         {"GIF signature only", {'G', 'I', 'F'}, false, {}, 0},

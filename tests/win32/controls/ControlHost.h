@@ -23,8 +23,7 @@ inline void PumpMessages() {
 // A visible pop-up window that paints its whole client area in `colour`.
 class HostWindow : public CWnd {
 public:
-    explicit HostWindow(COLORREF colour, int width = 320, int height = 200, DWORD style = 0)
-        : m_colour(colour) {
+    explicit HostWindow(COLORREF colour, int width = 320, int height = 200, DWORD style = 0) : m_colour(colour) {
         const RECT r{40, 40, 40 + width, 40 + height};
         CreateEx(0, nullptr, "host", WS_POPUP | style, r, nullptr, 0);
         // Shown without activation: the window manager never takes it over, so it also does

@@ -178,12 +178,14 @@ TEST_F(SkinButtonTest, ABorderIsStillDrawnAroundTheFace) {
         EXPECT_EQ(host->button.HasNoFrame(), !c.border);
         host->button.Invalidate();
         COLORREF corner = CLR_INVALID;
-        PumpUntil([&] {
-            HDC dc = ::GetWindowDC(host->button.m_hWnd);
-            corner = ::GetPixel(dc, 0, 0);
-            ::ReleaseDC(host->button.m_hWnd, dc);
-            return corner == c.corner;
-        }, 5000);
+        PumpUntil(
+            [&] {
+                HDC dc = ::GetWindowDC(host->button.m_hWnd);
+                corner = ::GetPixel(dc, 0, 0);
+                ::ReleaseDC(host->button.m_hWnd, dc);
+                return corner == c.corner;
+            },
+            5000);
         EXPECT_EQ(corner, c.corner);
         EXPECT_EQ(WaitFace(kNormal), kNormal);
     }
@@ -372,8 +374,8 @@ TEST(SkinButtonKinds, TheSpaceBarTogglesACheckButtonOnce) {
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "check", WS_POPUP | WS_VISIBLE, RECT{600, 300, 700, 360}, nullptr, 0));
     CxSkinButton check;
-    HWND h = ::CreateWindowExA(0, "Button", "", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 10, 20, 20,
-                               parent.m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(300)), nullptr, nullptr);
+    HWND h = ::CreateWindowExA(0, "Button", "", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 10, 20, 20, parent.m_hWnd,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(300)), nullptr, nullptr);
     ASSERT_TRUE(check.SubclassWindow(h));
     ASSERT_EQ(check.Kind(), gs::ButtonKind::Check);
     for (const bool want : {true, false, true}) {

@@ -32,9 +32,8 @@ const char kChineseTitle[] = "\xD3\xCE\xCF\xB7\xB4\xF3\xCC\xFC";
 const wchar_t kChineseTitleW[] = L"\u6E38\u620F\u5927\u5385";
 
 HFONT TestFont() {
-    static HFONT font = ::CreateFontA(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
-                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
-                                      DEFAULT_PITCH, "SimSun");
+    static HFONT font = ::CreateFontA(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                                      CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, "SimSun");
     return font;
 }
 
@@ -274,8 +273,9 @@ TEST(CxStatic, OverlongTitleAndLabelNarrowerThanOneCharacter) {
         EXPECT_EQ(f.Repainted(), Expected(f.area, kBack, {{"W", 0}, {"W", h}, {"W", 2 * h}}));
         f.label.SetLabelText(kChineseTitle);
         const std::string title = kChineseTitle;
-        EXPECT_EQ(f.Repainted(),
-                  Expected(f.area, kBack, {{title.substr(0, 2), 0}, {title.substr(2, 2), h}, {title.substr(4, 2), 2 * h}}));
+        EXPECT_EQ(
+            f.Repainted(),
+            Expected(f.area, kBack, {{title.substr(0, 2), 0}, {title.substr(2, 2), h}, {title.substr(4, 2), 2 * h}}));
     }
 }
 
@@ -323,9 +323,8 @@ std::string TempDir() {
 
 // A 4 x 2 bitmap file: left half green, right half blue.
 void WriteBitmap(const std::string& path) {
-    ASSERT_TRUE(uitest::WriteBytes(path, uitest::BitmapFile(4, 2, [](int x, int) {
-        return x < 2 ? RGB(0, 255, 0) : RGB(0, 0, 255);
-    })));
+    ASSERT_TRUE(uitest::WriteBytes(
+        path, uitest::BitmapFile(4, 2, [](int x, int) { return x < 2 ? RGB(0, 255, 0) : RGB(0, 0, 255); })));
 }
 
 // A drop handle as the shell hands it over: DROPFILES followed by the names.
@@ -360,8 +359,8 @@ TEST(CxStatic, ADroppedBitmapBecomesTheBackground) {
     } cases[] = {
         {{bmp}, true},
         {{upper}, true},
-        {{bmp, upper}, false},        // several files at once
-        {{other}, false},             // not a bitmap name, though the file is one
+        {{bmp, upper}, false},           // several files at once
+        {{other}, false},                // not a bitmap name, though the file is one
         {{dir + "missing.bmp"}, false},  // does not load
         {{overlong}, false},
     };

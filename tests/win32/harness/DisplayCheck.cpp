@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
 
     // A window under the pointer: the display tells Wine of pointer moves over its windows.
     HWND cover = ::CreateWindowExA(WS_EX_TOPMOST, "STATIC", "display check", WS_POPUP | WS_VISIBLE, 0, 0,
-                                   ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), nullptr,
-                                   nullptr, nullptr, nullptr);
+                                   ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                   nullptr, nullptr);
     int w = 0, h = 0;
     POINT p{-1, -1};
     bool seen = false;
@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
     if (cover) ::DestroyWindow(cover);
-    std::printf("Wine's screen is %dx%d and its cursor at %ld,%ld (the display: %dx%d, its pointer moved to "
-                "%ld,%ld), after %lu ms\n",
-                w, h, p.x, p.y, want_w, want_h, x, y, ::GetTickCount() - start);
+    std::printf(
+        "Wine's screen is %dx%d and its cursor at %ld,%ld (the display: %dx%d, its pointer moved to "
+        "%ld,%ld), after %lu ms\n",
+        w, h, p.x, p.y, want_w, want_h, x, y, ::GetTickCount() - start);
     return seen ? 0 : 1;
 }

@@ -66,14 +66,16 @@ public:
     template <class Match>
     HWND WaitWindow(Match match, DWORD deadline_ms = 60000) const {
         HWND found = nullptr;
-        PumpUntil([&] {
-            for (HWND h : Windows())
-                if (match(h)) {
-                    found = h;
-                    return true;
-                }
-            return !Running();
-        }, deadline_ms);
+        PumpUntil(
+            [&] {
+                for (HWND h : Windows())
+                    if (match(h)) {
+                        found = h;
+                        return true;
+                    }
+                return !Running();
+            },
+            deadline_ms);
         return found;
     }
 

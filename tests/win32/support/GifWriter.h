@@ -17,8 +17,8 @@ struct GifFrameSpec {
     std::vector<uint8_t> pixels;  // colour indices, row by row; one value fills the frame
     int delay = 2;                // hundredths of a second
     int disposal = 0;
-    int transparent = -1;         // colour index drawn as transparent, or none
-    bool control = true;          // preceded by a graphic control extension
+    int transparent = -1;  // colour index drawn as transparent, or none
+    bool control = true;   // preceded by a graphic control extension
 };
 
 class GifWriter {

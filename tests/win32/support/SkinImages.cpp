@@ -7,8 +7,8 @@ bool WritePng(const std::wstring& path, int w, int h, const std::function<uint32
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = argb(x, y);
     gdip::GpBitmap* bitmap = nullptr;
-    if (gdip::GdipCreateBitmapFromScan0(w, h, w * 4, PixelFormat32bppARGB,
-                                        reinterpret_cast<BYTE*>(pixels.data()), &bitmap) != gdip::Ok)
+    if (gdip::GdipCreateBitmapFromScan0(w, h, w * 4, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(pixels.data()),
+                                        &bitmap) != gdip::Ok)
         return false;
     // The PNG encoder's class id.
     const CLSID png = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};

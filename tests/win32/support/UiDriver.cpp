@@ -70,8 +70,9 @@ std::atomic<unsigned> g_marker_serial{0};
     const unsigned serial = ++g_marker_serial;
     if (!::PostMessageA(marker, kDrainMarker, serial, 0))
         return ::testing::AssertionFailure() << "the drain marker could not be posted";
-    return Await("this thread's queue to come to drain marker " + std::to_string(serial),
-                 [&] { return t_marker_seen == serial; }, deadline_ms);
+    return Await(
+        "this thread's queue to come to drain marker " + std::to_string(serial),
+        [&] { return t_marker_seen == serial; }, deadline_ms);
 }
 
 bool NeverWithin(const std::function<bool()>& cond, DWORD ms) { return !PumpUntil(cond, ms); }
@@ -122,8 +123,8 @@ int XDoTool(const std::string& args) {
     static const unsigned long long s_run = [] {
         LARGE_INTEGER t;
         ::QueryPerformanceCounter(&t);
-        return static_cast<unsigned long long>(t.QuadPart) ^ (static_cast<unsigned long long>(::GetTickCount64()) << 20) ^
-               reinterpret_cast<uintptr_t>(&t);
+        return static_cast<unsigned long long>(t.QuadPart) ^
+               (static_cast<unsigned long long>(::GetTickCount64()) << 20) ^ reinterpret_cast<uintptr_t>(&t);
     }();
     static std::atomic<int> s_count{0};
     const std::string marker = "/tmp/gs-xdo-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(s_run) +
@@ -137,18 +138,19 @@ int XDoTool(const std::string& args) {
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!::CreateProcessA("Z:\\bin\\sh", &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
+    if (!::CreateProcessA("Z:\\bin\\sh", &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
     int code = -1;
-    PumpUntil([&] {
-        FILE* f = std::fopen(dos_marker.c_str(), "r");
-        if (!f) return false;
-        const bool got = std::fscanf(f, "%d", &code) == 1;
-        std::fclose(f);
-        return got;
-    }, 60000);
+    PumpUntil(
+        [&] {
+            FILE* f = std::fopen(dos_marker.c_str(), "r");
+            if (!f) return false;
+            const bool got = std::fscanf(f, "%d", &code) == 1;
+            std::fclose(f);
+            return got;
+        },
+        60000);
     ::DeleteFileA(dos_marker.c_str());
     return code;
 }
@@ -220,10 +222,12 @@ COLORREF ClientPixel(HWND hwnd, int x, int y) {
 
 COLORREF WaitClientPixel(HWND hwnd, int x, int y, COLORREF want) {
     COLORREF got = CLR_INVALID;
-    PumpUntil([&] {
-        got = ClientPixel(hwnd, x, y);
-        return got == want;
-    }, 15000);
+    PumpUntil(
+        [&] {
+            got = ClientPixel(hwnd, x, y);
+            return got == want;
+        },
+        15000);
     return got;
 }
 

@@ -54,195 +54,89 @@ public:
     }
 
     // The rest of IWebBrowser, IWebBrowserApp and IWebBrowser2, straight through.
-    STDMETHODIMP GoBack() override {
-        return m_real->GoBack();
-    }
-    STDMETHODIMP GoForward() override {
-        return m_real->GoForward();
-    }
-    STDMETHODIMP GoHome() override {
-        return m_real->GoHome();
-    }
-    STDMETHODIMP GoSearch() override {
-        return m_real->GoSearch();
-    }
-    STDMETHODIMP Navigate(BSTR URL, VARIANT *Flags, VARIANT *TargetFrameName, VARIANT *PostData, VARIANT *Headers) override {
+    STDMETHODIMP GoBack() override { return m_real->GoBack(); }
+    STDMETHODIMP GoForward() override { return m_real->GoForward(); }
+    STDMETHODIMP GoHome() override { return m_real->GoHome(); }
+    STDMETHODIMP GoSearch() override { return m_real->GoSearch(); }
+    STDMETHODIMP Navigate(BSTR URL, VARIANT* Flags, VARIANT* TargetFrameName, VARIANT* PostData,
+                          VARIANT* Headers) override {
         return m_real->Navigate(URL, Flags, TargetFrameName, PostData, Headers);
     }
-    STDMETHODIMP Refresh() override {
-        return m_real->Refresh();
-    }
-    STDMETHODIMP Refresh2(VARIANT *Level) override {
-        return m_real->Refresh2(Level);
-    }
-    STDMETHODIMP Stop() override {
-        return m_real->Stop();
-    }
-    STDMETHODIMP get_Application(IDispatch **ppDisp) override {
-        return m_real->get_Application(ppDisp);
-    }
-    STDMETHODIMP get_Parent(IDispatch **ppDisp) override {
-        return m_real->get_Parent(ppDisp);
-    }
-    STDMETHODIMP get_Container(IDispatch **ppDisp) override {
-        return m_real->get_Container(ppDisp);
-    }
-    STDMETHODIMP get_TopLevelContainer(VARIANT_BOOL *pBool) override {
-        return m_real->get_TopLevelContainer(pBool);
-    }
-    STDMETHODIMP get_Type(BSTR *Type) override {
-        return m_real->get_Type(Type);
-    }
-    STDMETHODIMP get_Left(LONG *pl) override {
-        return m_real->get_Left(pl);
-    }
-    STDMETHODIMP put_Left(LONG Left) override {
-        return m_real->put_Left(Left);
-    }
-    STDMETHODIMP get_Top(LONG *pl) override {
-        return m_real->get_Top(pl);
-    }
-    STDMETHODIMP put_Top(LONG Top) override {
-        return m_real->put_Top(Top);
-    }
-    STDMETHODIMP get_Width(LONG *pl) override {
-        return m_real->get_Width(pl);
-    }
-    STDMETHODIMP put_Width(LONG Width) override {
-        return m_real->put_Width(Width);
-    }
-    STDMETHODIMP get_Height(LONG *pl) override {
-        return m_real->get_Height(pl);
-    }
-    STDMETHODIMP put_Height(LONG Height) override {
-        return m_real->put_Height(Height);
-    }
-    STDMETHODIMP get_LocationName(BSTR *LocationName) override {
-        return m_real->get_LocationName(LocationName);
-    }
-    STDMETHODIMP get_LocationURL(BSTR *LocationURL) override {
-        return m_real->get_LocationURL(LocationURL);
-    }
-    STDMETHODIMP get_Busy(VARIANT_BOOL *pBool) override {
-        return m_real->get_Busy(pBool);
-    }
-    STDMETHODIMP Quit() override {
-        return m_real->Quit();
-    }
-    STDMETHODIMP ClientToWindow(int *pcx, int *pcy) override {
-        return m_real->ClientToWindow(pcx, pcy);
-    }
-    STDMETHODIMP PutProperty(BSTR Property, VARIANT vtValue) override {
-        return m_real->PutProperty(Property, vtValue);
-    }
-    STDMETHODIMP GetProperty(BSTR Property, VARIANT *pvtValue) override {
+    STDMETHODIMP Refresh() override { return m_real->Refresh(); }
+    STDMETHODIMP Refresh2(VARIANT* Level) override { return m_real->Refresh2(Level); }
+    STDMETHODIMP Stop() override { return m_real->Stop(); }
+    STDMETHODIMP get_Application(IDispatch** ppDisp) override { return m_real->get_Application(ppDisp); }
+    STDMETHODIMP get_Parent(IDispatch** ppDisp) override { return m_real->get_Parent(ppDisp); }
+    STDMETHODIMP get_Container(IDispatch** ppDisp) override { return m_real->get_Container(ppDisp); }
+    STDMETHODIMP get_TopLevelContainer(VARIANT_BOOL* pBool) override { return m_real->get_TopLevelContainer(pBool); }
+    STDMETHODIMP get_Type(BSTR* Type) override { return m_real->get_Type(Type); }
+    STDMETHODIMP get_Left(LONG* pl) override { return m_real->get_Left(pl); }
+    STDMETHODIMP put_Left(LONG Left) override { return m_real->put_Left(Left); }
+    STDMETHODIMP get_Top(LONG* pl) override { return m_real->get_Top(pl); }
+    STDMETHODIMP put_Top(LONG Top) override { return m_real->put_Top(Top); }
+    STDMETHODIMP get_Width(LONG* pl) override { return m_real->get_Width(pl); }
+    STDMETHODIMP put_Width(LONG Width) override { return m_real->put_Width(Width); }
+    STDMETHODIMP get_Height(LONG* pl) override { return m_real->get_Height(pl); }
+    STDMETHODIMP put_Height(LONG Height) override { return m_real->put_Height(Height); }
+    STDMETHODIMP get_LocationName(BSTR* LocationName) override { return m_real->get_LocationName(LocationName); }
+    STDMETHODIMP get_LocationURL(BSTR* LocationURL) override { return m_real->get_LocationURL(LocationURL); }
+    STDMETHODIMP get_Busy(VARIANT_BOOL* pBool) override { return m_real->get_Busy(pBool); }
+    STDMETHODIMP Quit() override { return m_real->Quit(); }
+    STDMETHODIMP ClientToWindow(int* pcx, int* pcy) override { return m_real->ClientToWindow(pcx, pcy); }
+    STDMETHODIMP PutProperty(BSTR Property, VARIANT vtValue) override { return m_real->PutProperty(Property, vtValue); }
+    STDMETHODIMP GetProperty(BSTR Property, VARIANT* pvtValue) override {
         return m_real->GetProperty(Property, pvtValue);
     }
-    STDMETHODIMP get_Name(BSTR *Name) override {
-        return m_real->get_Name(Name);
-    }
-    STDMETHODIMP get_HWND(SHANDLE_PTR *pHWND) override {
-        return m_real->get_HWND(pHWND);
-    }
-    STDMETHODIMP get_FullName(BSTR *FullName) override {
-        return m_real->get_FullName(FullName);
-    }
-    STDMETHODIMP get_Path(BSTR *Path) override {
-        return m_real->get_Path(Path);
-    }
-    STDMETHODIMP get_Visible(VARIANT_BOOL *pBool) override {
-        return m_real->get_Visible(pBool);
-    }
-    STDMETHODIMP put_Visible(VARIANT_BOOL Value) override {
-        return m_real->put_Visible(Value);
-    }
-    STDMETHODIMP get_StatusBar(VARIANT_BOOL *pBool) override {
-        return m_real->get_StatusBar(pBool);
-    }
-    STDMETHODIMP put_StatusBar(VARIANT_BOOL Value) override {
-        return m_real->put_StatusBar(Value);
-    }
-    STDMETHODIMP get_StatusText(BSTR *StatusText) override {
-        return m_real->get_StatusText(StatusText);
-    }
-    STDMETHODIMP put_StatusText(BSTR StatusText) override {
-        return m_real->put_StatusText(StatusText);
-    }
-    STDMETHODIMP get_ToolBar(int *Value) override {
-        return m_real->get_ToolBar(Value);
-    }
-    STDMETHODIMP put_ToolBar(int Value) override {
-        return m_real->put_ToolBar(Value);
-    }
-    STDMETHODIMP get_MenuBar(VARIANT_BOOL *Value) override {
-        return m_real->get_MenuBar(Value);
-    }
-    STDMETHODIMP put_MenuBar(VARIANT_BOOL Value) override {
-        return m_real->put_MenuBar(Value);
-    }
-    STDMETHODIMP get_FullScreen(VARIANT_BOOL *pbFullScreen) override {
-        return m_real->get_FullScreen(pbFullScreen);
-    }
-    STDMETHODIMP put_FullScreen(VARIANT_BOOL bFullScreen) override {
-        return m_real->put_FullScreen(bFullScreen);
-    }
-    STDMETHODIMP Navigate2(VARIANT *URL, VARIANT *Flags, VARIANT *TargetFrameName, VARIANT *PostData, VARIANT *Headers) override {
+    STDMETHODIMP get_Name(BSTR* Name) override { return m_real->get_Name(Name); }
+    STDMETHODIMP get_HWND(SHANDLE_PTR* pHWND) override { return m_real->get_HWND(pHWND); }
+    STDMETHODIMP get_FullName(BSTR* FullName) override { return m_real->get_FullName(FullName); }
+    STDMETHODIMP get_Path(BSTR* Path) override { return m_real->get_Path(Path); }
+    STDMETHODIMP get_Visible(VARIANT_BOOL* pBool) override { return m_real->get_Visible(pBool); }
+    STDMETHODIMP put_Visible(VARIANT_BOOL Value) override { return m_real->put_Visible(Value); }
+    STDMETHODIMP get_StatusBar(VARIANT_BOOL* pBool) override { return m_real->get_StatusBar(pBool); }
+    STDMETHODIMP put_StatusBar(VARIANT_BOOL Value) override { return m_real->put_StatusBar(Value); }
+    STDMETHODIMP get_StatusText(BSTR* StatusText) override { return m_real->get_StatusText(StatusText); }
+    STDMETHODIMP put_StatusText(BSTR StatusText) override { return m_real->put_StatusText(StatusText); }
+    STDMETHODIMP get_ToolBar(int* Value) override { return m_real->get_ToolBar(Value); }
+    STDMETHODIMP put_ToolBar(int Value) override { return m_real->put_ToolBar(Value); }
+    STDMETHODIMP get_MenuBar(VARIANT_BOOL* Value) override { return m_real->get_MenuBar(Value); }
+    STDMETHODIMP put_MenuBar(VARIANT_BOOL Value) override { return m_real->put_MenuBar(Value); }
+    STDMETHODIMP get_FullScreen(VARIANT_BOOL* pbFullScreen) override { return m_real->get_FullScreen(pbFullScreen); }
+    STDMETHODIMP put_FullScreen(VARIANT_BOOL bFullScreen) override { return m_real->put_FullScreen(bFullScreen); }
+    STDMETHODIMP Navigate2(VARIANT* URL, VARIANT* Flags, VARIANT* TargetFrameName, VARIANT* PostData,
+                           VARIANT* Headers) override {
         return m_real->Navigate2(URL, Flags, TargetFrameName, PostData, Headers);
     }
-    STDMETHODIMP QueryStatusWB(OLECMDID cmdID, OLECMDF *pcmdf) override {
-        return m_real->QueryStatusWB(cmdID, pcmdf);
-    }
-    STDMETHODIMP ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT *pvaIn, VARIANT *pvaOut) override {
+    STDMETHODIMP QueryStatusWB(OLECMDID cmdID, OLECMDF* pcmdf) override { return m_real->QueryStatusWB(cmdID, pcmdf); }
+    STDMETHODIMP ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT* pvaIn, VARIANT* pvaOut) override {
         return m_real->ExecWB(cmdID, cmdexecopt, pvaIn, pvaOut);
     }
-    STDMETHODIMP ShowBrowserBar(VARIANT *pvaClsid, VARIANT *pvarShow, VARIANT *pvarSize) override {
+    STDMETHODIMP ShowBrowserBar(VARIANT* pvaClsid, VARIANT* pvarShow, VARIANT* pvarSize) override {
         return m_real->ShowBrowserBar(pvaClsid, pvarShow, pvarSize);
     }
-    STDMETHODIMP get_ReadyState(READYSTATE *plReadyState) override {
-        return m_real->get_ReadyState(plReadyState);
-    }
-    STDMETHODIMP get_Offline(VARIANT_BOOL *pbOffline) override {
-        return m_real->get_Offline(pbOffline);
-    }
-    STDMETHODIMP put_Offline(VARIANT_BOOL bOffline) override {
-        return m_real->put_Offline(bOffline);
-    }
-    STDMETHODIMP get_Silent(VARIANT_BOOL *pbSilent) override {
-        return m_real->get_Silent(pbSilent);
-    }
-    STDMETHODIMP put_Silent(VARIANT_BOOL bSilent) override {
-        return m_real->put_Silent(bSilent);
-    }
-    STDMETHODIMP get_RegisterAsBrowser(VARIANT_BOOL *pbRegister) override {
+    STDMETHODIMP get_ReadyState(READYSTATE* plReadyState) override { return m_real->get_ReadyState(plReadyState); }
+    STDMETHODIMP get_Offline(VARIANT_BOOL* pbOffline) override { return m_real->get_Offline(pbOffline); }
+    STDMETHODIMP put_Offline(VARIANT_BOOL bOffline) override { return m_real->put_Offline(bOffline); }
+    STDMETHODIMP get_Silent(VARIANT_BOOL* pbSilent) override { return m_real->get_Silent(pbSilent); }
+    STDMETHODIMP put_Silent(VARIANT_BOOL bSilent) override { return m_real->put_Silent(bSilent); }
+    STDMETHODIMP get_RegisterAsBrowser(VARIANT_BOOL* pbRegister) override {
         return m_real->get_RegisterAsBrowser(pbRegister);
     }
     STDMETHODIMP put_RegisterAsBrowser(VARIANT_BOOL bRegister) override {
         return m_real->put_RegisterAsBrowser(bRegister);
     }
-    STDMETHODIMP get_RegisterAsDropTarget(VARIANT_BOOL *pbRegister) override {
+    STDMETHODIMP get_RegisterAsDropTarget(VARIANT_BOOL* pbRegister) override {
         return m_real->get_RegisterAsDropTarget(pbRegister);
     }
     STDMETHODIMP put_RegisterAsDropTarget(VARIANT_BOOL bRegister) override {
         return m_real->put_RegisterAsDropTarget(bRegister);
     }
-    STDMETHODIMP get_TheaterMode(VARIANT_BOOL *pbRegister) override {
-        return m_real->get_TheaterMode(pbRegister);
-    }
-    STDMETHODIMP put_TheaterMode(VARIANT_BOOL bRegister) override {
-        return m_real->put_TheaterMode(bRegister);
-    }
-    STDMETHODIMP get_AddressBar(VARIANT_BOOL *Value) override {
-        return m_real->get_AddressBar(Value);
-    }
-    STDMETHODIMP put_AddressBar(VARIANT_BOOL Value) override {
-        return m_real->put_AddressBar(Value);
-    }
-    STDMETHODIMP get_Resizable(VARIANT_BOOL *Value) override {
-        return m_real->get_Resizable(Value);
-    }
-    STDMETHODIMP put_Resizable(VARIANT_BOOL Value) override {
-        return m_real->put_Resizable(Value);
-    }
+    STDMETHODIMP get_TheaterMode(VARIANT_BOOL* pbRegister) override { return m_real->get_TheaterMode(pbRegister); }
+    STDMETHODIMP put_TheaterMode(VARIANT_BOOL bRegister) override { return m_real->put_TheaterMode(bRegister); }
+    STDMETHODIMP get_AddressBar(VARIANT_BOOL* Value) override { return m_real->get_AddressBar(Value); }
+    STDMETHODIMP put_AddressBar(VARIANT_BOOL Value) override { return m_real->put_AddressBar(Value); }
+    STDMETHODIMP get_Resizable(VARIANT_BOOL* Value) override { return m_real->get_Resizable(Value); }
+    STDMETHODIMP put_Resizable(VARIANT_BOOL Value) override { return m_real->put_Resizable(Value); }
 
     int document_asked = 0;
 

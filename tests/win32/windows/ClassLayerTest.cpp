@@ -272,7 +272,8 @@ TEST(ClassLayer, ChildNotificationsAreReflectedToTheChildObject) {
             d.ShowWindow(SW_SHOWNA);
             d.UpdateWindow();
             HDC dc = ::GetDC(label.m_hWnd);
-            colour = d.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label.m_hWnd));
+            colour =
+                d.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label.m_hWnd));
             ::ReleaseDC(label.m_hWnd, dc);
             d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(button.m_hWnd));
             if (eat) d.EndDialog(5);
@@ -366,8 +367,8 @@ TEST(ClassLayer, UnownedDialogAtOriginIsCentredInTheWorkArea) {
         };
         owner.DoModal();
         const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-        const bool centred = std::abs(cx - (work.left + work.right) / 2) <= 1 &&
-                             std::abs(cy - (work.top + work.bottom) / 2) <= 1;
+        const bool centred =
+            std::abs(cx - (work.left + work.right) / 2) <= 1 && std::abs(cy - (work.top + work.bottom) / 2) <= 1;
         EXPECT_GT(r.right - r.left, 0);
         EXPECT_EQ(centred, c.centred) << r.left << "," << r.top;
         if (c.move_in_init) {
@@ -418,8 +419,9 @@ TEST(ClassLayer, EveryWindowFindsItsOwnObjectAndNoOtherWindowFindsOne) {
         HWND hwnd;
         CWnd* want;
     };
-    for (const Case& c : {Case{"outer", outer.m_hWnd, &outer}, Case{"child made during its creation", outer.child.m_hWnd, &outer.child},
-                          Case{"plain window made later", plain, nullptr}}) {
+    for (const Case& c :
+         {Case{"outer", outer.m_hWnd, &outer}, Case{"child made during its creation", outer.child.m_hWnd, &outer.child},
+          Case{"plain window made later", plain, nullptr}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CWnd::FromHandle(c.hwnd), c.want);
         // The same answer on a thread that owns no window.

@@ -26,9 +26,7 @@ void DropIcon(HWND wnd) {
     ::Shell_NotifyIconA(NIM_DELETE, &nid);
 }
 
-void ClickTrayButton(HWND wnd) {
-    ::PostMessageA(wnd, WM_COMMAND, MAKEWPARAM(IDC_GAME_TRAY, BN_CLICKED), 0);
-}
+void ClickTrayButton(HWND wnd) { ::PostMessageA(wnd, WM_COMMAND, MAKEWPARAM(IDC_GAME_TRAY, BN_CLICKED), 0); }
 
 void PostF4(HWND wnd) { ::PostMessageA(wnd, WM_HOTKEY, corewin::kHotKeyId, MAKELPARAM(0, VK_F4)); }
 

@@ -64,8 +64,8 @@ inline void WriteBmp(const std::string& path, int w, int h, Colour c) {
         }
         for (; n < row; ++n) out.push_back(0);
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
-                                                static_cast<std::streamsize>(out.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
 // A 16 x 16, 32-bit icon file of one colour.
@@ -98,8 +98,8 @@ inline void WriteIcon(const std::string& path, Colour c) {
         out.push_back(0xFF);
     }
     for (uint32_t i = 0; i < and_size; ++i) out.push_back(0);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
-                                                static_cast<std::streamsize>(out.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
 constexpr Colour kBackground{10, 120, 200};
@@ -112,11 +112,11 @@ struct DemoButton {
     int posx;
 };
 constexpr DemoButton kDemoButtons[] = {
-    {gs::GameButton::Close, "close", 30},     {gs::GameButton::Window, "win", 56},
-    {gs::GameButton::Minimise, "mini", 82},   {gs::GameButton::Tray, "tray", 108},
-    {gs::GameButton::Cache, "cache", 134},    {gs::GameButton::Refresh, "refresh", 160},
+    {gs::GameButton::Close, "close", 30},      {gs::GameButton::Window, "win", 56},
+    {gs::GameButton::Minimise, "mini", 82},    {gs::GameButton::Tray, "tray", 108},
+    {gs::GameButton::Cache, "cache", 134},     {gs::GameButton::Refresh, "refresh", 160},
     {gs::GameButton::Service, "service", 186}, {gs::GameButton::Forum, "forum", 212},
-    {gs::GameButton::Web, "web", 238},        {gs::GameButton::Pay, "pay", 264},
+    {gs::GameButton::Web, "web", 238},         {gs::GameButton::Pay, "pay", 264},
 };
 
 // A temporary installation folder made the current directory for the test's lifetime.
@@ -126,8 +126,8 @@ public:
         char tmp[MAX_PATH] = {};
         ::GetTempPathA(MAX_PATH, tmp);
         static int s_count = 0;
-        m_dir = std::string(tmp) + "gsgame-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                std::to_string(++s_count);
+        m_dir =
+            std::string(tmp) + "gsgame-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++s_count);
         ::CreateDirectoryA(m_dir.c_str(), nullptr);
         ::CreateDirectoryA((m_dir + "\\data").c_str(), nullptr);
         char cwd[MAX_PATH] = {};
@@ -251,12 +251,12 @@ public:
     }
 
     using CEnterGameDlg::Button;
-    using CEnterGameDlg::Title;
-    using CEnterGameDlg::Picture;
     using CEnterGameDlg::HiddenByHotKey;
     using CEnterGameDlg::HitZoneNow;
-    using CEnterGameDlg::TrayIcon;
     using CEnterGameDlg::HoldsHotKey;
+    using CEnterGameDlg::Picture;
+    using CEnterGameDlg::Title;
+    using CEnterGameDlg::TrayIcon;
 
 protected:
     BOOL OnInitDialog() override {

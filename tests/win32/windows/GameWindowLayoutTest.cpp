@@ -24,7 +24,8 @@ void ExpectButtonsLaidOut(TestGameDlg& dlg, HWND wnd) {
         EXPECT_EQ(dlg.Button(b.button).m_hWnd, button);
         const RECT want{client.right - b.posx, 4, client.right - b.posx + 22, 26};
         const RECT got = ChildRect(button);
-        EXPECT_TRUE(SameRect(got, want)) << "client width " << client.right << ": " << Show(got) << " want " << Show(want);
+        EXPECT_TRUE(SameRect(got, want)) << "client width " << client.right << ": " << Show(got) << " want "
+                                         << Show(want);
         const bool hidden = b.button == gs::GameButton::Pay || b.button == gs::GameButton::Web;
         EXPECT_EQ(::IsWindowVisible(button) == FALSE, hidden);
     }
@@ -124,7 +125,8 @@ TEST(GameWindowLayout, PaintsTheBackgroundStretchedAndTheCornerImage) {
                 if (c == yellow) ++text;
                 else if (c == back) ++background;
                 else if (between(GetRValue(c), 255, kBackground.r) && between(GetGValue(c), 255, kBackground.g) &&
-                         between(GetBValue(c), 0, kBackground.b)) ++blend;
+                         between(GetBValue(c), 0, kBackground.b))
+                    ++blend;
                 else ++foreign;
             }
         }
@@ -231,8 +233,8 @@ TEST(GameWindowLayout, CornerPictureIsLoadedHiddenAndAnAnimationEndsWithTheWindo
     gstest::GifFrameSpec red{0, 0, 80, 31, {1}, 2, 1, -1, true};
     gstest::GifFrameSpec blue{0, 0, 80, 31, {2}, 2, 1, -1, true};
     const auto gif = gstest::GifWriter(80, 31, {0x000000, 0xFF0000, 0x0000FF}).Loop().Frame(red).Frame(blue).Finish();
-    std::ofstream("data\\anim.gif", std::ios::binary).write(reinterpret_cast<const char*>(gif.data()),
-                                                           static_cast<std::streamsize>(gif.size()));
+    std::ofstream("data\\anim.gif", std::ios::binary)
+        .write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
     ConfigStore::Instance()->Set("game_gamepic_normal", "anim.gif");
     TestGameDlg dlg;
     DWORD thread_id = 0;
@@ -269,8 +271,8 @@ TEST(GameWindowLayout, AWindowMadeAheadOpensAsOneMadeByDoModal) {
     gstest::GifFrameSpec red{0, 0, 80, 31, {1}, 2, 1, -1, true};
     gstest::GifFrameSpec blue{0, 0, 80, 31, {2}, 2, 1, -1, true};
     const auto gif = gstest::GifWriter(80, 31, {0x000000, 0xFF0000, 0x0000FF}).Loop().Frame(red).Frame(blue).Finish();
-    std::ofstream("data\\anim.gif", std::ios::binary).write(reinterpret_cast<const char*>(gif.data()),
-                                                           static_cast<std::streamsize>(gif.size()));
+    std::ofstream("data\\anim.gif", std::ios::binary)
+        .write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
     ConfigStore::Instance()->Set("game_gamepic_normal", "anim.gif");
     AfxEnableControlContainer();
     struct Case {
@@ -342,10 +344,12 @@ public:
 
 protected:
     BOOL OnInitDialog() override {
-        for (const DemoButton& b : kDemoButtons) before.push_back(ChildRect(::GetDlgItem(m_hWnd, corewin::ControlIdOf(b.button))));
+        for (const DemoButton& b : kDemoButtons)
+            before.push_back(ChildRect(::GetDlgItem(m_hWnd, corewin::ControlIdOf(b.button))));
         before.push_back(ChildRect(::GetDlgItem(m_hWnd, IDC_GAME_TITLE)));
         SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(517, 301));
-        for (const DemoButton& b : kDemoButtons) after.push_back(ChildRect(::GetDlgItem(m_hWnd, corewin::ControlIdOf(b.button))));
+        for (const DemoButton& b : kDemoButtons)
+            after.push_back(ChildRect(::GetDlgItem(m_hWnd, corewin::ControlIdOf(b.button))));
         after.push_back(ChildRect(::GetDlgItem(m_hWnd, IDC_GAME_TITLE)));
         return TestGameDlg::OnInitDialog();
     }
@@ -361,8 +365,8 @@ TEST(GameWindowLayout, ASizeChangeBeforeInitialisationMovesNothing) {
         ASSERT_EQ(dlg.before.size(), std::size(kDemoButtons) + 1);
         ASSERT_EQ(dlg.after.size(), dlg.before.size());
         for (size_t i = 0; i < dlg.before.size(); ++i)
-            EXPECT_TRUE(SameRect(dlg.after[i], dlg.before[i])) << i << ": " << Show(dlg.after[i]) << " was "
-                                                                << Show(dlg.before[i]);
+            EXPECT_TRUE(SameRect(dlg.after[i], dlg.before[i]))
+                << i << ": " << Show(dlg.after[i]) << " was " << Show(dlg.before[i]);
         // Once initialised, the window lays itself out as always.
         ExpectButtonsLaidOut(dlg, wnd);
     });

@@ -24,9 +24,7 @@ constexpr DWORD kTrayRecordBytes = 528;
 constexpr DWORD kTrayRecordBytes = 508;
 #endif
 
-LRESULT Notify(HWND wnd, UINT id, UINT mouse) {
-    return ::SendMessageA(wnd, corewin::kWmTrayNotify, id, mouse);
-}
+LRESULT Notify(HWND wnd, UINT id, UINT mouse) { return ::SendMessageA(wnd, corewin::kWmTrayNotify, id, mouse); }
 
 // The open tray menu, once it is shown.
 HWND WaitForMenu() {
@@ -261,8 +259,8 @@ TEST(GameWindowTray, F4WorksWhileAnotherWindowHasTheFocusAndNeverReachesIt) {
         wc.hInstance = ::GetModuleHandleA(nullptr);
         wc.lpszClassName = "GsOtherApp";
         ::RegisterClassA(&wc);
-        HWND other = ::CreateWindowExA(0, "GsOtherApp", "other", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100,
-                                       nullptr, nullptr, wc.hInstance, nullptr);
+        HWND other = ::CreateWindowExA(0, "GsOtherApp", "other", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100, nullptr,
+                                       nullptr, wc.hInstance, nullptr);
         ASSERT_NE(other, nullptr);
         ::SetForegroundWindow(other);
         ::SetFocus(other);

@@ -162,9 +162,9 @@ TEST(LayeredSurface, NewSurfaceIsABottomUp32BitSectionOrNoneForAnUnusableSize) {
         bool made;
     };
     // The last: 4 * 70000 * 70000 bytes does not fit the size field, and must not wrap.
-    for (const SizeCase& c : {SizeCase{37, 23, true}, SizeCase{1, 1, true}, SizeCase{0, 23, false},
-                              SizeCase{37, 0, false}, SizeCase{-37, 23, false}, SizeCase{37, -23, false},
-                              SizeCase{70000, 70000, false}}) {
+    for (const SizeCase& c :
+         {SizeCase{37, 23, true}, SizeCase{1, 1, true}, SizeCase{0, 23, false}, SizeCase{37, 0, false},
+          SizeCase{-37, 23, false}, SizeCase{37, -23, false}, SizeCase{70000, 70000, false}}) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         const LayeredSurface surface = NewLayeredSurface(c.w, c.h);
         ASSERT_EQ(static_cast<bool>(surface), c.made);

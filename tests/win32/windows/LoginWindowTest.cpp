@@ -48,9 +48,7 @@ const std::vector<gstest::LoginTextCase> kLoginTextCases = [] {
 }();
 
 // A login window text in CP936.
-std::string LoginText(const char* name) {
-    return gstest::LoginTextNamed(kLoginTextCases, name).cp936;
-}
+std::string LoginText(const char* name) { return gstest::LoginTextNamed(kLoginTextCases, name).cp936; }
 
 // The login window with a hook that runs inside whatever loop dispatches to it, and a record
 // of the icon-background erases its paints ask for.
@@ -142,7 +140,8 @@ protected:
         SimpleBrowser& b = login->Browser();
         IDispatch* top = browsertest::ControlDispatch(b);
         if (!top || !b.EventSink()) return E_UNEXPECTED;
-        browsertest::FiredEvent::WindowAndUrl(top, L"http://127.0.0.1:9/").FireAt(b.EventSink(), DISPID_NAVIGATECOMPLETE2);
+        browsertest::FiredEvent::WindowAndUrl(top, L"http://127.0.0.1:9/")
+            .FireAt(b.EventSink(), DISPID_NAVIGATECOMPLETE2);
         ComPtr<IDocHostUIHandler> ui;
         if (FAILED(b.UIHandler()->QueryInterface(IID_IDocHostUIHandler, ui.PutVoid()))) return E_UNEXPECTED;
         ComPtr<IDispatch> external;
@@ -287,7 +286,7 @@ TEST_F(LoginWindowTest, F5ReloadsTheLoginPageAndOtherKeysGoOn) {
         bool taken;
     };
     const Case cases[] = {
-        {WM_KEYDOWN, VK_F5, true},  {WM_KEYUP, VK_F5, false},    {WM_KEYDOWN, VK_F4, false},
+        {WM_KEYDOWN, VK_F5, true},     {WM_KEYUP, VK_F5, false}, {WM_KEYDOWN, VK_F4, false},
         {WM_KEYDOWN, VK_SPACE, false}, {WM_CHAR, VK_F5, false},  {WM_LBUTTONDOWN, VK_F5, false},
     };
     for (const Case& c : cases) {

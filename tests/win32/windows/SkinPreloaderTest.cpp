@@ -100,7 +100,8 @@ TEST(SkinPreloader, TheWaitingWindowIsToldOnceTheReadingHasEnded) {
     wc.hInstance = ::GetModuleHandleA(nullptr);
     wc.lpszClassName = "gs-preloader-test";
     ::RegisterClassA(&wc);
-    HWND window = ::CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    HWND window =
+        ::CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     {
         SkinPreloader images({face, face}, {}, window, kRead);

@@ -120,11 +120,13 @@ protected:
     // Waits for the screen to show `want` at the background's (x, y).
     COLORREF WaitBgPixel(int x, int y, COLORREF want) {
         COLORREF got = CLR_INVALID;
-        PumpUntil([&] {
-            const RECT b = WindowRectOf(Bg());
-            got = ScreenPixel(b.left + x, b.top + y);
-            return got == want;
-        }, 15000);
+        PumpUntil(
+            [&] {
+                const RECT b = WindowRectOf(Bg());
+                got = ScreenPixel(b.left + x, b.top + y);
+                return got == want;
+            },
+            15000);
         return got;
     }
 

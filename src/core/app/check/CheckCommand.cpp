@@ -173,7 +173,8 @@ CheckArguments ParseArguments(const std::vector<std::string>& args) {
 }  // namespace
 
 std::string CheckCommand::Usage(const std::string& program) {
-    return "usage: " + program + " [--exe-dir FOLDER] INSTALLATION\n"
+    return "usage: " + program +
+           " [--exe-dir FOLDER] INSTALLATION\n"
            "Checks a gameshell installation (the folder with config.xml and data) and reports every\n"
            "setting the shell would read wrongly, every image it could not load and every button\n"
            "that would sit badly. The game window's band is checked at 1000 and 1920 pixels wide.\n"
@@ -181,21 +182,31 @@ std::string CheckCommand::Usage(const std::string& program) {
            "looked for (default: the installation folder).\n"
            "Exit code: 0 clean, 1 findings, 2 usage error.\n"
            "\n"
-           "       " + program + " --print-settings [INSTALLATION]\n"
-           "       " + program + " --print-layout WIDTH[xHEIGHT] [INSTALLATION]\n"
+           "       " +
+           program +
+           " --print-settings [INSTALLATION]\n"
+           "       " +
+           program +
+           " --print-layout WIDTH[xHEIGHT] [INSTALLATION]\n"
            "Print what the shell will use, read with its own reader from INSTALLATION (default: the\n"
            "current folder): every setting as key=value in UTF-8 (a newline in a value as \\n, a\n"
            "backslash as \\\\), or every element the windows place as \"name x y width height\", with\n"
            "\"hidden\" after a control the shell hides. Exit code 0, or 2 on a usage error.\n"
            "\n"
-           "       " + program + " --print-keys\n"
-           "       " + program + " --print-methods\n"
+           "       " +
+           program +
+           " --print-keys\n"
+           "       " +
+           program +
+           " --print-methods\n"
            "Print what the shell itself knows, from no installation: every setting it reads from\n"
            "config.xml as \"name kind\" (kind: number, text, image or address; \"optional\" follows\n"
            "a setting an installation may leave out), or every\n"
            "window.external method as \"name arguments window\" (window: either, login or game).\n"
            "\n"
-           "       " + program + " --print-placement WORKAREA BOUNDS\n"
+           "       " +
+           program +
+           " --print-placement WORKAREA BOUNDS\n"
            "Print where the game window goes on a monitor whose work area and bounds are given, each\n"
            "as X,Y,WIDTH,HEIGHT in the screen's pixels: \"window x y width height\" for window mode,\n"
            "\"work_area ...\" for the work-area placement it opens in, \"full_screen ...\" for full screen.\n";
@@ -204,10 +215,10 @@ std::string CheckCommand::Usage(const std::string& program) {
 std::string CheckCommand::Report(const std::vector<SkinFinding>& findings, const std::string& installation) {
     std::string out;
     for (const SkinFinding& f : findings) out += std::string(FindingKindName(f.kind)) + ": " + f.text + "\n";
-    if (findings.empty())
-        out += installation + ": no findings\n";
+    if (findings.empty()) out += installation + ": no findings\n";
     else
-        out += installation + ": " + std::to_string(findings.size()) + (findings.size() == 1 ? " finding\n" : " findings\n");
+        out += installation + ": " + std::to_string(findings.size()) +
+               (findings.size() == 1 ? " finding\n" : " findings\n");
     return out;
 }
 

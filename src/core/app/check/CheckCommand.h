@@ -17,13 +17,13 @@ namespace gs {
 struct CheckArguments {
     enum class Action { Check, PrintSettings, PrintLayout, PrintKeys, PrintMethods, PrintPlacement, Help, UsageError };
     Action action = Action::UsageError;
-    std::string installation;  // folder holding config.xml and data ("." for the print actions
-                               // that read one, empty for those that do not)
-    std::string exe_folder;    // where the shell's executable sits; defaults to installation
-    int layout_width = 0;      // PrintLayout: the game window's client width
-    int layout_height = -1;    // and its height when given as WIDTHxHEIGHT, else -1
-    Monitor placement_monitor; // PrintPlacement: the monitor's work area and bounds
-    std::string error;         // for UsageError
+    std::string installation;   // folder holding config.xml and data ("." for the print actions
+                                // that read one, empty for those that do not)
+    std::string exe_folder;     // where the shell's executable sits; defaults to installation
+    int layout_width = 0;       // PrintLayout: the game window's client width
+    int layout_height = -1;     // and its height when given as WIDTHxHEIGHT, else -1
+    Monitor placement_monitor;  // PrintPlacement: the monitor's work area and bounds
+    std::string error;          // for UsageError
 };
 
 // One element a window places: the game window's band buttons by their configuration

@@ -8,13 +8,13 @@ namespace {
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 uint32_t Be32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           static_cast<uint32_t>(p[3]);
 }
 
 ImageProbe Fail(ImageFormat format, std::string problem) {
@@ -51,8 +51,7 @@ ImageProbe ProbeBmp(const uint8_t* d, size_t size) {
         planes = Le16(d + 22);
         bpp = Le16(d + 24);
         palette_entry = 3;
-    } else if (hsize == 40 || hsize == 52 || hsize == 56 || hsize == 64 || hsize == 108 ||
-               hsize == 124) {
+    } else if (hsize == 40 || hsize == 52 || hsize == 56 || hsize == 64 || hsize == 108 || hsize == 124) {
         if (size < 14 + size_t{hsize}) return Fail(F, "the BMP file is cut short inside its headers");
         width = static_cast<int32_t>(Le32(d + 18));
         height = static_cast<int32_t>(Le32(d + 22));
@@ -82,10 +81,8 @@ ImageProbe ProbeBmp(const uint8_t* d, size_t size) {
         if (bpp != 16 && bpp != 32) return Fail(F, "the BMP's bit-field compression does not fit its bit depth");
         break;
     case 4:
-    case 5:
-        return Fail(F, "the BMP wraps a JPEG or PNG stream, which bitmap loading does not read");
-    default:
-        return Fail(F, "the BMP uses an unknown compression (" + std::to_string(compression) + ")");
+    case 5: return Fail(F, "the BMP wraps a JPEG or PNG stream, which bitmap loading does not read");
+    default: return Fail(F, "the BMP uses an unknown compression (" + std::to_string(compression) + ")");
     }
     uint64_t palette_at = 14 + uint64_t{hsize};
     if (hsize == 40 && compression == 3) palette_at += 12;  // the three colour masks
@@ -164,11 +161,14 @@ ImageProbe ProbePng(const uint8_t* d, size_t size) {
             switch (colour_type) {
             case 0: depth_ok = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
             case 3: depth_ok = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
-            case 2: case 4: case 6: depth_ok = depth == 8 || depth == 16; break;
+            case 2:
+            case 4:
+            case 6: depth_ok = depth == 8 || depth == 16; break;
             default: break;
             }
             if (!depth_ok) return Fail(F, "the PNG header has an invalid colour type or bit depth");
-            if (body[10] != 0 || body[11] != 0 || body[12] > 1) return Fail(F, "the PNG header names an unknown method");
+            if (body[10] != 0 || body[11] != 0 || body[12] > 1)
+                return Fail(F, "the PNG header names an unknown method");
         } else if (std::memcmp(type, "PLTE", 4) == 0) {
             seen_plte = true;
         } else if (std::memcmp(type, "tRNS", 4) == 0) {
@@ -197,7 +197,10 @@ ImageProbe ProbeGif(const uint8_t* d, size_t size) {
     auto skip_sub_blocks = [&](size_t& p) {
         while (p < size) {
             const uint8_t n = d[p];
-            if (n == 0) { ++p; return true; }
+            if (n == 0) {
+                ++p;
+                return true;
+            }
             p += size_t{n} + 1;
         }
         return false;
@@ -234,7 +237,8 @@ ImageProbe ProbeJpeg(const uint8_t* d, size_t size) {
     int width = 0, height = 0;
     while (true) {
         while (pos < size && d[pos] == 0xFF && pos + 1 < size && d[pos + 1] == 0xFF) ++pos;  // fill bytes
-        if (size - pos < 4 || d[pos] != 0xFF) return Fail(F, "the JPEG file is cut short or damaged before its image data");
+        if (size - pos < 4 || d[pos] != 0xFF)
+            return Fail(F, "the JPEG file is cut short or damaged before its image data");
         const uint8_t marker = d[pos + 1];
         const size_t len = Be16(d + pos + 2);
         if (len < 2 || len > size - pos - 2) return Fail(F, "the JPEG file is cut short inside a segment");
@@ -271,7 +275,10 @@ ImageProbe ProbeIco(const uint8_t* d, size_t size) {
         const bool png = std::memcmp(img, "\x89PNG", 4) == 0;
         if (!png && Le32(img) != 40) return Fail(F, "the icon file holds an image that is neither PNG nor bitmap");
         const int w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
-        if (w * h > width * height) { width = w; height = h; }
+        if (w * h > width * height) {
+            width = w;
+            height = h;
+        }
     }
     return Good(F, width, height, true);
 }

@@ -13,11 +13,11 @@ enum class ImageFormat { Unknown, Bmp, Png, Gif, Jpeg, Ico };
 
 struct ImageProbe {
     ImageFormat format = ImageFormat::Unknown;
-    bool ok = false;       // the structure holds together
-    int width = 0;         // pixels, when known
+    bool ok = false;  // the structure holds together
+    int width = 0;    // pixels, when known
     int height = 0;
     bool has_alpha = false;
-    std::string problem;   // plain words, set when !ok
+    std::string problem;  // plain words, set when !ok
 };
 
 ImageProbe ProbeImage(const uint8_t* data, size_t size);

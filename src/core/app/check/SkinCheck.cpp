@@ -116,8 +116,7 @@ const char* FindingKindName(SkinFinding::Kind kind) {
     return "finding";
 }
 
-SkinCheck::SkinCheck(SkinSource& source, SkinCheckOptions options)
-    : m_source(source), m_options(std::move(options)) {}
+SkinCheck::SkinCheck(SkinSource& source, SkinCheckOptions options) : m_source(source), m_options(std::move(options)) {}
 
 void SkinCheck::Add(Kind kind, const std::string& subject, const std::string& text) {
     m_findings.push_back({kind, subject, text});
@@ -135,7 +134,8 @@ bool SkinCheck::Number(const std::string& key, int& value) {
     value = ReadNumber(v);
     if (!PlainInteger(v)) {
         Add(Kind::NotANumber, key,
-            Quoted(key) + " is " + Quoted(Shown(v)) + ", not a whole number; the shell reads it as " + std::to_string(value));
+            Quoted(key) + " is " + Quoted(Shown(v)) + ", not a whole number; the shell reads it as " +
+                std::to_string(value));
         return false;
     }
     return true;
@@ -161,8 +161,7 @@ bool SkinCheck::Image(const std::string& key, bool bitmap_only, SkinRoot root, i
     const std::string where = root == SkinRoot::Executable ? " beside the shell's executable" : "";
     std::vector<uint8_t> bytes;
     if (!m_source.ReadFile(root, file, bytes)) {
-        Add(Kind::MissingImage, path,
-            path + " (" + key + ") " + FileKindProblem(m_source.Kind(root, file)) + where);
+        Add(Kind::MissingImage, path, path + " (" + key + ") " + FileKindProblem(m_source.Kind(root, file)) + where);
         return false;
     }
     const PictureHeaderSize announced = ReadPictureHeaderSize(bytes.data(), bytes.size());
@@ -225,14 +224,16 @@ std::vector<SkinFinding> SkinCheck::Run() {
     std::vector<uint8_t> icon;
     const std::string icon_path = kIconPath;
     if (!m_source.ReadFile(SkinRoot::Installation, icon_path, icon)) {
-        Add(Kind::MissingImage, icon_path, icon_path + " " + FileKindProblem(m_source.Kind(SkinRoot::Installation, icon_path)) + "; the windows and the tray icon show no icon");
+        Add(Kind::MissingImage, icon_path,
+            icon_path + " " + FileKindProblem(m_source.Kind(SkinRoot::Installation, icon_path)) +
+                "; the windows and the tray icon show no icon");
     } else {
         const ImageProbe probe = ProbeImage(icon.data(), icon.size());
-        if (!probe.ok)
-            Add(Kind::BadImage, icon_path, icon_path + " does not decode: " + probe.problem);
+        if (!probe.ok) Add(Kind::BadImage, icon_path, icon_path + " does not decode: " + probe.problem);
         else if (probe.format != ImageFormat::Ico)
-            Add(Kind::BadImage, icon_path, icon_path + " is a " + std::string(ImageFormatName(probe.format)) +
-                                               " file; the shell loads it as an icon file");
+            Add(Kind::BadImage, icon_path,
+                icon_path + " is a " + std::string(ImageFormatName(probe.format)) +
+                    " file; the shell loads it as an icon file");
     }
     return m_findings;
 }
@@ -317,7 +318,8 @@ void SkinCheck::CheckOverlaps(const std::vector<Box>& boxes, const std::string& 
             const Box& a = boxes[i];
             const Box& b = boxes[j];
             if (Intersects(a.x, a.y, a.w, a.h, b.x, b.y, b.w, b.h))
-                Add(Kind::Overlap, a.name + " / " + b.name, "the " + a.name + " and the " + b.name + " overlap " + where);
+                Add(Kind::Overlap, a.name + " / " + b.name,
+                    "the " + a.name + " and the " + b.name + " overlap " + where);
         }
 }
 
@@ -361,7 +363,8 @@ void SkinCheck::CheckGame() {
         for (int i = 0; i < 4; ++i) ok = Number(prefix + parts[i], v[i]) && ok;
         const bool sized = ok && v[2] > 0 && v[3] > 0;
         for (const char* face : kFaces) {
-            if (Image(prefix + face, true, SkinRoot::Installation, w, h) && sized && b.visible && (w != v[2] || h != v[3])) {
+            if (Image(prefix + face, true, SkinRoot::Installation, w, h) && sized && b.visible &&
+                (w != v[2] || h != v[3])) {
                 const std::string path = Shown(SkinPath(m_store.Get(prefix + face)));
                 Add(Kind::WrongSize, path,
                     path + " (" + prefix + face + ") is " + Size(w, h) + " pixels but the " + b.words + " is " +
@@ -372,8 +375,8 @@ void SkinCheck::CheckGame() {
         if (b.has_url) Text(prefix + "url");
         if (!ok || !b.visible) continue;
         if (v[2] <= 0 || v[3] <= 0) {
-            Add(Kind::ZeroSize, prefix + "width", "the " + std::string(b.words) + " is " + Size(v[2], v[3]) +
-                                                      " pixels, so it does not show");
+            Add(Kind::ZeroSize, prefix + "width",
+                "the " + std::string(b.words) + " is " + Size(v[2], v[3]) + " pixels, so it does not show");
             continue;
         }
         placed.push_back(button);
@@ -418,7 +421,8 @@ void SkinCheck::CheckGame() {
             const bool all = widths.size() == m_options.widths.size();
             Add(Kind::OutsideBand, key,
                 "the " + key + " does not fit inside the " + std::to_string(kBandHeight) +
-                    "-pixel band at the top of the game window" + (all ? "" : " when the window is " + WidthsText(widths)));
+                    "-pixel band at the top of the game window" +
+                    (all ? "" : " when the window is " + WidthsText(widths)));
         }
         if (overlap.count(key)) {
             const std::vector<int>& widths = overlap[key];

@@ -33,15 +33,15 @@ public:
 
 struct SkinFinding {
     enum class Kind {
-        NoConfig,       // config.xml missing or not well-formed
-        Encoding,       // declared encoding and bytes disagree
+        NoConfig,  // config.xml missing or not well-formed
+        Encoding,  // declared encoding and bytes disagree
         MissingKey,
         NotANumber,
-        OutOfRange,     // a colour component outside 0..255, a negative size
+        OutOfRange,  // a colour component outside 0..255, a negative size
         MissingImage,
-        BadImage,       // does not decode, or is a format the loader does not take
-        WrongSize,      // image size differs from the configured control size
-        ZeroSize,       // a visible control with no area
+        BadImage,   // does not decode, or is a format the loader does not take
+        WrongSize,  // image size differs from the configured control size
+        ZeroSize,   // a visible control with no area
         Overlap,
         OutsideBand,    // a game-window button (or the title) not inside the 31-pixel band
         OutsideWindow,  // a login-window control not inside the background image

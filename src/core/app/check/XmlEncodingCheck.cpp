@@ -9,13 +9,25 @@ size_t FirstBadUtf8(const uint8_t* d, size_t size) {
     size_t i = 0;
     while (i < size) {
         const uint8_t b = d[i];
-        if (b < 0x80) { ++i; continue; }
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
         size_t n = 0;
         uint32_t cp = 0, min = 0;
-        if (b >= 0xC2 && b <= 0xDF) { n = 1; cp = b & 0x1F; min = 0x80; }
-        else if (b >= 0xE0 && b <= 0xEF) { n = 2; cp = b & 0x0F; min = 0x800; }
-        else if (b >= 0xF0 && b <= 0xF4) { n = 3; cp = b & 0x07; min = 0x10000; }
-        else return i;
+        if (b >= 0xC2 && b <= 0xDF) {
+            n = 1;
+            cp = b & 0x1F;
+            min = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 2;
+            cp = b & 0x0F;
+            min = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 3;
+            cp = b & 0x07;
+            min = 0x10000;
+        } else return i;
         if (size - i - 1 < n) return i;
         for (size_t k = 1; k <= n; ++k) {
             if ((d[i + k] & 0xC0) != 0x80) return i;
@@ -31,11 +43,17 @@ size_t FirstBadCp936(const uint8_t* d, size_t size, bool four_byte) {
     size_t i = 0;
     while (i < size) {
         const uint8_t b = d[i];
-        if (b < 0x80) { ++i; continue; }
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
         if (b == 0x80 || b == 0xFF) return i;
         if (size - i < 2) return i;
         const uint8_t t = d[i + 1];
-        if (t >= 0x40 && t <= 0xFE && t != 0x7F) { i += 2; continue; }
+        if (t >= 0x40 && t <= 0xFE && t != 0x7F) {
+            i += 2;
+            continue;
+        }
         if (four_byte && t >= 0x30 && t <= 0x39 && size - i >= 4 && d[i + 2] >= 0x81 && d[i + 2] <= 0xFE &&
             d[i + 3] >= 0x30 && d[i + 3] <= 0x39) {
             i += 4;
@@ -117,18 +135,34 @@ XmlEncodingReport CheckXmlEncoding(const uint8_t* d, size_t size) {
     };
     size_t body = 0;
     int unit = 1, low = 0;
-    if (size >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) { r.bom = "UTF-8"; body = 3; }
-    else if (size >= 2 && d[0] == 0xFF && d[1] == 0xFE) { r.bom = "UTF-16LE"; body = 2; unit = 2; low = 0; }
-    else if (size >= 2 && d[0] == 0xFE && d[1] == 0xFF) { r.bom = "UTF-16BE"; body = 2; unit = 2; low = 1; }
-    else if (size >= 4 && d[0] == '<' && d[1] == 0 && d[2] == '?' && d[3] == 0) { unit = 2; low = 0; }
-    else if (size >= 4 && d[0] == 0 && d[1] == '<' && d[2] == 0 && d[3] == '?') { unit = 2; low = 1; }
+    if (size >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) {
+        r.bom = "UTF-8";
+        body = 3;
+    } else if (size >= 2 && d[0] == 0xFF && d[1] == 0xFE) {
+        r.bom = "UTF-16LE";
+        body = 2;
+        unit = 2;
+        low = 0;
+    } else if (size >= 2 && d[0] == 0xFE && d[1] == 0xFF) {
+        r.bom = "UTF-16BE";
+        body = 2;
+        unit = 2;
+        low = 1;
+    } else if (size >= 4 && d[0] == '<' && d[1] == 0 && d[2] == '?' && d[3] == 0) {
+        unit = 2;
+        low = 0;
+    } else if (size >= 4 && d[0] == 0 && d[1] == '<' && d[2] == 0 && d[3] == '?') {
+        unit = 2;
+        low = 1;
+    }
     const uint8_t* b = d + body;
     const size_t n = size - body;
     r.declared = EncodingName(DeclarationText(b, n, unit, low));
     const std::string shown = r.declared.empty() ? std::string() : "\"" + r.declared + "\"";
 
     if (unit == 2) {
-        const char* bytes = r.bom.empty() ? "its bytes are UTF-16 without a byte-order mark" : "it starts with a UTF-16 byte-order mark";
+        const char* bytes = r.bom.empty() ? "its bytes are UTF-16 without a byte-order mark"
+                                          : "it starts with a UTF-16 byte-order mark";
         // Both shells' readers tell UTF-16 from its first characters when the mark is missing.
         if (r.declared.empty() || FamilyOf(r.declared) == Family::Utf16) {
             if (n % 2) return mismatch("it is UTF-16 but has an odd number of bytes (cut short)");
@@ -146,8 +180,9 @@ XmlEncodingReport CheckXmlEncoding(const uint8_t* d, size_t size) {
         const size_t bad = FirstBadUtf8(b, n);
         if (bad == n) return r;
         const bool gbk = FirstBadCp936(b, n, false) == n;
-        std::string why = r.declared.empty() ? "it has no encoding declaration, so it is read as UTF-8, but its bytes are not UTF-8"
-                                             : "its declaration says " + shown + " but its bytes are not UTF-8";
+        std::string why = r.declared.empty()
+                              ? "it has no encoding declaration, so it is read as UTF-8, but its bytes are not UTF-8"
+                              : "its declaration says " + shown + " but its bytes are not UTF-8";
         why += at_text(bad);
         if (gbk) why += "; they read as GBK, so declare encoding=\"gb2312\"";
         return mismatch(why);
@@ -155,24 +190,24 @@ XmlEncodingReport CheckXmlEncoding(const uint8_t* d, size_t size) {
     case Family::Cp936:
     case Family::Gb18030: {
         const size_t bad = FirstBadCp936(b, n, family == Family::Gb18030);
-        if (bad != n) return mismatch("its declaration says " + shown + " but its bytes are not valid GBK" + at_text(bad));
+        if (bad != n)
+            return mismatch("its declaration says " + shown + " but its bytes are not valid GBK" + at_text(bad));
         // GBK text is hardly ever valid UTF-8 as well; UTF-8 text with a GBK declaration is
         // the usual mistake of an editor that saved in UTF-8.
         if (HasHighBytes(b, n) && FirstBadUtf8(b, n) == n)
-            return mismatch("its declaration says " + shown + " but its bytes look like UTF-8; declare encoding=\"UTF-8\" or save it as GBK");
+            return mismatch("its declaration says " + shown +
+                            " but its bytes look like UTF-8; declare encoding=\"UTF-8\" or save it as GBK");
         return r;
     }
-    case Family::Utf16:
-        return mismatch("its declaration says " + shown + " but its bytes are 8-bit text, not UTF-16");
-    case Family::Latin1:
-        return r;
+    case Family::Utf16: return mismatch("its declaration says " + shown + " but its bytes are 8-bit text, not UTF-16");
+    case Family::Latin1: return r;
     case Family::Ascii: {
         for (size_t i = 0; i < n; ++i)
-            if (b[i] >= 0x80) return mismatch("its declaration says " + shown + " but it holds bytes outside ASCII" + at_text(i));
+            if (b[i] >= 0x80)
+                return mismatch("its declaration says " + shown + " but it holds bytes outside ASCII" + at_text(i));
         return r;
     }
-    case Family::Unknown:
-        break;
+    case Family::Unknown: break;
     }
     return mismatch("its declaration names an encoding, " + shown + ", that the shells may not read");
 }

@@ -10,10 +10,10 @@
 namespace gs {
 
 struct XmlEncodingReport {
-    std::string declared;   // the declaration's encoding name as written, or empty
-    std::string bom;        // "UTF-8", "UTF-16LE", "UTF-16BE" or empty
+    std::string declared;  // the declaration's encoding name as written, or empty
+    std::string bom;       // "UTF-8", "UTF-16LE", "UTF-16BE" or empty
     bool matches = true;
-    std::string problem;    // plain words, set when !matches
+    std::string problem;  // plain words, set when !matches
 };
 
 XmlEncodingReport CheckXmlEncoding(const uint8_t* data, size_t size);
